@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace Foundation {
+namespace Tools {
 
 bool Utils::Compare(const Engine::Color& a, const Engine::Color& b) { return Compare(a, b, ComparisonAccuracy); }
 
@@ -11,4 +11,4 @@ bool Utils::Compare(const Engine::Color& a, const Engine::Color& b, float accura
     return std::sqrt(dr * dr + dg * dg + db * db + da * da) < accuracy;
 }
 
-}  // namespace Foundation
+}  // namespace Tools

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+// A multicast event. Handlers run in subscription order. A handler may subscribe or unsubscribe any
+// handler (itself included) while the event is being raised: one unsubscribed meanwhile is not called
+// any more; one added meanwhile is first called on the next raise. Raising allocates nothing.
+template <class... Args>
+class Event {
+public:
+    using Handler = std::function<void(Args...)>;
+    using Id = uint64_t;
+
+    Event() = default;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    Id Subscribe(Handler handler) {
+        const Id id = _nextId++;
+        // While raising, the running handlers must not move: newcomers wait beside the list.
+        (_raising > 0 ? _added : _handlers).push_back({id, std::move(handler), true});
+        return id;
+    }
+    Id operator+=(Handler handler) { return Subscribe(std::move(handler)); }
+
+    // Returns whether the handler was subscribed.
+    bool Unsubscribe(Id id) {
+        for (auto* list : {&_handlers, &_added}) {
+            for (auto& entry : *list) {
+                if (entry.id == id && entry.alive) {
+                    entry.alive = false;
+                    Compact();
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    bool operator-=(Id id) { return Unsubscribe(id); }
+
+    void Clear() {
+        for (auto& entry : _handlers) {
+            entry.alive = false;
+        }
+        _added.clear();
+        Compact();
+    }
+
+    void Invoke(Args... args) {
+        ++_raising;
+        const size_t count = _handlers.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (_handlers[i].alive) {
+                _handlers[i].handler(args...);
+            }
+        }
+        --_raising;
+        Compact();
+    }
+    void operator()(Args... args) { Invoke(args...); }
+
+    size_t Count() const {
+        size_t n = 0;
+        for (const auto* list : {&_handlers, &_added}) {
+            for (const auto& entry : *list) {
+                n += entry.alive ? 1 : 0;
+            }
+        }
+        return n;
+    }
+
+private:
+    struct Entry {
+        Id id;
+        Handler handler;
+        bool alive;
+    };
+
+    // Drops dead entries and takes in the newcomers, but never while a handler runs.
+    void Compact() {
+        if (_raising > 0) {
+            return;
+        }
+        std::erase_if(_handlers, [](const Entry& e) { return !e.alive; });
+        for (auto& entry : _added) {
+            if (entry.alive) {
+                _handlers.push_back(std::move(entry));
+            }
+        }
+        _added.clear();
+    }
+
+    std::vector<Entry> _handlers;
+    std::vector<Entry> _added;
+    Id _nextId = 1;
+    int _raising = 0;
+};
+
+}  // namespace Engine
