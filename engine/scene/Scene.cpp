@@ -1,0 +1,146 @@
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+Scene::Scene(PlayerLoop& loop, std::string name) : _loop(loop), _name(std::move(name)) {
+    _systems.push_back(_loop.AddSystem(LoopPhase::Update, 0, [this] { RunUpdate(); }));
+    _systems.push_back(_loop.AddSystem(LoopPhase::LateUpdate, 0, [this] { RunLateUpdate(); }));
+    _systems.push_back(_loop.AddSystem(LoopPhase::Cleanup, 0, [this] { FlushDestroyed(); }));
+}
+
+Scene::~Scene() {
+    for (auto id : _systems) {
+        _loop.RemoveSystem(id);
+    }
+    _unloadCts.Cancel();
+    // Hooks of every object run while all objects still exist; then they are freed together.
+    for (size_t i = 0; i < _objects.size(); ++i) {
+        if (_objects[i]->transform().parent() == nullptr) {
+            _objects[i]->TearDown();
+        }
+    }
+    _objects.clear();
+}
+
+GameObject& Scene::CreateGameObject(std::string name, Transform* parent, bool active) {
+    auto object = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& ref = *object;
+    ref._activeSelf = active;
+    _objects.push_back(std::move(object));
+    if (parent != nullptr) {
+        ref.transform().SetParent(parent, false);
+        if (parent->gameObject().IsDestroyed()) {
+            ref.MarkDestroyPending();
+        }
+    }
+    return ref;
+}
+
+void Scene::Destroy(GameObject& object) {
+    if (object.IsDestroyed()) {
+        return;
+    }
+    object.MarkDestroyPending();
+    _pendingObjects.push_back(&object);
+}
+
+void Scene::Destroy(Component& component) {
+    if (std::find(_pendingComponents.begin(), _pendingComponents.end(), &component) == _pendingComponents.end()) {
+        _pendingComponents.push_back(&component);
+    }
+}
+
+GameObject* Scene::FindRoot(std::string_view name) const {
+    for (const auto& o : _objects) {
+        if (o->transform().parent() == nullptr && o->name() == name && !o->IsDestroyed()) {
+            return o.get();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::RootObjects() const {
+    std::vector<GameObject*> roots;
+    for (const auto& o : _objects) {
+        if (o->transform().parent() == nullptr && !o->IsDestroyed()) {
+            roots.push_back(o.get());
+        }
+    }
+    return roots;
+}
+
+void Scene::RunUpdate() {
+    // Objects and components added during the pass wait for the next frame.
+    const size_t count = _objects.size();
+    for (size_t i = 0; i < count; ++i) {
+        GameObject& o = *_objects[i];
+        const size_t n = o._components.size();
+        for (size_t k = 0; k < n; ++k) {
+            Component& c = *o._components[k];
+            if (c._live && !c._started) {
+                c._started = true;
+                c.Start();
+            }
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        GameObject& o = *_objects[i];
+        const size_t n = o._components.size();
+        for (size_t k = 0; k < n; ++k) {
+            Component& c = *o._components[k];
+            if (c._live && c._started) {
+                c.Update();
+            }
+        }
+    }
+}
+
+void Scene::RunLateUpdate() {
+    const size_t count = _objects.size();
+    for (size_t i = 0; i < count; ++i) {
+        GameObject& o = *_objects[i];
+        const size_t n = o._components.size();
+        for (size_t k = 0; k < n; ++k) {
+            Component& c = *o._components[k];
+            if (c._live && c._started) {
+                c.LateUpdate();
+            }
+        }
+    }
+}
+
+void Scene::FlushDestroyed() {
+    // Hooks may destroy more: loop until nothing is pending.
+    while (!_pendingObjects.empty() || !_pendingComponents.empty()) {
+        auto components = std::move(_pendingComponents);
+        _pendingComponents.clear();
+        for (Component* c : components) {
+            GameObject& o = c->gameObject();
+            if (o.IsDestroyed()) {
+                continue;  // goes with its object
+            }
+            if (c->_live) {
+                c->_live = false;
+                c->OnDisable();
+            }
+            if (c->_awoken && !c->_destroyed) {
+                c->_destroyed = true;
+                c->OnDestroy();
+            }
+            c->_destroyed = true;
+            std::erase_if(o._components, [c](const auto& p) { return p.get() == c; });
+        }
+        auto objects = std::move(_pendingObjects);
+        _pendingObjects.clear();
+        for (GameObject* o : objects) {
+            o->TearDown();
+        }
+        if (!objects.empty()) {
+            std::erase_if(_objects, [](const auto& p) { return p->_tornDown; });
+        }
+    }
+}
+
+}  // namespace Engine

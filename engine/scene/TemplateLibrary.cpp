@@ -1,0 +1,110 @@
+#include "engine/scene/TemplateLibrary.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/scene/Container.h"
+#include "engine/scene/Scene.h"
+
+namespace Engine {
+
+TemplateLibrary::TemplateLibrary(std::filesystem::path root) : _root(std::move(root)) {}
+
+void TemplateLibrary::Register(const std::string& builderName, Builder builder) {
+    _builders[builderName] = std::move(builder);
+}
+
+std::filesystem::path TemplateLibrary::FileOf(const std::string& templateName) const {
+    return _root / (templateName + ".json");
+}
+
+bool TemplateLibrary::Exists(const std::string& templateName) const {
+    if (_data.count(templateName) != 0) {
+        return true;
+    }
+    std::error_code ec;
+    return std::filesystem::is_regular_file(FileOf(templateName), ec);
+}
+
+const nlohmann::json& TemplateLibrary::Data(const std::string& templateName) {
+    if (auto it = _data.find(templateName); it != _data.end()) {
+        return it->second;
+    }
+    // Names come from assets, never from players; still, keep them inside the templates folder.
+    if (templateName.empty() || templateName.find("..") != std::string::npos || templateName.front() == '/') {
+        throw TemplateError("template name \"" + templateName + "\" is not a name under " + _root.string());
+    }
+    const auto file = FileOf(templateName);
+    std::ifstream in(file);
+    if (!in) {
+        throw TemplateError(file.string() + ": template \"" + templateName + "\" not found");
+    }
+    nlohmann::json data = nlohmann::json::parse(in, nullptr, false);
+    if (data.is_discarded()) {
+        throw TemplateError(file.string() + ": not valid JSON");
+    }
+    if (!data.is_object()) {
+        throw TemplateError(file.string() + ": a template is a JSON object");
+    }
+    return _data.emplace(templateName, std::move(data)).first->second;
+}
+
+GameObject& TemplateLibrary::Build(const std::string& templateName, Scene& scene, Transform* parent) {
+    const nlohmann::json& data = Data(templateName);
+    const auto file = FileOf(templateName);
+    auto field = [&](const char* key, auto fallback) {
+        using V = decltype(fallback);
+        auto it = data.find(key);
+        if (it == data.end()) {
+            return fallback;
+        }
+        try {
+            return it->template get<V>();
+        } catch (const nlohmann::json::exception&) {
+            throw TemplateError(file.string() + ": field \"" + key + "\": wrong type");
+        }
+    };
+    const std::string builderName = field("builder", templateName);
+    auto builder = _builders.find(builderName);
+    if (builder == _builders.end()) {
+        throw TemplateError(file.string() + ": field \"builder\": no builder named \"" + builderName + "\"");
+    }
+    std::string name = field("name", templateName.substr(templateName.find_last_of('/') + 1));
+    GameObject& root = scene.CreateGameObject(std::move(name), parent, false);
+    const int layer = field("layer", 0);
+    if (layer < 0 || layer > 31) {
+        throw TemplateError(file.string() + ": field \"layer\": " + std::to_string(layer) + " is outside 0..31");
+    }
+    root.SetLayer(layer);
+    Context context{*this, scene, templateName, file};
+    try {
+        builder->second(root, data, context);
+    } catch (const TemplateError&) {
+        scene.Destroy(root);
+        throw;
+    } catch (const std::exception& e) {
+        scene.Destroy(root);
+        throw TemplateError(file.string() + ": " + e.what());
+    }
+    return root;
+}
+
+void InjectTree(GameObject& root, Container& container) {
+    for (const auto& c : root.components()) {
+        c->Inject(container);
+    }
+    for (Transform* child : root.transform().children()) {
+        InjectTree(child->gameObject(), container);
+    }
+}
+
+GameObject& Instantiate(TemplateLibrary& library, const std::string& templateName, Scene& scene,
+                        Container& container, Transform* parent) {
+    GameObject& root = library.Build(templateName, scene, parent);
+    InjectTree(root, container);
+    const nlohmann::json& data = library.Data(templateName);
+    root.SetActive(data.value("active", true));
+    return root;
+}
+
+}  // namespace Engine
