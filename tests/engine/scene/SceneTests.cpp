@@ -49,8 +49,8 @@ bool Near(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f) {
 }  // namespace
 
 TEST(SceneTest, LifecycleRunsInOrderAcrossFrames) {
+    Log log;  // outlives the world: teardown hooks still write to it
     TestWorld world;
-    Log log;
     GameObject& go = world.scene.CreateGameObject("a");
     go.AddComponent<Recorder>(log, "a");
     EXPECT_EQ(log, (Log{"a:Awake", "a:OnEnable"}));
@@ -67,8 +67,8 @@ TEST(SceneTest, LifecycleRunsInOrderAcrossFrames) {
 }
 
 TEST(SceneTest, InactiveParentHoldsBackChildrenUntilActivated) {
+    Log log, log2;  // outlive the world: teardown hooks still write to them
     TestWorld world;
-    Log log;
     GameObject& parent = world.scene.CreateGameObject("p", nullptr, false);
     GameObject& child = world.scene.CreateGameObject("c", &parent.transform());
     child.AddComponent<Recorder>(log, "c");
@@ -79,7 +79,6 @@ TEST(SceneTest, InactiveParentHoldsBackChildrenUntilActivated) {
     parent.SetActive(true);
     EXPECT_EQ(log, (Log{"c:Awake", "c:OnEnable"}));
     // A disabled component still wakes but is not enabled or updated.
-    Log log2;
     GameObject& other = world.scene.CreateGameObject("o");
     auto& rec = other.AddComponent<Recorder>(log2, "o");
     rec.SetEnabled(false);
@@ -88,8 +87,8 @@ TEST(SceneTest, InactiveParentHoldsBackChildrenUntilActivated) {
 }
 
 TEST(SceneTest, ComponentsAddedDuringUpdateStartNextFrame) {
+    Log log;  // outlives the world: teardown hooks still write to it
     TestWorld world;
-    Log log;
     GameObject& go = world.scene.CreateGameObject("a");
     auto& rec = go.AddComponent<Recorder>(log, "a");
     bool made = false;
@@ -107,8 +106,8 @@ TEST(SceneTest, ComponentsAddedDuringUpdateStartNextFrame) {
 }
 
 TEST(SceneTest, DestroyTakesEffectAtTheEndOfTheFrameWithTheDestroyToken) {
+    Log log;  // outlives the world: teardown hooks still write to it
     TestWorld world;
-    Log log;
     GameObject& parent = world.scene.CreateGameObject("p");
     GameObject& child = world.scene.CreateGameObject("c", &parent.transform());
     parent.AddComponent<Recorder>(log, "p");
@@ -143,8 +142,8 @@ TEST(SceneTest, DestroyTakesEffectAtTheEndOfTheFrameWithTheDestroyToken) {
 }
 
 TEST(SceneTest, DestroyingAComponentLeavesItsObject) {
+    Log log;  // outlives the world: teardown hooks still write to it
     TestWorld world;
-    Log log;
     GameObject& go = world.scene.CreateGameObject("a");
     auto& rec = go.AddComponent<Recorder>(log, "a");
     world.Step();
