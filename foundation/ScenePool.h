@@ -1,0 +1,85 @@
+#pragma once
+
+#include <algorithm>
+#include <deque>
+#include <string>
+
+#include "engine/scene/Container.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TemplateLibrary.h"
+#include "foundation/IPool.h"
+
+namespace Tools {
+
+// A first-in first-out pool of copies of an object template whose root carries a T. The copies live,
+// inactive while idle, under one parent object named after the pool; the scene owns them.
+template <typename T>
+class ScenePool : public IPool<T> {
+public:
+    ScenePool(Engine::Scene& scene, Engine::TemplateLibrary& templates, std::string original, std::string poolName)
+        : _scene(scene),
+          _templates(templates),
+          _original(std::move(original)),
+          _poolTransform(&scene.CreateGameObject(std::move(poolName)).transform()) {}
+    ~ScenePool() override = default;
+    ScenePool(const ScenePool&) = delete;
+    ScenePool& operator=(const ScenePool&) = delete;
+
+    const std::string& Original() const { return _original; }
+    Engine::Transform& PoolTransform() const { return *_poolTransform; }
+
+    T* Get() override {
+        if (_idle.empty()) {
+            Add(1);
+        }
+        T* item = _idle.front();
+        _idle.pop_front();
+        item->gameObject().SetActive(true);
+        return item;
+    }
+
+    // An item already waiting in the pool is not queued twice.
+    void Return(T* item) override {
+        if (item == nullptr || std::find(_idle.begin(), _idle.end(), item) != _idle.end()) {
+            return;
+        }
+        item->gameObject().SetActive(false);
+        _idle.push_back(item);
+    }
+
+    // Makes `count` inactive copies and queues them.
+    virtual void Add(int count) {
+        for (int i = 0; i < count; ++i) {
+            Engine::GameObject& copy = _templates.Build(_original, _scene, _poolTransform);
+            Enqueue(copy);
+        }
+    }
+
+    size_t IdleCount() const { return _idle.size(); }
+
+protected:
+    Engine::Scene& scene() const { return _scene; }
+    Engine::TemplateLibrary& templates() const { return _templates; }
+
+    // Deactivates a fresh copy and queues its T; a template without a T is a broken asset.
+    void Enqueue(Engine::GameObject& copy) {
+        T* item = copy.GetComponent<T>();
+        if (item == nullptr) {
+            _scene.Destroy(copy);
+            throw Engine::TemplateError(_templates.FileOf(_original).string() + ": template \"" + _original +
+                                        "\" has no " + Engine::DemangledTypeName(typeid(T)) + " on its root");
+        }
+        copy.SetActive(false);
+        _idle.push_back(item);
+    }
+
+private:
+    Engine::Scene& _scene;
+    Engine::TemplateLibrary& _templates;
+    std::string _original;
+    Engine::Transform* _poolTransform;
+    std::deque<T*> _idle;
+};
+
+}  // namespace Tools
