@@ -1,0 +1,28 @@
+#include "foundation/PaintingsConfig.h"
+
+#include "foundation/ConfigLoader.h"
+
+namespace Configs {
+
+PaintingsConfig PaintingsConfig::Load(const std::filesystem::path& path) {
+    ConfigLoader loader = ConfigLoader::FromFile(path);
+    return Read(loader);
+}
+
+PaintingsConfig PaintingsConfig::Parse(std::string_view text, std::string source) {
+    ConfigLoader loader = ConfigLoader::FromText(text, std::move(source));
+    return Read(loader);
+}
+
+PaintingsConfig PaintingsConfig::Read(ConfigLoader& loader) {
+    PaintingsConfig config;
+    config.paintings = loader.Names("paintings");
+    config.paintTime = loader.FloatAtLeast("paintTime", 0.0f);
+    config.canvas = loader.Name("canvas");
+    config.noiseTexture = loader.Name("noiseTexture");
+    config.creatives = loader.Names("creatives");
+    loader.WarnUnknownFields();
+    return config;
+}
+
+}  // namespace Configs
