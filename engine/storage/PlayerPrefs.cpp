@@ -1,0 +1,181 @@
+#include "engine/storage/PlayerPrefs.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/core/Log.h"
+
+namespace Engine {
+
+namespace {
+
+// Bit-exact, so 0.0 and -0.0 count as different values and both get stored.
+bool SameValue(const PrefValue& a, const PrefValue& b) {
+    if (a.index() != b.index()) {
+        return false;
+    }
+    if (const float* fa = std::get_if<float>(&a)) {
+        return std::bit_cast<uint32_t>(*fa) == std::bit_cast<uint32_t>(std::get<float>(b));
+    }
+    return a == b;
+}
+
+// Built piecewise: GCC 12 at -O3 gives a false -Wrestrict on "'" + std::string(key).
+std::string Quoted(std::string_view key) {
+    std::string text;
+    text.reserve(key.size() + 2);
+    text += '\'';
+    text += key;
+    text += '\'';
+    return text;
+}
+
+}  // namespace
+
+PlayerPrefs::PlayerPrefs(IPrefsBackend& backend) : _backend(backend) {
+    _loaded = _backend.Load(_values);
+    if (!_loaded) {
+        _values.clear();
+        Log::Error("PlayerPrefs: the store could not be opened (" + _backend.LastError() +
+                   "); settings are kept in memory only and will not be saved");
+    }
+}
+
+template <typename T>
+const T* PlayerPrefs::FindAs(std::string_view key, PrefKind asked) const {
+    auto it = _values.find(key);
+    if (it == _values.end()) {
+        return nullptr;
+    }
+    if (const T* value = std::get_if<T>(&it->second)) {
+        return value;
+    }
+    const PrefKind stored = KindOf(it->second);
+    if (_kindWarnings.emplace(std::string(key), stored, asked).second) {
+        Log::Warning("PlayerPrefs: " + Quoted(key) + " is stored as " + PrefKindName(stored) +
+                     " but was read as " + PrefKindName(asked) + "; returning the default");
+    }
+    return nullptr;
+}
+
+bool PlayerPrefs::HasKey(std::string_view key) const {
+    return _values.contains(key);
+}
+
+int PlayerPrefs::GetInt(std::string_view key, int defaultValue) const {
+    const int* value = FindAs<int>(key, PrefKind::Int);
+    return value ? *value : defaultValue;
+}
+
+float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) const {
+    const float* value = FindAs<float>(key, PrefKind::Float);
+    return value ? *value : defaultValue;
+}
+
+std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) const {
+    const std::string* value = FindAs<std::string>(key, PrefKind::String);
+    return value ? *value : std::string(defaultValue);
+}
+
+void PlayerPrefs::SetInt(std::string_view key, int value) {
+    Set(key, value);
+}
+
+void PlayerPrefs::SetFloat(std::string_view key, float value) {
+    // SQLite turns NaN into NULL, so it could never be read back.
+    if (std::isnan(value)) {
+        Log::Warning("PlayerPrefs: refused to store NaN in " + Quoted(key));
+        return;
+    }
+    Set(key, value);
+}
+
+void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+    Set(key, std::string(value));
+}
+
+void PlayerPrefs::Set(std::string_view key, PrefValue value) {
+    auto it = _values.find(key);
+    if (it != _values.end()) {
+        // Games often write the same setting every frame; that must not cost a commit.
+        if (SameValue(it->second, value)) {
+            return;
+        }
+        it->second = value;
+    } else {
+        _values.emplace(std::string(key), value);
+    }
+    _pending.insert_or_assign(std::string(key), std::move(value));
+}
+
+void PlayerPrefs::DeleteKey(std::string_view key) {
+    auto it = _values.find(key);
+    if (it == _values.end()) {
+        return;
+    }
+    _values.erase(it);
+    _pending.insert_or_assign(std::string(key), std::nullopt);
+}
+
+void PlayerPrefs::DeleteAll() {
+    if (_values.empty() && _pending.empty()) {
+        return;
+    }
+    _values.clear();
+    _pending.clear();
+    _deleteAllPending = true;
+}
+
+void PlayerPrefs::CommitFrame() {
+    if (HasPendingChanges()) {
+        Commit(PrefsDurability::Normal);
+    }
+}
+
+bool PlayerPrefs::Save() {
+    if (!_loaded) {
+        return false;
+    }
+    if (HasPendingChanges()) {
+        return Commit(PrefsDurability::Full);
+    }
+    const bool ok = _backend.Sync();
+    ReportWrite(ok);
+    return ok;
+}
+
+bool PlayerPrefs::Commit(PrefsDurability durability) {
+    if (!_loaded) {
+        // Nothing to write to; the values live on in _values.
+        _pending.clear();
+        _deleteAllPending = false;
+        return false;
+    }
+    PrefsBatch batch;
+    batch.deleteAll = _deleteAllPending;
+    batch.changes.reserve(_pending.size());
+    for (const auto& [key, value] : _pending) {
+        batch.changes.push_back({key, value});
+    }
+    const bool ok = _backend.Apply(batch, durability);
+    ReportWrite(ok);
+    if (ok) {
+        // On failure the changes stay pending, so the next commit retries them with whatever comes next.
+        _pending.clear();
+        _deleteAllPending = false;
+    }
+    return ok;
+}
+
+void PlayerPrefs::ReportWrite(bool ok) {
+    if (!ok && !_writeFailing) {
+        Log::Error("PlayerPrefs: could not write the store (" + _backend.LastError() +
+                   "); keeping changes in memory and retrying at the next commit");
+    } else if (ok && _writeFailing) {
+        Log::Info("PlayerPrefs: the store is writable again");
+    }
+    _writeFailing = !ok;
+}
+
+}  // namespace Engine

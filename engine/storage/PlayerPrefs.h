@@ -1,0 +1,69 @@
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "engine/storage/IPrefsBackend.h"
+
+namespace Engine {
+
+// The player's small typed settings and progress (volume, last painting, ...). Reads and writes go to
+// an in-memory map at once; CommitFrame(), called by the frame loop at the end of every frame, hands
+// what changed to the store as one transaction. Changes not committed when this is destroyed are
+// dropped, so the game calls Save() before quitting.
+//
+// When the store cannot be opened or written, the values stay in memory, an error is logged and
+// IsPersistent() turns false; the game carries on. A failed commit is retried at the next one.
+class PlayerPrefs {
+public:
+    // Loads every value from `backend`, which must outlive this object.
+    explicit PlayerPrefs(IPrefsBackend& backend);
+    PlayerPrefs(const PlayerPrefs&) = delete;
+    PlayerPrefs& operator=(const PlayerPrefs&) = delete;
+
+    bool HasKey(std::string_view key) const;
+    // A key stored with another kind reads as the default, with one warning per key and kind.
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+
+    // Setting a key replaces its value and its kind.
+    void SetInt(std::string_view key, int value);
+    // NaN cannot be stored; it is refused with a warning and the key keeps its value.
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Writes what changed since the last commit in one transaction; no I/O when nothing changed.
+    void CommitFrame();
+    // Commits what is pending and makes everything committed survive power loss. False when that
+    // could not be done (the values are still held in memory).
+    bool Save();
+
+    // False when changes are currently not reaching the store.
+    bool IsPersistent() const { return _loaded && !_writeFailing; }
+    bool HasPendingChanges() const { return _deleteAllPending || !_pending.empty(); }
+
+private:
+    template <typename T>
+    const T* FindAs(std::string_view key, PrefKind asked) const;
+    void Set(std::string_view key, PrefValue value);
+    bool Commit(PrefsDurability durability);
+    void ReportWrite(bool ok);
+
+    IPrefsBackend& _backend;
+    PrefMap _values;
+    // Changes since the last commit; an empty value is a delete.
+    std::map<std::string, std::optional<PrefValue>, std::less<>> _pending;
+    bool _deleteAllPending = false;
+    bool _loaded = false;
+    bool _writeFailing = false;
+    // (key, stored kind, asked kind) already warned about.
+    mutable std::set<std::tuple<std::string, PrefKind, PrefKind>> _kindWarnings;
+};
+
+}  // namespace Engine
