@@ -1,0 +1,144 @@
+#include "engine/tween/SequenceCore.h"
+
+#include <algorithm>
+
+namespace Engine::detail {
+
+void SequenceCore::AddTween(double start, TweenCore& tween) {
+    tween._parent = this;
+    _lastStart = start;
+    _duration = std::max(_duration, start + tween.FullDuration());
+    Insert({start, &tween, {}});
+}
+
+void SequenceCore::AddCallback(double time, std::function<void()> callback) {
+    _duration = std::max(_duration, time);
+    Insert({time, nullptr, std::move(callback)});
+}
+
+void SequenceCore::Insert(Item item) {
+    const auto at = std::upper_bound(_items.begin(), _items.end(), item.start,
+                                     [](double start, const Item& i) { return start < i.start; });
+    _items.insert(at, std::move(item));
+}
+
+void SequenceCore::Die(bool silent) {
+    if (IsDead()) {
+        return;
+    }
+    for (Item& item : _items) {
+        if (item.tween != nullptr) {
+            item.tween->Die(silent);
+        }
+    }
+    TweenCore::Die(silent);
+}
+
+void SequenceCore::Render(double t, bool playing) {
+    _time = t;
+    const double play = t - _delay;
+    if (play < -TimeTolerance) {
+        if (_started) {
+            Goto(0.0, playing);
+        }
+        return;
+    }
+    Goto(std::max(play, 0.0), playing);
+    if (playing && !IsDead() && _onUpdate) {
+        _onUpdate();
+    }
+}
+
+void SequenceCore::Goto(double playTime, bool playing) {
+    const bool fresh = !_started;
+    _started = true;
+    const LoopPoint from = fresh ? LoopPoint{0, 0.0} : Locate(_position);
+    const LoopPoint to = Locate(playTime);
+    const bool forwards = fresh || playTime >= _position;
+    _position = playTime;
+    const bool restarts = _loopType != LoopType::Yoyo;
+    if (forwards) {
+        for (int64_t loop = from.loop; loop <= to.loop && !IsDead(); ++loop) {
+            const bool first = loop == from.loop;
+            if (!first && restarts) {
+                Rewind();
+            }
+            const double a = first ? from.within : 0.0;
+            const double b = loop == to.loop ? to.within : _duration;
+            Sweep(Local(loop, a), Local(loop, b), first ? fresh : restarts, playing);
+        }
+        return;
+    }
+    for (int64_t loop = from.loop; loop >= to.loop && !IsDead(); --loop) {
+        const bool first = loop == from.loop;
+        if (!first && restarts) {
+            // Back into the previous loop of a restarting timeline: everything stood at its end there.
+            Sweep(0.0, _duration, false, false);
+        }
+        const double a = first ? from.within : _duration;
+        const double b = loop == to.loop ? to.within : 0.0;
+        Sweep(Local(loop, a), Local(loop, b), false, playing);
+    }
+}
+
+void SequenceCore::Sweep(double from, double to, bool includeStart, bool playing) {
+    if (from <= to) {
+        for (size_t i = 0; i < _items.size() && !IsDead(); ++i) {
+            Item& item = _items[i];
+            if (item.start > to + TimeTolerance) {
+                break;
+            }
+            if (item.tween != nullptr) {
+                Put(item, to - item.start, playing, true);
+            } else if (playing && (item.start > from + TimeTolerance ||
+                                   (includeStart && item.start >= from - TimeTolerance))) {
+                item.callback();
+            }
+        }
+        return;
+    }
+    for (size_t i = _items.size(); i-- > 0 && !IsDead();) {
+        Item& item = _items[i];
+        if (item.start > from + TimeTolerance) {
+            continue;
+        }
+        if (item.tween != nullptr) {
+            Put(item, to - item.start, playing, false);
+        } else if (playing && item.start < from - TimeTolerance && item.start >= to - TimeTolerance) {
+            item.callback();
+        }
+    }
+}
+
+void SequenceCore::Put(Item& item, double localTime, bool playing, bool forwards) {
+    TweenCore& tween = *item.tween;
+    if (tween.LinkBroken()) {
+        return;  // its owner is gone: never touch it again
+    }
+    const double full = tween.FullDuration();
+    double t = std::clamp(localTime, 0.0, full);
+    const bool reachesEnd = forwards && t >= full - TimeTolerance && item.at < full - TimeTolerance;
+    if (t >= full - TimeTolerance) {
+        t = full;
+    }
+    if (t == item.at) {
+        return;
+    }
+    item.at = t;
+    tween.Render(t, playing);
+    if (playing && reachesEnd && !IsDead() && tween._onComplete) {
+        tween._onComplete();
+    }
+}
+
+void SequenceCore::Rewind() {
+    for (size_t i = _items.size(); i-- > 0;) {
+        Item& item = _items[i];
+        if (item.tween != nullptr && item.at > 0.0 && !item.tween->LinkBroken()) {
+            item.at = 0.0;
+            item.tween->Render(0.0, false);
+        }
+    }
+}
+
+}  // namespace Engine::detail
