@@ -3,8 +3,16 @@
 #include <iterator>
 #include <ranges>
 
+#include "engine/core/Cancellation.h"
 #include "engine/core/Random.h"
+#include "engine/math/AnimationCurve.h"
 #include "engine/math/Color.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/TweenTask.h"
+
+namespace Engine {
+class Graphic;
+}
 
 namespace Tools {
 
@@ -27,6 +35,19 @@ public:
         }
         return std::ranges::begin(list)[Engine::Random::Range(0, count)];
     }
+
+    // Sets the graphic's alpha to 0 at once, then tweens its colour to the same red, green and blue with
+    // alpha `endValue` over `time` seconds. The awaitable ends with the tween; cancelling `token` kills the
+    // tween where it stands (and the await throws).
+    static Engine::TweenAwaiter FadeIn(Engine::Graphic& graphic, float endValue, float time, Engine::Ease ease,
+                                       Engine::CancellationToken token = {});
+    static Engine::TweenAwaiter FadeIn(Engine::Graphic& graphic, float endValue, float time,
+                                       const Engine::AnimationCurve& ease, Engine::CancellationToken token = {});
+    // Tweens the graphic's colour from what it is now to alpha 0 (same red, green, blue).
+    static Engine::TweenAwaiter FadeOut(Engine::Graphic& graphic, float time, Engine::Ease ease,
+                                        Engine::CancellationToken token = {});
+    static Engine::TweenAwaiter FadeOut(Engine::Graphic& graphic, float time, const Engine::AnimationCurve& ease,
+                                        Engine::CancellationToken token = {});
 };
 
 }  // namespace Tools
