@@ -16,6 +16,7 @@
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/SqlitePrefsBackend.h"
+#include "engine/tween/TweenManager.h"
 #include "foundation/BombsConfig.h"
 #include "foundation/ConfigLoader.h"
 #include "foundation/DudesConfig.h"
@@ -86,6 +87,8 @@ int Run(const Options& options) {
     }
 
     Engine::PlayerLoop loop;
+    Engine::TweenManager tweens;
+    loop.AddSystem(Engine::LoopPhase::Tweens, 0, [&tweens] { tweens.Update(Engine::Time::deltaTime()); });
     loop.AddSystem(Engine::LoopPhase::Cleanup, 100, [&prefs] { prefs.CommitFrame(); });
     {
         Engine::Scene scene(loop, "Game");
@@ -100,6 +103,8 @@ int Run(const Options& options) {
         std::printf("Paint Dudes: %ld frames, %zu paintings configured, %d max dudes, store %s%s\n", frames,
                     configs->paintings.PaintingNames().size(), configs->dudes.MaxDudes(), store.Path().c_str(),
                     prefs.IsPersistent() ? "" : " (not persistent)");
+        // Suspended tasks may still refer to the scene's objects: they go before the scene does.
+        loop.Tasks().DestroyDetached();
     }
     prefs.Save();
     return 0;
