@@ -1,0 +1,269 @@
+// The OpenAL back end through OpenAL Soft. OpenAL Soft reads its configuration (ALSOFT_CONF) once per
+// process, so each test runs its body in a fresh child process (gtest's death-test machinery re-runs
+// this executable for just that test) with its own configuration: the wave writer, whose output file
+// shows what was really mixed; the null back end; and a back end that does not exist.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/OpenAlAudioDevice.h"
+#include "engine/core/Log.h"
+#include "support/TestWorld.h"
+
+namespace fs = std::filesystem;
+
+namespace Engine {
+namespace {
+
+// In the child: its failures go to stderr, which the parent shows, and decide the exit code.
+[[noreturn]] void ExitWithChildFailures() {
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = 0; i < result->total_part_count(); ++i) {
+        const ::testing::TestPartResult& part = result->GetTestPartResult(i);
+        if (part.failed()) {
+            std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?", part.line_number(),
+                         part.message());
+        }
+    }
+    std::exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+// Runs `body` in a child process; it passes when no check in the body failed.
+void ExpectInFreshProcess(void (*body)()) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            body();
+            ExitWithChildFailures();
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+fs::path TempPath(const std::string& what) {
+    return fs::temp_directory_path() / ("pd-openal-" + std::to_string(::getpid()) + "-" + what);
+}
+
+// Points OpenAL Soft at a configuration file with `text` for the life of the object; it must be made
+// before the process's first OpenAL call.
+class OpenAlSoftConfig {
+public:
+    explicit OpenAlSoftConfig(const std::string& text) {
+        std::ofstream(_path) << text;
+        setenv("ALSOFT_CONF", _path.c_str(), 1);
+        unsetenv("ALSOFT_DRIVERS");  // the file decides, not the caller's environment
+    }
+    ~OpenAlSoftConfig() { fs::remove(_path); }
+    OpenAlSoftConfig(const OpenAlSoftConfig&) = delete;
+    OpenAlSoftConfig& operator=(const OpenAlSoftConfig&) = delete;
+
+private:
+    fs::path _path = TempPath("alsoft.conf");
+};
+
+void Sleep(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+// A sine of `seconds` at 44.1 kHz, mono, at `amplitude` of full scale.
+std::unique_ptr<AudioClip> Tone(double seconds, double hertz, double amplitude) {
+    const int rate = 44100;
+    std::vector<int16_t> samples(static_cast<size_t>(seconds * rate));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double phase = 2.0 * std::numbers::pi * hertz * static_cast<double>(i) / rate;
+        samples[i] = static_cast<int16_t>(std::lround(amplitude * 32767.0 * std::sin(phase)));
+    }
+    return AudioClip::FromSamples("tone", std::move(samples), 1, rate);
+}
+
+// Runs `frame` every 10 ms of real time until `playing` turns false: the seconds that took, or -1
+// after `limit`. OpenAL Soft's back ends mix in real time on their own thread; the limit leaves room
+// for a busy machine.
+double SecondsUntilSilent(const std::function<void()>& frame, const std::function<bool()>& playing,
+                          double limit = 3.0) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        Sleep(0.01);
+        frame();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!playing()) {
+            return elapsed;
+        }
+        if (elapsed > limit) {
+            return -1.0;
+        }
+    }
+}
+
+struct Burst {
+    double start = 0, end = 0;  // seconds into the file
+    int peak = 0;
+};
+
+// Runs of sound louder than `threshold` in the left channel, joined across the short dips of a
+// sine's zero crossings.
+std::vector<Burst> FindBursts(const AudioClip& wav, int threshold) {
+    std::vector<Burst> bursts;
+    const auto& d = wav.data();
+    const int64_t join = wav.frequency() / 100;  // 10 ms
+    int64_t lastLoud = -join - 1;
+    for (int64_t frame = 0; frame < wav.samples(); ++frame) {
+        const int v = std::abs(static_cast<int>(d[static_cast<size_t>(frame * wav.channels())]));
+        if (v < threshold) {
+            continue;
+        }
+        if (frame - lastLoud > join) {
+            bursts.push_back({static_cast<double>(frame) / wav.frequency(), 0, 0});
+        }
+        bursts.back().end = static_cast<double>(frame + 1) / wav.frequency();
+        bursts.back().peak = std::max(bursts.back().peak, v);
+        lastLoud = frame;
+    }
+    return bursts;
+}
+
+void PlaysThroughTheWaveWriter() {
+    const fs::path out = TempPath("out.wav");
+    const OpenAlSoftConfig config(
+        "[general]\ndrivers = wave\nsample-type = int16\n[wave]\nfile = " + out.string() + "\n");
+    const auto tone = Tone(0.2, 440.0, 0.5);
+    {
+        LogCapture log;
+        auto device = AudioDevice::Create(true);
+        ASSERT_EQ(device->backendName(), "OpenAL (Wave File Writer)")
+            << "OpenAL Soft's wave writer did not open";
+        EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0u);
+
+        TestWorld world;
+        AudioSystem system(world.loop, *device);
+        AudioSource& source = world.scene.CreateGameObject("speaker").AddComponent<AudioSource>();
+        source.SetClip(tone.get());
+        const auto frame = [&world] { world.Step(); };  // the frame's audio update polls OpenAL
+        const auto playing = [&source] { return source.isPlaying(); };
+        source.Play();
+        EXPECT_TRUE(source.isPlaying());
+        EXPECT_GT(SecondsUntilSilent(frame, playing), 0.19);
+        Sleep(0.1);  // a gap, to tell the sounds apart in the file
+
+        // Twice as fast and half as loud: half as long, half the peak.
+        source.SetPitch(2.0f);
+        source.SetVolume(0.5f);
+        source.Play();
+        EXPECT_GT(SecondsUntilSilent(frame, playing), 0.09);
+        Sleep(0.1);
+
+        // Nothing is heard at master volume 0.
+        device->SetMasterVolume(0.0f);
+        source.SetPitch(1.0f);
+        source.Play();
+        EXPECT_GT(SecondsUntilSilent(frame, playing), 0.19);
+        EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    }  // the device closes, and the writer finishes the file
+
+    const auto wav = AudioClip::LoadWav(out.string());
+    fs::remove(out);
+    ASSERT_EQ(wav->frequency(), 44100);
+    const auto bursts = FindBursts(*wav, 1000);
+    ASSERT_EQ(bursts.size(), 2u) << "expected the tone, then the faster, quieter tone, then silence";
+    ASSERT_GT(wav->lengthExact(), bursts[1].end + 0.25) << "the file ends before the muted tone was mixed";
+    // A centred mono source reaches each stereo channel 3 to 4.5 dB down, by OpenAL Soft's pan law.
+    const double level = bursts[0].peak / (0.5 * 32767);
+    EXPECT_GT(level, 0.55);
+    EXPECT_LT(level, 0.75);
+    EXPECT_NEAR(bursts[0].end - bursts[0].start, 0.2, 0.01);
+    EXPECT_NEAR(bursts[1].end - bursts[1].start, 0.1, 0.01);
+    EXPECT_NEAR(static_cast<double>(bursts[1].peak) / bursts[0].peak, 0.5, 0.05);
+}
+
+TEST(OpenAlAudioDeviceTest, PlaysThroughTheWaveWriter) {
+    ExpectInFreshProcess(PlaysThroughTheWaveWriter);
+}
+
+void RunsOnOpenAlSoftNullOutput() {
+    const OpenAlSoftConfig config("[general]\ndrivers = null\n");
+    LogCapture log;
+    std::string failure;
+    auto device = OpenAlAudioDevice::Open(2, failure);
+    ASSERT_NE(device, nullptr) << failure;
+    EXPECT_EQ(device->backendName(), "OpenAL (No Output)");
+    EXPECT_EQ(device->voiceCount(), 2);
+
+    const auto shortTone = Tone(0.05, 440.0, 0.5);
+    AudioDevice::VoiceSettings looping;
+    looping.loop = true;
+    AudioDevice::VoiceSettings oneShot;
+    oneShot.oneShot = true;
+
+    const auto loop = device->Play(*shortTone, looping);
+    const auto once = device->Play(*shortTone, oneShot);
+    const auto update = [&device] { device->Update(0.01); };
+    EXPECT_GT(SecondsUntilSilent(update, [&] { return device->IsPlaying(once); }), 0.04);
+    Sleep(0.1);
+    device->Update(0.1);
+    EXPECT_TRUE(device->IsPlaying(loop));
+
+    // A paused device holds its voices past their end: resumed, OpenAL carries on where it stopped.
+    const auto held = device->Play(*shortTone, oneShot);
+    device->Pause(true);
+    Sleep(0.15);
+    device->Update(0.15);
+    device->Pause(false);
+    device->Update(0.0);
+    EXPECT_TRUE(device->IsPlaying(held));
+    EXPECT_GT(SecondsUntilSilent(update, [&] { return device->IsPlaying(held); }), 0.0);
+
+    // Voices and buffers go with their clip, while playing too: OpenAL refuses to free a buffer in use.
+    auto doomed = Tone(1.0, 220.0, 0.5);
+    const auto doomedVoice = device->Play(*doomed, {});
+    EXPECT_TRUE(device->IsPlaying(doomedVoice));
+    doomed.reset();
+    EXPECT_FALSE(device->IsPlaying(doomedVoice));
+    device->Stop(loop);
+    EXPECT_EQ(device->activeVoiceCount(), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
+TEST(OpenAlAudioDeviceTest, RunsOnOpenAlSoftNullOutput) {
+    ExpectInFreshProcess(RunsOnOpenAlSoftNullOutput);
+}
+
+void FallsBackToTheNullDeviceWithOneWarning() {
+    const OpenAlSoftConfig config("[general]\ndrivers = no-such-backend\n");
+    LogCapture log;
+    auto device = AudioDevice::Create(true);
+    EXPECT_EQ(device->backendName(), "null");
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "no sound output"), 1u);
+
+    const auto tone = Tone(0.5, 440.0, 0.5);
+    const auto voice = device->Play(*tone, {});
+    device->Update(0.49);
+    EXPECT_TRUE(device->IsPlaying(voice));
+    device->Update(0.01);
+    EXPECT_FALSE(device->IsPlaying(voice));
+    EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+TEST(OpenAlAudioDeviceTest, FallsBackToTheNullDeviceWithOneWarning) {
+    ExpectInFreshProcess(FallsBackToTheNullDeviceWithOneWarning);
+}
+
+}  // namespace
+}  // namespace Engine
