@@ -1,0 +1,60 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/math/Color.h"
+#include "engine/math/Rect.h"
+#include "engine/render/Color32.h"
+#include "engine/render/RenderStats.h"
+
+namespace Engine {
+
+class Material;
+class RenderTexture;
+class Texture;
+
+// Immediate drawing on the current graphics context: render targets, clears and full-screen passes.
+//
+// Every call sets the GL state it needs (target, viewport, scissor, blend, depth, cull, program and
+// textures), so nothing leaks from one draw into the next. Validation: a draw that would sample the
+// texture it renders into is refused with a logged error (and counted in stats().skippedDraws).
+class Graphics {
+public:
+    // Where draws and clears go: a render texture, or null for the context's default framebuffer.
+    static void SetRenderTarget(RenderTexture* target);
+    static RenderTexture* activeRenderTarget();
+    static glm::ivec2 activeRenderTargetSize() { return TargetSize(activeRenderTarget()); }
+    // Size of a target in pixels (null: the default framebuffer).
+    static glm::ivec2 TargetSize(RenderTexture* target);
+
+    // Clears the whole active target (the scissor does not apply): colour and, when the target has one,
+    // depth. Integer targets take the colour's components as whole numbers.
+    static void Clear(const Color& color, float depth = 1.0f);
+    static void ClearColor(const Color& color);
+    static void ClearDepth(float depth = 1.0f);
+
+    // A full-screen pass: `material` (the plain copy "Hidden/Blit" when null) drawn over `target` (null:
+    // the default framebuffer), with `source` as "_MainTex" and its size as "_MainTex_TexelSize" (these
+    // two win over the material's own values). pass -1 draws every pass in order. The target stays active.
+    static void Blit(Texture* source, RenderTexture* target, Material* material = nullptr, int pass = -1);
+    // The same, limited to `pixelRect` of the target (pixels from the bottom-left; edges rounded outwards,
+    // clipped to the target): a quad over just that rectangle, scissored to it. Pixels outside are left
+    // as they were. Shader uv are those of the full-screen pass, so the inside matches it exactly.
+    static void Blit(Texture* source, RenderTexture* target, Material* material, int pass,
+                     const Rect& pixelRect);
+
+    // Pixels of the given target (null: the default framebuffer), bottom row first; see
+    // RenderTexture::ReadPixels for the value conventions.
+    static std::vector<Color> ReadPixels(RenderTexture* target, const Rect& rect);
+    static std::vector<Color32> ReadPixels32(RenderTexture* target, const Rect& rect);
+
+    // Waits for the GPU to finish what was issued (benchmarks; a screenshot does this by reading).
+    static void Finish();
+
+    static const RenderStats& stats();
+    static void ResetStats();
+};
+
+}  // namespace Engine

@@ -1,0 +1,76 @@
+#include "engine/render/MaterialPropertyBlock.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+void MaterialPropertyBlock::Set(int id, ShaderPropertyValue value) {
+    for (auto& [key, v] : _values) {
+        if (key == id) {
+            v = std::move(value);
+            return;
+        }
+    }
+    _values.emplace_back(id, std::move(value));
+}
+
+const ShaderPropertyValue* MaterialPropertyBlock::Find(int id) const {
+    for (const auto& [key, v] : _values) {
+        if (key == id) {
+            return &v;
+        }
+    }
+    return nullptr;
+}
+
+void MaterialPropertyBlock::Remove(int id) {
+    std::erase_if(_values, [&](const auto& p) { return p.first == id; });
+}
+
+float MaterialPropertyBlock::GetFloat(int id) const {
+    const ShaderPropertyValue* v = Find(id);
+    if (v == nullptr) {
+        return 0.0f;
+    }
+    if (const float* f = std::get_if<float>(v)) {
+        return *f;
+    }
+    if (const int* i = std::get_if<int>(v)) {
+        return static_cast<float>(*i);
+    }
+    return 0.0f;
+}
+
+int MaterialPropertyBlock::GetInt(int id) const {
+    const ShaderPropertyValue* v = Find(id);
+    if (v == nullptr) {
+        return 0;
+    }
+    if (const int* i = std::get_if<int>(v)) {
+        return *i;
+    }
+    if (const float* f = std::get_if<float>(v)) {
+        return static_cast<int>(*f);
+    }
+    return 0;
+}
+
+glm::vec4 MaterialPropertyBlock::GetVector(int id) const {
+    const ShaderPropertyValue* v = Find(id);
+    const glm::vec4* vec = v != nullptr ? std::get_if<glm::vec4>(v) : nullptr;
+    return vec != nullptr ? *vec : glm::vec4(0.0f);
+}
+
+glm::mat4 MaterialPropertyBlock::GetMatrix(int id) const {
+    const ShaderPropertyValue* v = Find(id);
+    const glm::mat4* m = v != nullptr ? std::get_if<glm::mat4>(v) : nullptr;
+    return m != nullptr ? *m : glm::mat4(1.0f);
+}
+
+Texture* MaterialPropertyBlock::GetTexture(int id) const {
+    const ShaderPropertyValue* v = Find(id);
+    Texture* const* t = v != nullptr ? std::get_if<Texture*>(v) : nullptr;
+    return t != nullptr ? *t : nullptr;
+}
+
+}  // namespace Engine

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/math/Color.h"
+
+namespace Engine {
+
+class Texture;
+
+// A shader property value. Colours are stored as vectors.
+using ShaderPropertyValue = std::variant<float, int, glm::vec4, glm::mat4, Texture*>;
+
+// (property id, value) pairs: what a material sets, the global properties, and a draw's own values.
+// Getters of a missing or differently typed property give zero (identity for matrices, null for
+// textures); a float and an int convert to each other.
+class MaterialPropertyBlock {
+public:
+    void Set(int id, ShaderPropertyValue value);
+    const ShaderPropertyValue* Find(int id) const;
+    bool Has(int id) const { return Find(id) != nullptr; }
+    void Remove(int id);
+    void Clear() { _values.clear(); }
+    bool empty() const { return _values.empty(); }
+
+    void SetFloat(int id, float v) { Set(id, v); }
+    void SetInt(int id, int v) { Set(id, v); }
+    void SetVector(int id, const glm::vec4& v) { Set(id, v); }
+    void SetColor(int id, const Color& c) { Set(id, c.ToVec4()); }
+    void SetMatrix(int id, const glm::mat4& m) { Set(id, m); }
+    void SetTexture(int id, Texture* t) { Set(id, t); }
+
+    float GetFloat(int id) const;
+    int GetInt(int id) const;
+    glm::vec4 GetVector(int id) const;
+    Color GetColor(int id) const { return Color(GetVector(id)); }
+    glm::mat4 GetMatrix(int id) const;
+    Texture* GetTexture(int id) const;
+
+private:
+    std::vector<std::pair<int, ShaderPropertyValue>> _values;
+};
+
+}  // namespace Engine

@@ -1,0 +1,254 @@
+#include "engine/render/Texture2D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <stb_image.h>
+
+#include "engine/render/GraphicsError.h"
+#include "engine/render/detail/ContextResources.h"
+#include "engine/render/detail/GL.h"
+
+namespace Engine {
+
+namespace {
+
+std::unique_ptr<Texture2D> g_white;
+std::unique_ptr<Texture2D> g_black;
+
+// Texel index under the wrap mode, as GLES 3 wraps the two texels of a bilinear fetch.
+int WrapIndex(int i, int size, TextureWrapMode mode) {
+    switch (mode) {
+        case TextureWrapMode::Clamp:
+            return i < 0 ? 0 : (i >= size ? size - 1 : i);
+        case TextureWrapMode::Repeat: {
+            int m = i % size;
+            return m < 0 ? m + size : m;
+        }
+        case TextureWrapMode::Mirror: {
+            int period = 2 * size;
+            int m = i % period;
+            m = m < 0 ? m + period : m;
+            return m < size ? m : period - 1 - m;
+        }
+    }
+    return 0;
+}
+
+Texture2D& Builtin(std::unique_ptr<Texture2D>& slot, const Color& color, const char* name) {
+    if (!slot) {
+        slot = std::make_unique<Texture2D>(1, 1, TextureFormat::RGBA8, true);
+        slot->SetName(name);
+        slot->SetPixel(0, 0, color);
+        slot->Apply();
+    }
+    return *slot;
+}
+
+}  // namespace
+
+namespace detail {
+void ReleaseBuiltinTextures() {
+    g_white.reset();
+    g_black.reset();
+}
+}  // namespace detail
+
+Texture2D::Texture2D(int width, int height, TextureFormat format, bool readable)
+    : Texture(width, height, format), _readable(readable) {
+    if (format != TextureFormat::RGBA8 && format != TextureFormat::RGBA8_SRGB &&
+        format != TextureFormat::RGBA32F && format != TextureFormat::RGBA16F) {
+        throw GraphicsError("Texture2D: format " + std::string(ToString(format)) +
+                            " is not supported (use RGBA8, RGBA8_SRGB, RGBA32F or RGBA16F)");
+    }
+    size_t count = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    if (IsFloat()) {
+        _floats.assign(count, 0.0f);
+    } else {
+        _bytes.assign(count, 0);
+    }
+}
+
+Texture2D::~Texture2D() = default;
+
+std::unique_ptr<Texture2D> Texture2D::FromFile(const std::filesystem::path& file, bool readable) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw GraphicsError("image file " + file.string() + " cannot be opened");
+    }
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &channels, 4);
+    if (pixels == nullptr) {
+        throw GraphicsError("image file " + file.string() + " cannot be decoded: " + stbi_failure_reason());
+    }
+    auto texture = std::make_unique<Texture2D>(w, h, TextureFormat::RGBA8, readable);
+    texture->SetName(file.filename().string());
+    // The file's first row is its top; ours is the bottom.
+    size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) {
+        const stbi_uc* src = pixels + static_cast<size_t>(h - 1 - y) * row;
+        std::copy(src, src + row, texture->_bytes.begin() + static_cast<std::ptrdiff_t>(y * row));
+    }
+    stbi_image_free(pixels);
+    texture->Apply();
+    return texture;
+}
+
+Texture2D& Texture2D::whiteTexture() {
+    return Builtin(g_white, Color::White(), "white");
+}
+Texture2D& Texture2D::blackTexture() {
+    return Builtin(g_black, Color::Black(), "black");
+}
+
+bool Texture2D::IsFloat() const {
+    return KindOf(format()) == FormatKind::Float;
+}
+
+void Texture2D::RequireCpuCopy(const char* what) const {
+    if (!_hasCpuCopy) {
+        throw GraphicsError(std::string("Texture2D '") + name() + "': " + what +
+                            " needs the CPU copy, which is gone (the texture is not readable)");
+    }
+}
+
+void Texture2D::SetPixels(std::span<const Color> pixels) {
+    RequireCpuCopy("SetPixels");
+    if (pixels.size() != static_cast<size_t>(width()) * static_cast<size_t>(height())) {
+        throw GraphicsError("Texture2D '" + name() + "': SetPixels got " + std::to_string(pixels.size()) +
+                            " pixels for " + std::to_string(width()) + "x" + std::to_string(height()));
+    }
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const Color& c = pixels[i];
+        if (IsFloat()) {
+            float* p = &_floats[i * 4];
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = c.a;
+        } else {
+            Color32 q = Color32::FromColor(c);
+            uint8_t* p = &_bytes[i * 4];
+            p[0] = q.r;
+            p[1] = q.g;
+            p[2] = q.b;
+            p[3] = q.a;
+        }
+    }
+    _dirty = true;
+}
+
+void Texture2D::SetPixels32(std::span<const Color32> pixels) {
+    RequireCpuCopy("SetPixels32");
+    if (pixels.size() != static_cast<size_t>(width()) * static_cast<size_t>(height())) {
+        throw GraphicsError("Texture2D '" + name() + "': SetPixels32 got " + std::to_string(pixels.size()) +
+                            " pixels for " + std::to_string(width()) + "x" + std::to_string(height()));
+    }
+    if (!IsFloat()) {
+        std::memcpy(_bytes.data(), pixels.data(), _bytes.size());
+    } else {
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            Color c = pixels[i].ToColor();
+            float* p = &_floats[i * 4];
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = c.a;
+        }
+    }
+    _dirty = true;
+}
+
+void Texture2D::SetPixel(int x, int y, const Color& color) {
+    RequireCpuCopy("SetPixel");
+    if (x < 0 || y < 0 || x >= width() || y >= height()) {
+        return;  // like writing outside a canvas: nothing to change
+    }
+    size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width()) + static_cast<size_t>(x)) * 4;
+    if (IsFloat()) {
+        _floats[i] = color.r;
+        _floats[i + 1] = color.g;
+        _floats[i + 2] = color.b;
+        _floats[i + 3] = color.a;
+    } else {
+        Color32 q = Color32::FromColor(color);
+        _bytes[i] = q.r;
+        _bytes[i + 1] = q.g;
+        _bytes[i + 2] = q.b;
+        _bytes[i + 3] = q.a;
+    }
+    _dirty = true;
+}
+
+void Texture2D::Apply() {
+    if (!_hasCpuCopy) {
+        return;  // already on the GPU, nothing new to send
+    }
+    CreateHandle();
+    detail::GLFormat gl = detail::GLFormatOf(format());
+    glBindTexture(GL_TEXTURE_2D, handle());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const void* data = IsFloat() ? static_cast<const void*>(_floats.data()) : _bytes.data();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width(), height(), gl.uploadFormat,
+                    IsFloat() ? GL_FLOAT : GL_UNSIGNED_BYTE, data);
+    _dirty = false;
+    if (!_readable) {
+        _hasCpuCopy = false;
+        std::vector<uint8_t>().swap(_bytes);
+        std::vector<float>().swap(_floats);
+    }
+}
+
+unsigned Texture2D::NativeHandle() {
+    if (!HasHandle() || (_dirty && _hasCpuCopy)) {
+        Apply();
+    }
+    return handle();
+}
+
+Color Texture2D::Texel(int x, int y) const {
+    size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width()) + static_cast<size_t>(x)) * 4;
+    if (IsFloat()) {
+        return {_floats[i], _floats[i + 1], _floats[i + 2], _floats[i + 3]};
+    }
+    return Color32(_bytes[i], _bytes[i + 1], _bytes[i + 2], _bytes[i + 3]).ToColor();
+}
+
+Color Texture2D::GetPixel(int x, int y) const {
+    if (!_readable) {
+        throw GraphicsError("Texture2D '" + name() + "' is not readable");
+    }
+    return Texel(WrapIndex(x, width(), wrapMode()), WrapIndex(y, height(), wrapMode()));
+}
+
+Color Texture2D::GetPixelBilinear(float u, float v) const {
+    if (!_readable) {
+        throw GraphicsError("Texture2D '" + name() + "' is not readable");
+    }
+    // Texel space with centres on whole numbers: the two neighbours and the weight between them.
+    float x = u * static_cast<float>(width()) - 0.5f;
+    float y = v * static_cast<float>(height()) - 0.5f;
+    float fx0 = std::floor(x);
+    float fy0 = std::floor(y);
+    float tx = x - fx0;
+    float ty = y - fy0;
+    int x0 = static_cast<int>(fx0);
+    int y0 = static_cast<int>(fy0);
+    TextureWrapMode mode = wrapMode();
+    int xa = WrapIndex(x0, width(), mode);
+    int xb = WrapIndex(x0 + 1, width(), mode);
+    int ya = WrapIndex(y0, height(), mode);
+    int yb = WrapIndex(y0 + 1, height(), mode);
+    Color bottom = Color::LerpUnclamped(Texel(xa, ya), Texel(xb, ya), tx);
+    Color top = Color::LerpUnclamped(Texel(xa, yb), Texel(xb, yb), tx);
+    return Color::LerpUnclamped(bottom, top, ty);
+}
+
+}  // namespace Engine

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/render/Color32.h"
+#include "engine/render/Texture.h"
+
+namespace Engine {
+
+// A texture whose pixels come from the CPU: an image file or pixels set in code.
+//
+// Coordinates: row 0 is the bottom row (image files are flipped on load, so the picture is upright on
+// screen). Pixel (x, y) counts from the bottom-left; texture space (u, v) runs 0..1 with (0, 0) the
+// bottom-left corner of the picture and (1, 1) the top-right, texel centres at ((x + 0.5) / width,
+// (y + 0.5) / height). GetPixel and GetPixelBilinear apply the wrap mode the way the GPU does.
+//
+// A readable texture keeps its CPU copy after Apply, so GetPixel* work; otherwise the copy is dropped on
+// Apply. Pixels are 8-bit for RGBA8 / RGBA8_SRGB and 32-bit float for RGBA32F / RGBA16F.
+class Texture2D final : public Texture {
+public:
+    // Pixels start as transparent black; nothing reaches the GPU before Apply (or first use).
+    Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA8, bool readable = true);
+    ~Texture2D() override;
+
+    // Loads an image file (PNG) as RGBA8. Throws GraphicsError naming the file when it is missing or
+    // cannot be decoded.
+    static std::unique_ptr<Texture2D> FromFile(const std::filesystem::path& file, bool readable = false);
+
+    // 1x1 textures the renderer binds for unset texture properties; made on first use in the context.
+    static Texture2D& whiteTexture();
+    static Texture2D& blackTexture();
+
+    bool isReadable() const { return _readable; }
+
+    // width * height pixels, row 0 at the bottom. Throws GraphicsError on a size mismatch or when the
+    // CPU copy was dropped (not readable and already applied).
+    void SetPixels(std::span<const Color> pixels);
+    void SetPixels32(std::span<const Color32> pixels);
+    void SetPixel(int x, int y, const Color& color);
+    // Sends the pixels to the GPU; drops the CPU copy unless readable.
+    void Apply();
+
+    // Throws GraphicsError when the texture is not readable.
+    Color GetPixel(int x, int y) const;
+    Color GetPixelBilinear(float u, float v) const;
+
+    unsigned NativeHandle() override;
+
+private:
+    bool IsFloat() const;
+    void RequireCpuCopy(const char* what) const;
+    Color Texel(int x, int y) const;  // x, y already inside the texture
+
+    bool _readable;
+    bool _hasCpuCopy = true;
+    bool _dirty = true;
+    std::vector<uint8_t> _bytes;  // RGBA8 formats
+    std::vector<float> _floats;   // float formats
+};
+
+}  // namespace Engine

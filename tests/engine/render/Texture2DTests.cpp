@@ -1,0 +1,186 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+#include <stb/stb_image_write.h>
+
+#include "RenderFixture.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/GraphicsError.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture2D.h"
+
+using namespace Engine;
+using ::testing::HasSubstr;
+
+namespace {
+
+class Texture2DTest : public RenderTest {};
+
+// A 3x2 PNG whose top row (the file's first) is red, green, blue and bottom row white, black, grey.
+std::filesystem::path WriteTestPng(const std::filesystem::path& dir) {
+    const uint8_t rows[2][3][4] = {
+        {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}},
+        {{255, 255, 255, 255}, {0, 0, 0, 255}, {128, 128, 128, 128}},
+    };
+    std::filesystem::path file = dir / "tiny.png";
+    EXPECT_NE(stbi_write_png(file.string().c_str(), 3, 2, 4, rows, 3 * 4), 0);
+    return file;
+}
+
+TEST_F(Texture2DTest, LoadsAPngWithItsBottomRowFirst) {
+    std::unique_ptr<Texture2D> tex = Texture2D::FromFile(WriteTestPng(TempDir()), true);
+    ASSERT_EQ(tex->width(), 3);
+    ASSERT_EQ(tex->height(), 2);
+    EXPECT_EQ(tex->format(), TextureFormat::RGBA8);
+    EXPECT_EQ(tex->name(), "tiny.png");
+    EXPECT_EQ(tex->GetPixel(0, 0), Color::White());
+    EXPECT_EQ(tex->GetPixel(2, 0), Color32(128, 128, 128, 128).ToColor());
+    EXPECT_EQ(tex->GetPixel(0, 1), Color(1, 0, 0, 1));
+    EXPECT_EQ(tex->GetPixel(2, 1), Color(0, 0, 1, 1));
+
+    // On the GPU the same way up: a copy reads back bottom row first, like GetPixel.
+    tex->SetFilterMode(FilterMode::Point);
+    RenderTexture target(3, 2);
+    Graphics::Blit(tex.get(), &target);
+    std::vector<Color32> px = target.ReadPixels32();
+    ASSERT_EQ(px.size(), 6u);
+    EXPECT_EQ(px[0], Color32(255, 255, 255, 255));
+    EXPECT_EQ(px[1], Color32(0, 0, 0, 255));
+    EXPECT_EQ(px[3], Color32(255, 0, 0, 255));
+    EXPECT_EQ(px[5], Color32(0, 0, 255, 255));
+}
+
+TEST_F(Texture2DTest, UnreadableTextureDrawsButRefusesCpuReads) {
+    std::unique_ptr<Texture2D> tex = Texture2D::FromFile(WriteTestPng(TempDir()), false);
+    EXPECT_FALSE(tex->isReadable());
+    EXPECT_THROW(tex->GetPixel(0, 0), GraphicsError);
+    EXPECT_THROW(tex->SetPixel(0, 0, Color::Black()), GraphicsError);
+    tex->SetFilterMode(FilterMode::Point);
+    RenderTexture target(3, 2);
+    Graphics::Blit(tex.get(), &target);
+    EXPECT_EQ(target.ReadPixels32(Rect(0, 1, 1, 1)).at(0), Color32(255, 0, 0, 255));
+}
+
+TEST_F(Texture2DTest, MissingOrUndecodableFileNamesTheFile) {
+    std::filesystem::path missing = TempDir() / "no-such-mask.png";
+    try {
+        Texture2D::FromFile(missing);
+        FAIL() << "no error for a missing file";
+    } catch (const GraphicsError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(missing.string()));
+    }
+    std::filesystem::path garbage = TempDir() / "not-an-image.png";
+    std::ofstream(garbage) << "this is not a PNG";
+    try {
+        Texture2D::FromFile(garbage);
+        FAIL() << "no error for a file that is not an image";
+    } catch (const GraphicsError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(garbage.string()));
+    }
+}
+
+TEST_F(Texture2DTest, SetPixelsChecksTheCount) {
+    Texture2D tex(2, 2);
+    std::vector<Color> three(3, Color::White());
+    EXPECT_THROW(tex.SetPixels(three), GraphicsError);
+}
+
+// A 4x4 float texture whose red channel is the column index and green the row index.
+std::unique_ptr<Texture2D> IndexTexture(TextureFormat format, TextureWrapMode wrap) {
+    auto tex = std::make_unique<Texture2D>(4, 4, format, true);
+    std::vector<Color> pixels;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            pixels.emplace_back(static_cast<float>(x), static_cast<float>(y), 0.0f, 1.0f);
+        }
+    }
+    tex->SetPixels(pixels);
+    tex->SetWrapMode(wrap);
+    tex->SetFilterMode(FilterMode::Bilinear);
+    tex->Apply();
+    return tex;
+}
+
+struct BilinearCase {
+    const char* what;
+    TextureWrapMode wrap;
+    float u, v;
+    float r, g;  // expected column and row coordinates
+};
+
+const BilinearCase BilinearCases[] = {
+    {"first texel centre", TextureWrapMode::Clamp, 0.125f, 0.125f, 0.0f, 0.0f},
+    {"last texel centre", TextureWrapMode::Clamp, 0.875f, 0.875f, 3.0f, 3.0f},
+    {"inner texel centre", TextureWrapMode::Repeat, 0.375f, 0.625f, 1.0f, 2.0f},
+    {"midpoint between centres", TextureWrapMode::Clamp, 0.25f, 0.5f, 0.5f, 1.5f},
+    {"quarter of the way", TextureWrapMode::Clamp, 0.3125f, 0.125f, 0.75f, 0.0f},
+    {"repeat below 0", TextureWrapMode::Repeat, -0.25f, 0.125f, 2.5f, 0.0f},
+    {"clamp below 0", TextureWrapMode::Clamp, -0.25f, 0.125f, 0.0f, 0.0f},
+    {"mirror below 0", TextureWrapMode::Mirror, -0.25f, 0.125f, 0.5f, 0.0f},
+    {"repeat above 1", TextureWrapMode::Repeat, 1.25f, 0.125f, 0.5f, 0.0f},
+    {"clamp above 1", TextureWrapMode::Clamp, 1.25f, 0.125f, 3.0f, 0.0f},
+    {"mirror above 1", TextureWrapMode::Mirror, 1.25f, 0.125f, 2.5f, 0.0f},
+    {"repeat in v", TextureWrapMode::Repeat, 0.125f, 1.25f, 0.0f, 0.5f},
+    {"mirror in v", TextureWrapMode::Mirror, 0.125f, -0.25f, 0.0f, 0.5f},
+};
+
+TEST_F(Texture2DTest, GetPixelBilinearTable) {
+    for (const BilinearCase& c : BilinearCases) {
+        auto tex = IndexTexture(TextureFormat::RGBA32F, c.wrap);
+        Color p = tex->GetPixelBilinear(c.u, c.v);
+        EXPECT_FLOAT_EQ(p.r, c.r) << c.what;
+        EXPECT_FLOAT_EQ(p.g, c.g) << c.what;
+        EXPECT_FLOAT_EQ(p.a, 1.0f) << c.what;
+    }
+}
+
+TEST_F(Texture2DTest, GetPixelWrapsIndicesLikeTheSampler) {
+    auto repeat = IndexTexture(TextureFormat::RGBA32F, TextureWrapMode::Repeat);
+    auto clamp = IndexTexture(TextureFormat::RGBA32F, TextureWrapMode::Clamp);
+    auto mirror = IndexTexture(TextureFormat::RGBA32F, TextureWrapMode::Mirror);
+    EXPECT_EQ(repeat->GetPixel(-1, 5).r, 3.0f);
+    EXPECT_EQ(repeat->GetPixel(-1, 5).g, 1.0f);
+    EXPECT_EQ(clamp->GetPixel(-1, 5).r, 0.0f);
+    EXPECT_EQ(clamp->GetPixel(-1, 5).g, 3.0f);
+    EXPECT_EQ(mirror->GetPixel(-1, 5).r, 0.0f);
+    EXPECT_EQ(mirror->GetPixel(-1, 5).g, 2.0f);
+}
+
+// The CPU lookup and the GPU sampler agree on the same texture, so game code reading a mask on the CPU
+// sees what its shaders see.
+TEST_F(Texture2DTest, GetPixelBilinearAgreesWithTheGpuSampler) {
+    TextureFormat sampled =
+        GraphicsDevice::FirstSupported({TextureFormat::RGBA32F, TextureFormat::RGBA16F}, FormatUsage::Sample);
+    TextureFormat target = GraphicsDevice::FirstSupported({TextureFormat::RGBA32F, TextureFormat::RGBA16F},
+                                                          FormatUsage::Render | FormatUsage::ReadBack);
+    if (sampled == TextureFormat::None || target == TextureFormat::None) {
+        GTEST_SKIP() << "no filterable float texture with a float target here";
+    }
+    RenderTexture out(1, 1, 0, target);
+    Material sample(Shader::Find("Test/SampleAt"));
+    sample.SetColor("_Tint", Color::White());
+    for (const BilinearCase& c : BilinearCases) {
+        auto tex = IndexTexture(sampled, c.wrap);
+        sample.SetTexture("_SampleTex", tex.get());
+        sample.SetVector("_SampleUV", glm::vec4(c.u, c.v, 0, 0));
+        Graphics::Blit(nullptr, &out, &sample);
+        Color gpu = out.ReadPixels().at(0);
+        Color cpu = tex->GetPixelBilinear(c.u, c.v);
+        // GPUs filter with fixed-point weights (llvmpipe: 8 bits), over a 0..3 range here.
+        EXPECT_NEAR(gpu.r, cpu.r, 0.02) << c.what;
+        EXPECT_NEAR(gpu.g, cpu.g, 0.02) << c.what;
+    }
+}
+
+TEST_F(Texture2DTest, BuiltinTexturesAreWhiteAndBlack) {
+    EXPECT_EQ(Texture2D::whiteTexture().GetPixel(0, 0), Color::White());
+    EXPECT_EQ(Texture2D::blackTexture().GetPixel(0, 0), Color::Black());
+    RenderTexture target(2, 2);
+    Graphics::Blit(&Texture2D::blackTexture(), &target);
+    EXPECT_EQ(target.ReadPixels32(Rect(1, 1, 1, 1)).at(0), Color32(0, 0, 0, 255));
+}
+
+}  // namespace
