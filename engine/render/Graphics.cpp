@@ -5,19 +5,25 @@
 #include <string>
 #include <variant>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat3x3.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/GraphicsContext.h"
+#include "engine/render/Camera.h"
 #include "engine/render/GraphicsError.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/detail/ContextResources.h"
 #include "engine/render/detail/GL.h"
+#include "engine/render/detail/GpuMesh.h"
 #include "engine/render/detail/GpuProgram.h"
 #include "engine/render/detail/Readback.h"
+#include "engine/scene/Transform.h"
 
 namespace Engine {
 
@@ -34,7 +40,8 @@ struct GraphicsState {
     uint64_t generation = 0;
     GLuint vertexArray = 0;
     std::unique_ptr<Material> blitMaterial;
-    MaterialPropertyBlock blitProperties;  // reused: a blit's _MainTex and _MainTex_TexelSize
+    MaterialPropertyBlock blitProperties;    // reused: a blit's _MainTex and _MainTex_TexelSize
+    MaterialPropertyBlock engineProperties;  // reused: a mesh draw's pd_* matrices, camera and time
 };
 GraphicsState g;
 
@@ -172,7 +179,14 @@ void ApplyState(const RenderState& s) {
                 (s.colorMask & 8) != 0);
 }
 
-const ShaderPropertyValue* Lookup(int id, const MaterialPropertyBlock* draw, const Material& material) {
+// The engine's own values (a mesh draw's pd_* uniforms) first, then the draw's, the material's, the globals.
+const ShaderPropertyValue* Lookup(int id, const MaterialPropertyBlock* engine,
+                                  const MaterialPropertyBlock* draw, const Material& material) {
+    if (engine != nullptr) {
+        if (const ShaderPropertyValue* v = engine->Find(id)) {
+            return v;
+        }
+    }
     if (draw != nullptr) {
         if (const ShaderPropertyValue* v = draw->Find(id)) {
             return v;
@@ -304,9 +318,17 @@ std::string PassLabel(const Material& m, int pass) {
     return "'" + m.shader().name() + "' pass " + (passName.empty() ? std::to_string(pass) : passName);
 }
 
-// Draws one pass over the active target: the whole of it, or `region`.
-void DrawPass(const Material& material, int passIndex, const MaterialPropertyBlock* drawProperties,
-              const detail::PixelRegion* region) {
+// What a mesh draw adds to a pass: the triangles, and whether the object's matrix mirrors them.
+struct MeshGeometry {
+    const detail::GpuMesh* mesh = nullptr;
+    bool mirrored = false;
+};
+
+// Draws one pass on the active target: a mesh when `geometry` is given, else the Blit geometry over the
+// whole target or `region`.
+void DrawPass(const Material& material, int passIndex, const MaterialPropertyBlock* engineProperties,
+              const MaterialPropertyBlock* drawProperties, const detail::PixelRegion* region,
+              const MeshGeometry* geometry) {
     const ShaderPass& pass = material.shader().pass(passIndex);
     const GpuProgram& program = pass.program();
     TargetInfo target = Resolve(g.target);
@@ -317,7 +339,7 @@ void DrawPass(const Material& material, int passIndex, const MaterialPropertyBlo
         if (u.unit < 0) {
             continue;
         }
-        const ShaderPropertyValue* v = Lookup(u.propertyId, drawProperties, material);
+        const ShaderPropertyValue* v = Lookup(u.propertyId, engineProperties, drawProperties, material);
         Texture* const* tp = v != nullptr ? std::get_if<Texture*>(v) : nullptr;
         Texture* texture = tp != nullptr ? *tp : nullptr;
         if (v != nullptr && tp == nullptr && !u.warned) {
@@ -348,6 +370,8 @@ void DrawPass(const Material& material, int passIndex, const MaterialPropertyBlo
         glDisable(GL_SCISSOR_TEST);
     }
     ApplyState(pass.state());
+    // Meshes list front faces clockwise (see Mesh.h); the Blit triangle and quad are counter-clockwise.
+    glFrontFace(geometry != nullptr && !geometry->mirrored ? GL_CW : GL_CCW);
     glUseProgram(program.id());
     for (int unit = 0; unit < MaxUnits; ++unit) {
         if (units[unit] != 0) {
@@ -360,7 +384,7 @@ void DrawPass(const Material& material, int passIndex, const MaterialPropertyBlo
         if (u.unit >= 0) {
             continue;
         }
-        const ShaderPropertyValue* v = Lookup(u.propertyId, drawProperties, material);
+        const ShaderPropertyValue* v = Lookup(u.propertyId, engineProperties, drawProperties, material);
         // Unset uniforms go back to zero, so no value lingers from an earlier material of the same shader.
         if (!SetUniform(u, v) && !u.warned) {
             u.warned = true;
@@ -371,6 +395,14 @@ void DrawPass(const Material& material, int passIndex, const MaterialPropertyBlo
         }
     }
 
+    if (geometry != nullptr) {
+        glBindVertexArray(geometry->mesh->vertexArray());
+        glDrawElements(GL_TRIANGLES, geometry->mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(0);
+        ++g.stats.passes;
+        ++g.stats.drawCalls;
+        return;
+    }
     if (g.vertexArray == 0) {
         glGenVertexArrays(1, &g.vertexArray);
     }
@@ -418,7 +450,7 @@ void BlitImpl(Texture* source, RenderTexture* target, Material* material, int pa
     int last = pass < 0 ? m.passCount() - 1 : pass;
     int drawsBefore = g.stats.drawCalls;
     for (int p = first; p <= last; ++p) {
-        DrawPass(m, p, &g.blitProperties, pixelRect != nullptr ? &region : nullptr);
+        DrawPass(m, p, nullptr, &g.blitProperties, pixelRect != nullptr ? &region : nullptr, nullptr);
     }
     if (g.stats.drawCalls != drawsBefore) {
         ++g.stats.blits;
@@ -463,6 +495,31 @@ void ClearImpl(const Color* color, const float* depth) {
 
 namespace detail {
 
+void DrawGpuMesh(const GpuMesh& mesh, const glm::mat4& objectToWorld, const Material& material, int pass,
+                 const MaterialPropertyBlock* properties, const CameraData& camera) {
+    static const int objectToWorldId = Shader::PropertyToID("pd_ObjectToWorld");
+    static const int worldToObjectId = Shader::PropertyToID("pd_WorldToObject");
+    static const int viewId = Shader::PropertyToID("pd_MatrixV");
+    static const int projectionId = Shader::PropertyToID("pd_MatrixP");
+    static const int viewProjectionId = Shader::PropertyToID("pd_MatrixVP");
+    static const int cameraPositionId = Shader::PropertyToID("pd_WorldSpaceCameraPos");
+    static const int timeId = Shader::PropertyToID("pd_Time");
+    if (mesh.indexCount() == 0) {
+        return;
+    }
+    MaterialPropertyBlock& e = g.engineProperties;
+    e.Clear();
+    e.SetMatrix(objectToWorldId, objectToWorld);
+    e.SetMatrix(worldToObjectId, glm::inverse(objectToWorld));
+    e.SetMatrix(viewId, camera.view);
+    e.SetMatrix(projectionId, camera.projection);
+    e.SetMatrix(viewProjectionId, camera.viewProjection());
+    e.SetVector(cameraPositionId, glm::vec4(camera.position, 1.0f));
+    e.SetFloat(timeId, static_cast<float>(Time::time()));
+    MeshGeometry geometry{&mesh, glm::determinant(glm::mat3(objectToWorld)) < 0.0f};
+    DrawPass(material, pass, &e, properties, nullptr, &geometry);
+}
+
 void ReleaseGraphicsState() {
     if (g.vertexArray != 0 && g.generation == CurrentContextGeneration()) {
         glDeleteVertexArrays(1, &g.vertexArray);
@@ -470,7 +527,9 @@ void ReleaseGraphicsState() {
     g.vertexArray = 0;
     g.blitMaterial.reset();
     g.blitProperties.Clear();
+    g.engineProperties.Clear();
     g.target = nullptr;
+    ReleaseGpuMeshes();
 }
 
 void ReleaseRenderResources() {
@@ -483,6 +542,16 @@ void ReleaseRenderResources() {
 }
 
 }  // namespace detail
+
+CameraData CameraData::From(const Camera& camera) {
+    return {camera.worldToCameraMatrix(), camera.projectionMatrix(), camera.transform().position()};
+}
+
+CameraData CameraData::ScreenPixels(int width, int height) {
+    return {glm::mat4(1.0f),
+            glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f),
+            glm::vec3(0.0f)};
+}
 
 void Graphics::SetRenderTarget(RenderTexture* target) {
     g.target = target;
@@ -515,6 +584,22 @@ void Graphics::Blit(Texture* source, RenderTexture* target, Material* material, 
 void Graphics::Blit(Texture* source, RenderTexture* target, Material* material, int pass,
                     const Rect& pixelRect) {
     BlitImpl(source, target, material, pass, &pixelRect);
+}
+
+void Graphics::DrawMesh(const Mesh& mesh, const glm::mat4& objectToWorld, Material& material, int pass,
+                        const CameraData& camera, const MaterialPropertyBlock* properties) {
+    Context();
+    if (pass < -1 || pass >= material.passCount()) {
+        Log::Error("Graphics::DrawMesh: shader '" + material.shader().name() + "' has no pass " +
+                   std::to_string(pass));
+        return;
+    }
+    const detail::GpuMesh& gpu = detail::GpuMesh::For(mesh);
+    int first = pass < 0 ? 0 : pass;
+    int last = pass < 0 ? material.passCount() - 1 : pass;
+    for (int p = first; p <= last; ++p) {
+        detail::DrawGpuMesh(gpu, objectToWorld, material, p, properties, camera);
+    }
 }
 
 std::vector<Color> Graphics::ReadPixels(RenderTexture* target, const Rect& rect) {

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
@@ -11,11 +13,27 @@
 
 namespace Engine {
 
+class Camera;
 class Material;
+class MaterialPropertyBlock;
+class Mesh;
 class RenderTexture;
 class Texture;
 
-// Immediate drawing on the current graphics context: render targets, clears and full-screen passes.
+// The view a mesh is drawn with (what pd_MatrixV, pd_MatrixP, pd_MatrixVP and pd_WorldSpaceCameraPos
+// hold). Camera space is left-handed like the world: x right, y up, z forward.
+struct CameraData {
+    glm::mat4 view{1.0f};        // world to camera
+    glm::mat4 projection{1.0f};  // camera to GL clip space
+    glm::vec3 position{0.0f};    // in the world
+
+    static CameraData From(const Camera& camera);
+    // Pixels of a w x h target, origin bottom-left, z unused: screen-space sprites and text.
+    static CameraData ScreenPixels(int width, int height);
+    glm::mat4 viewProjection() const { return projection * view; }
+};
+
+// Immediate drawing on the current graphics context: render targets, clears, full-screen passes and meshes.
 //
 // Every call sets the GL state it needs (target, viewport, scissor, blend, depth, cull, program and
 // textures), so nothing leaks from one draw into the next. Validation: a draw that would sample the
@@ -44,6 +62,20 @@ public:
     // as they were. Shader uv are those of the full-screen pass, so the inside matches it exactly.
     static void Blit(Texture* source, RenderTexture* target, Material* material, int pass,
                      const Rect& pixelRect);
+
+    // Draws a mesh on the active target with one pass of `material` (-1: every pass in order), with
+    // `properties` (may be null) winning over the material's values. A mesh's GPU copy is made on first
+    // draw and re-sent when Mesh::version() changes.
+    //
+    // For .shader authors, what a mesh draw provides:
+    //   layout(location = 0) in vec3 pd_Position;   layout(location = 1) in vec3 pd_Normal;
+    //   layout(location = 2) in vec2 pd_UV;         layout(location = 3) in vec4 pd_Color;
+    //   uniform mat4 pd_ObjectToWorld, pd_WorldToObject, pd_MatrixV, pd_MatrixP, pd_MatrixVP;
+    //   uniform vec3 pd_WorldSpaceCameraPos;         uniform float pd_Time;   (Time::time(), seconds)
+    // Missing attributes read as zero normals, zero uv and white. Front faces are the clockwise ones, as
+    // Mesh lists them (a matrix that mirrors the mesh flips that), so "@cull back" hides the far side.
+    static void DrawMesh(const Mesh& mesh, const glm::mat4& objectToWorld, Material& material, int pass,
+                         const CameraData& camera, const MaterialPropertyBlock* properties = nullptr);
 
     // Pixels of the given target (null: the default framebuffer), bottom row first; see
     // RenderTexture::ReadPixels for the value conventions.

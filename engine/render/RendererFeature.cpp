@@ -1,0 +1,218 @@
+#include "engine/render/RendererFeature.h"
+
+#include <algorithm>
+#include <array>
+
+#include <glm/vec4.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Shader.h"
+#include "engine/scene/GameObject.h"
+
+namespace Engine {
+
+namespace {
+
+constexpr std::array<std::string_view, 8> EventNames = {
+    "BeforeRenderingPrepasses",      "AfterRenderingPrepasses",
+    "BeforeRenderingOpaques",        "AfterRenderingOpaques",
+    "BeforeRenderingTransparents",   "AfterRenderingTransparents",
+    "BeforeRenderingPostProcessing", "AfterRendering",
+};
+
+constexpr std::string_view DepthOnlyTag = "DepthOnly";
+
+// Whether the pass is one DrawRenderers draws for these tags (none: the forward passes).
+bool PassWanted(const ShaderPass& pass, const std::vector<std::string>& tags) {
+    if (tags.empty()) {
+        return !pass.HasTag(DepthOnlyTag);
+    }
+    return std::any_of(tags.begin(), tags.end(), [&](const std::string& t) { return pass.HasTag(t); });
+}
+
+bool AnyPassWanted(const Shader& shader, const std::vector<std::string>& tags) {
+    for (int p = 0; p < shader.passCount(); ++p) {
+        if (PassWanted(shader.pass(p), tags)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string_view ToString(RenderPassEvent event) {
+    auto i = static_cast<size_t>(event);
+    return i < EventNames.size() ? EventNames[i] : std::string_view("?");
+}
+
+bool TryParseRenderPassEvent(std::string_view name, RenderPassEvent& event) {
+    for (size_t i = 0; i < EventNames.size(); ++i) {
+        if (EventNames[i] == name) {
+            event = static_cast<RenderPassEvent>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+int RenderQueue::Of(const Material& material) {
+    const Shader& shader = material.shader();
+    for (int p = 0; p < shader.passCount(); ++p) {
+        const ShaderPass& pass = shader.pass(p);
+        if (!pass.HasTag(DepthOnlyTag) && (pass.state().blend || pass.HasTag("Transparent"))) {
+            return Transparent;
+        }
+    }
+    return Geometry;
+}
+
+RenderTargetHandle RenderTargetHandle::Named(std::string_view name) {
+    return {Shader::PropertyToID(name), std::string(name)};
+}
+
+// ---- RenderContext
+
+RenderContext::RenderContext(Camera& camera, RenderTexture& colorTarget)
+    : _camera(&camera), _colorTarget(&colorTarget), _cameraData(CameraData::From(camera)) {}
+
+RenderContext::~RenderContext() {
+    ReleaseAll();
+}
+
+void RenderContext::EnqueuePass(RenderPass& pass) {
+    _queue.push_back(&pass);
+}
+
+RenderTexture* RenderContext::GetTemporaryRT(int nameId, RenderTextureDescriptor desc, FilterMode filter) {
+    ReleaseTemporaryRT(nameId);
+    desc.filterMode = filter;
+    RenderTexture* texture = RenderTexture::GetTemporary(desc);
+    texture->SetName(Shader::PropertyName(nameId));
+    Shader::SetGlobalTexture(nameId, texture);
+    _held.push_back({nameId, texture});
+    return texture;
+}
+
+RenderTexture* RenderContext::TemporaryRT(int nameId) const {
+    for (const Held& h : _held) {
+        if (h.nameId == nameId) {
+            return h.texture;
+        }
+    }
+    return nullptr;
+}
+
+void RenderContext::ReleaseTemporaryRT(int nameId) {
+    auto it = std::find_if(_held.begin(), _held.end(), [&](const Held& h) { return h.nameId == nameId; });
+    if (it == _held.end()) {
+        return;
+    }
+    if (Graphics::activeRenderTarget() == it->texture) {
+        Graphics::SetRenderTarget(_colorTarget);
+    }
+    // Nothing may sample a pooled texture that another pass can take next.
+    Shader::SetGlobalTexture(nameId, nullptr);
+    RenderTexture::ReleaseTemporary(it->texture);
+    _held.erase(it);
+}
+
+void RenderContext::ReleaseAll() {
+    while (!_held.empty()) {
+        Log::Warning("RenderContext: temporary '" + Shader::PropertyName(_held.back().nameId) +
+                     "' was still held at the end of the camera's frame; released");
+        ReleaseTemporaryRT(_held.back().nameId);
+    }
+}
+
+void RenderContext::SetRenderTarget(RenderTexture* target) {
+    Graphics::SetRenderTarget(target != nullptr ? target : _colorTarget);
+}
+
+void RenderContext::ClearRenderTarget(ClearFlag flags, const Color& color) {
+    switch (flags) {
+        case ClearFlag::None:
+            break;
+        case ClearFlag::Color:
+            Graphics::ClearColor(color);
+            break;
+        case ClearFlag::Depth:
+            Graphics::ClearDepth();
+            break;
+        case ClearFlag::All:
+            Graphics::Clear(color);
+            break;
+    }
+}
+
+int RenderContext::DrawRenderers(const FilteringSettings& filtering, const DrawingSettings& drawing) {
+    _candidates.clear();
+    const auto cullingMask = static_cast<uint32_t>(_camera->cullingMask());
+    const auto layerMask = static_cast<uint32_t>(filtering.layerMask);
+    for (MeshRenderer* r : MeshRenderer::enabledRenderers()) {
+        if (r->mesh() == nullptr || r->material() == nullptr) {
+            continue;
+        }
+        const uint32_t layer = 1u << static_cast<uint32_t>(r->gameObject().layer());
+        if ((cullingMask & layer) == 0 || (layerMask & layer) == 0 ||
+            (r->renderingLayerMask() & filtering.renderingLayerMask) == 0) {
+            continue;
+        }
+        if (!filtering.renderQueueRange.Contains(RenderQueue::Of(*r->material())) ||
+            !AnyPassWanted(r->material()->shader(), drawing.shaderTags)) {
+            continue;
+        }
+        const glm::vec4 centre =
+            r->transform().localToWorldMatrix() * glm::vec4(r->mesh()->bounds().center(), 1.0f);
+        _candidates.push_back({r, (_cameraData.view * centre).z});
+    }
+    if (drawing.sorting == SortingCriteria::FrontToBack) {
+        std::stable_sort(_candidates.begin(), _candidates.end(),
+                         [](const Candidate& a, const Candidate& b) { return a.depth < b.depth; });
+    } else if (drawing.sorting == SortingCriteria::BackToFront) {
+        std::stable_sort(_candidates.begin(), _candidates.end(),
+                         [](const Candidate& a, const Candidate& b) { return a.depth > b.depth; });
+    }
+    for (const Candidate& c : _candidates) {
+        MeshRenderer& r = *c.renderer;
+        const Mesh* mesh = r.drawnMesh();
+        const glm::mat4& objectToWorld = r.transform().localToWorldMatrix();
+        if (drawing.overrideMaterial != nullptr) {
+            Graphics::DrawMesh(*mesh, objectToWorld, *drawing.overrideMaterial,
+                               drawing.overrideMaterialPassIndex, _cameraData, &r.propertyBlock());
+            continue;
+        }
+        Material& material = *r.material();
+        for (int p = 0; p < material.passCount(); ++p) {
+            if (PassWanted(material.shader().pass(p), drawing.shaderTags)) {
+                Graphics::DrawMesh(*mesh, objectToWorld, material, p, _cameraData, &r.propertyBlock());
+            }
+        }
+    }
+    return static_cast<int>(_candidates.size());
+}
+
+void RenderContext::Blit(Texture* source, RenderTexture* target, Material* material, int pass) {
+    Graphics::Blit(source, target, material, pass);
+}
+
+// ---- RenderPass, RendererFeature
+
+RenderPass::~RenderPass() = default;
+void RenderPass::OnCameraSetup(RenderContext&) {}
+void RenderPass::OnCameraCleanup(RenderContext&) {}
+void RenderPass::FrameCleanup(RenderContext&) {}
+
+void RenderPass::ResetTarget() {
+    _colorAttachment = nullptr;
+    _clearFlag = ClearFlag::None;
+    _clearColor = Color::Black();
+}
+
+RendererFeature::~RendererFeature() = default;
+
+}  // namespace Engine

@@ -1,0 +1,277 @@
+#include "game/rendering/InstallFeatures.h"
+
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/Shader.h"
+#include "engine/render/ShaderError.h"
+#include "foundation/ConfigLoader.h"
+#include "game/rendering/BlitMaterialFeature.h"
+#include "game/rendering/NormalsDepthFeature.h"
+
+namespace Outlines {
+
+namespace {
+
+using nlohmann::json;
+
+// Fails and warns with "<file>: field "<field>": <reason>", as the game's other configuration files do.
+class Reader {
+public:
+    explicit Reader(std::string source) : _source(std::move(source)) {}
+
+    [[noreturn]] void Fail(const std::string& field, const std::string& reason) const {
+        std::string line = _source;
+        if (!field.empty()) {
+            line += ": field \"" + field + "\"";
+        }
+        throw Configs::ConfigError(line + ": " + reason);
+    }
+    void Warn(const std::string& field, const std::string& message) const {
+        Engine::Log::Warning(_source + ": field \"" + field + "\": " + message);
+    }
+
+    const json& Object(const json& value, const std::string& field) const {
+        if (!value.is_object()) {
+            Fail(field, "expected an object, got " + Describe(value));
+        }
+        return value;
+    }
+    std::string String(const json& value, const std::string& field) const {
+        if (!value.is_string()) {
+            Fail(field, "expected a string, got " + Describe(value));
+        }
+        return value.get<std::string>();
+    }
+    int Int(const json& value, const std::string& field) const {
+        if (!value.is_number_integer()) {
+            Fail(field, "expected an integer, got " + Describe(value));
+        }
+        return value.get<int>();
+    }
+    float Number(const json& value, const std::string& field) const {
+        if (!value.is_number()) {
+            Fail(field, "expected a number, got " + Describe(value));
+        }
+        return value.get<float>();
+    }
+    // Warns about the keys of `object` outside `known`.
+    void WarnUnknown(const json& object, const std::string& field,
+                     std::initializer_list<const char*> known) const {
+        std::set<std::string> names(known.begin(), known.end());
+        for (const auto& [key, value] : object.items()) {
+            if (!names.contains(key)) {
+                Warn(Join(field, key), "unknown field, ignored");
+            }
+        }
+    }
+
+    static std::string Join(const std::string& field, const std::string& key) {
+        return field.empty() ? key : field + "." + key;
+    }
+    static std::string Describe(const json& value) {
+        if (value.is_string() || value.is_number() || value.is_boolean() || value.is_null()) {
+            return value.dump();
+        }
+        return value.is_array() ? "an array of " + std::to_string(value.size()) : "an object";
+    }
+
+private:
+    std::string _source;
+};
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+bool ParseHexColor(const std::string& text, glm::vec4& out) {
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') {
+        return false;
+    }
+    float c[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (size_t i = 1, k = 0; i < text.size(); i += 2, ++k) {
+        int high = HexDigit(text[i]);
+        int low = HexDigit(text[i + 1]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        c[k] = static_cast<float>(high * 16 + low) / 255.0f;
+    }
+    out = {c[0], c[1], c[2], c[3]};
+    return true;
+}
+
+void SetProperty(const Reader& r, Engine::Material& material, const std::string& name, const json& value,
+                 const std::string& field) {
+    if (value.is_number()) {
+        material.SetFloat(name, value.get<float>());
+        return;
+    }
+    glm::vec4 v(0.0f, 0.0f, 0.0f, 1.0f);
+    if (value.is_string()) {
+        if (!ParseHexColor(value.get<std::string>(), v)) {
+            r.Fail(field, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + value.dump());
+        }
+        material.SetVector(name, v);
+        return;
+    }
+    if (value.is_array() && (value.size() == 3 || value.size() == 4)) {
+        for (size_t i = 0; i < value.size(); ++i) {
+            v[static_cast<int>(i)] = r.Number(value[i], field + "[" + std::to_string(i) + "]");
+        }
+        material.SetVector(name, v);
+        return;
+    }
+    r.Fail(field,
+           "expected a number, a colour or an array of 3 or 4 numbers, got " + Reader::Describe(value));
+}
+
+std::unique_ptr<Engine::Material> ReadMaterial(const Reader& r, const json& value, const std::string& field) {
+    r.Object(value, field);
+    r.WarnUnknown(value, field, {"shader", "properties"});
+    if (!value.contains("shader")) {
+        r.Fail(Reader::Join(field, "shader"), "missing");
+    }
+    const std::string shaderField = Reader::Join(field, "shader");
+    std::string shaderName = r.String(value["shader"], shaderField);
+    Engine::Shader* shader = nullptr;
+    try {
+        shader = &Engine::Shader::Find(shaderName);
+    } catch (const Engine::ShaderError& e) {
+        r.Fail(shaderField, "shader \"" + shaderName + "\" cannot be used: " + e.what());
+    }
+    auto material = std::make_unique<Engine::Material>(*shader);
+    if (value.contains("properties")) {
+        const std::string propsField = Reader::Join(field, "properties");
+        const json& props = r.Object(value["properties"], propsField);
+        for (const auto& [name, v] : props.items()) {
+            SetProperty(r, *material, name, v, Reader::Join(propsField, name));
+        }
+    }
+    return material;
+}
+
+std::unique_ptr<Engine::RendererFeature> ReadBlitFeature(const Reader& r, const json& entry, std::string name,
+                                                         const std::string& field) {
+    auto feature = std::make_unique<BlitMaterialFeature>(std::move(name));
+    if (!entry.contains("settings")) {
+        return feature;
+    }
+    const std::string settingsField = Reader::Join(field, "settings");
+    const json& s = r.Object(entry["settings"], settingsField);
+    r.WarnUnknown(s, settingsField, {"material", "materialPassIndex", "renderEvent"});
+    BlitMaterialFeature::Settings& settings = feature->settings;
+    if (s.contains("material") && !s["material"].is_null()) {
+        feature->AdoptMaterial(ReadMaterial(r, s["material"], Reader::Join(settingsField, "material")));
+    }
+    if (s.contains("materialPassIndex")) {
+        const std::string f = Reader::Join(settingsField, "materialPassIndex");
+        settings.materialPassIndex = r.Int(s["materialPassIndex"], f);
+        int passes = settings.material != nullptr ? settings.material->passCount() : 0;
+        if (settings.materialPassIndex < -1 ||
+            (settings.material != nullptr && settings.materialPassIndex >= passes)) {
+            r.Fail(f, "expected -1 (every pass) or a pass of the material's " + std::to_string(passes) +
+                          ", got " + std::to_string(settings.materialPassIndex));
+        }
+    }
+    if (s.contains("renderEvent")) {
+        const std::string f = Reader::Join(settingsField, "renderEvent");
+        std::string eventName = r.String(s["renderEvent"], f);
+        if (!Engine::TryParseRenderPassEvent(eventName, settings.renderEvent)) {
+            r.Fail(f, "unknown event \"" + eventName +
+                          "\" (expected a RenderPassEvent name such as "
+                          "AfterRenderingOpaques)");
+        }
+    }
+    return feature;
+}
+
+json ReadJson(const std::filesystem::path& path, const Reader& r) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        r.Fail("", "no such file or not readable");
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    try {
+        return json::parse(text.str());
+    } catch (const json::parse_error& e) {
+        r.Fail("", std::string("malformed JSON: ") + e.what());
+    }
+}
+
+}  // namespace
+
+void InstallFeatures(Engine::RenderPipeline& pipeline, const std::filesystem::path& path) {
+    Reader r(path.string());
+    json root = ReadJson(path, r);
+    r.Object(root, "");
+    r.WarnUnknown(root, "", {"features"});
+    if (!root.contains("features")) {
+        r.Fail("features", "missing");
+    }
+    const json& list = root["features"];
+    if (!list.is_array()) {
+        r.Fail("features", "expected an array, got " + Reader::Describe(list));
+    }
+
+    // Everything is read before anything is added, so bad data leaves the pipeline as it was.
+    std::vector<std::unique_ptr<Engine::RendererFeature>> features;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string field = "features[" + std::to_string(i) + "]";
+        const json& entry = r.Object(list[i], field);
+        r.WarnUnknown(entry, field, {"type", "name", "active", "settings"});
+        if (!entry.contains("type")) {
+            r.Fail(Reader::Join(field, "type"), "missing");
+        }
+        std::string type = r.String(entry["type"], Reader::Join(field, "type"));
+        std::string name =
+            entry.contains("name") ? r.String(entry["name"], Reader::Join(field, "name")) : type;
+        std::unique_ptr<Engine::RendererFeature> feature;
+        if (type == "NormalsDepthFeature") {
+            if (entry.contains("settings")) {
+                r.Warn(Reader::Join(field, "settings"), "NormalsDepthFeature has no settings; ignored");
+            }
+            feature = std::make_unique<NormalsDepthFeature>();
+            feature->SetName(name);
+        } else if (type == "BlitMaterialFeature") {
+            feature = ReadBlitFeature(r, entry, name, field);
+        } else {
+            r.Fail(Reader::Join(field, "type"),
+                   "unknown feature type \"" + type +
+                       "\" (expected NormalsDepthFeature or BlitMaterialFeature)");
+        }
+        if (entry.contains("active")) {
+            const json& active = entry["active"];
+            if (!active.is_boolean()) {
+                r.Fail(Reader::Join(field, "active"),
+                       "expected true or false, got " + Reader::Describe(active));
+            }
+            feature->SetActive(active.get<bool>());
+        }
+        features.push_back(std::move(feature));
+    }
+    for (auto& feature : features) {
+        pipeline.AddFeature(std::move(feature));
+    }
+}
+
+}  // namespace Outlines

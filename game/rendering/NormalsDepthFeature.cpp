@@ -1,0 +1,48 @@
+#include "game/rendering/NormalsDepthFeature.h"
+
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
+
+namespace Outlines {
+
+NormalsDepthFeature::RenderPass::RenderPass(Engine::Material& material)
+    : _material(material),
+      _destinationHandle(Engine::RenderTargetHandle::Named("_DepthNormalsTexture")),
+      _filteringSettings{Engine::RenderQueueRange::opaque(), -1, 0xFFFFFFFFu, false} {}
+
+void NormalsDepthFeature::RenderPass::OnCameraSetup(Engine::RenderContext& context) {
+    Engine::RenderTexture* target = context.GetTemporaryRT(
+        _destinationHandle, context.cameraTargetDescriptor(), Engine::FilterMode::Point);
+    ConfigureTarget(target);
+    ConfigureClear(Engine::ClearFlag::All, Engine::Color::Black());
+}
+
+void NormalsDepthFeature::RenderPass::Execute(Engine::RenderContext& context) {
+    Engine::DrawingSettings drawing;
+    drawing.shaderTags = _shaderTags;
+    drawing.sorting = Engine::SortingCriteria::FrontToBack;
+    drawing.overrideMaterial = &_material;
+    drawing.overrideMaterialPassIndex = 0;
+    context.DrawRenderers(_filteringSettings, drawing);
+}
+
+void NormalsDepthFeature::RenderPass::OnCameraCleanup(Engine::RenderContext& context) {
+    context.ReleaseTemporaryRT(_destinationHandle);
+}
+
+NormalsDepthFeature::NormalsDepthFeature() : Engine::RendererFeature("NormalsDepthFeature") {}
+NormalsDepthFeature::~NormalsDepthFeature() = default;
+
+void NormalsDepthFeature::Create() {
+    _material =
+        std::make_unique<Engine::Material>(Engine::Shader::Find("Hidden/Internal-DepthNormalsTexture"));
+    _renderPass = std::make_unique<RenderPass>(*_material);
+    // Before the opaque geometry, so anything later in the frame can read it.
+    _renderPass->renderPassEvent = Engine::RenderPassEvent::AfterRenderingPrepasses;
+}
+
+void NormalsDepthFeature::AddRenderPasses(Engine::RenderContext& context) {
+    context.EnqueuePass(*_renderPass);
+}
+
+}  // namespace Outlines
