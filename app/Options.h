@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What the command line asked for.
+struct Options {
+    bool headless = false;
+    bool noRender = false;
+    bool demo = false;
+    long frames = 0;  // 0: until the window closes (headless: a default length)
+    int windowWidth = 540;
+    int windowHeight = 960;
+    std::string dataDir;
+    std::string assetsDir;
+    std::string screenshot;  // PNG of the last frame
+    std::optional<int32_t> seed;
+    bool reset = false;
+    bool verbose = false;
+};
+
+// Exit statuses: 0 success, 1 unexpected failure, 2 bad arguments or bad assets.
+inline constexpr int ExitBadInput = 2;
+inline constexpr int ExitFailure = 1;
+
+// Sets everything up, runs the frames, tears down; returns the exit status.
+int Run(const Options& options);

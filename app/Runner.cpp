@@ -1,0 +1,199 @@
+// The project scope: store, configs, graphics, audio, input, frame loop; and the drivers that run frames.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "app/DemoScene.h"
+#include "app/Options.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/PlayerLoop.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/input/InputSystem.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/glfw/GlfwWindow.h"
+#include "engine/platform/headless/HeadlessGraphicsContext.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GraphicsError.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/render/Shader.h"
+#include "engine/render/ShaderError.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "engine/storage/SqlitePrefsBackend.h"
+#include "engine/tween/TweenManager.h"
+#include "foundation/BombsConfig.h"
+#include "foundation/ConfigLoader.h"
+#include "foundation/DudesConfig.h"
+#include "foundation/EnvironmentConfig.h"
+#include "foundation/PaintingsConfig.h"
+#include "foundation/UIConfig.h"
+#include "game/rendering/InstallFeatures.h"
+
+namespace {
+
+struct LoadedConfigs {
+    Configs::DudesConfig dudes;
+    Configs::BombsConfig bombs;
+    Configs::PaintingsConfig paintings;
+    Configs::EnvironmentConfig environment;
+    Configs::UIConfig ui;
+};
+
+LoadedConfigs LoadConfigs(const std::filesystem::path& assets) {
+    const auto dir = assets / "configs";
+    return LoadedConfigs{
+        Configs::DudesConfig::Load(dir / Configs::DudesConfig::FileName),
+        Configs::BombsConfig::Load(dir / Configs::BombsConfig::FileName),
+        Configs::PaintingsConfig::Load(dir / Configs::PaintingsConfig::FileName),
+        Configs::EnvironmentConfig::Load(dir / Configs::EnvironmentConfig::FileName),
+        Configs::UIConfig::Load(dir / Configs::UIConfig::FileName),
+    };
+}
+
+constexpr double FixedFrame = 1.0 / 60.0;
+constexpr long DefaultHeadlessFrames = 120;
+
+}  // namespace
+
+int Run(const Options& options) {
+    using namespace Engine;
+    Log::SetMinimumLevel(options.verbose ? LogLevel::Debug : LogLevel::Info);
+    if (options.seed) {
+        Random::InitState(*options.seed);
+    }
+
+    const std::filesystem::path assets(options.assetsDir);
+    std::optional<LoadedConfigs> configs;
+    try {
+        configs.emplace(LoadConfigs(assets));
+    } catch (const Configs::ConfigError& e) {
+        std::fprintf(stderr, "paintdudes: %s\n", e.what());
+        return ExitBadInput;
+    }
+
+    const std::string dataDir = ResolveDataDirectory(options.dataDir, "paint-dudes");
+    Application::SetPersistentDataPath(dataDir);
+    Application::SetAssetsPath(assets.string());
+    SqlitePrefsBackend store((std::filesystem::path(dataDir) / "prefs.sqlite3").string());
+    PlayerPrefs prefs(store);
+    if (options.reset) {
+        prefs.DeleteAll();
+        prefs.Save();
+        Log::Info("saved progress deleted");
+    }
+
+    // Graphics: a window, or an off-screen context of the same size, or nothing at all.
+    bool headless = options.headless;
+    if (!headless && !GlfwWindow::DisplayAvailable()) {
+        Log::Warning("no display: running headless (pass --headless to say so)");
+        headless = true;
+    }
+    Application::SetPlatform(headless ? RuntimePlatform::Headless : RuntimePlatform::LinuxPlayer);
+    std::unique_ptr<GlfwWindow> window;
+    std::unique_ptr<HeadlessGraphicsContext> offscreen;
+    try {
+        if (!headless) {
+            window = std::make_unique<GlfwWindow>(options.windowWidth, options.windowHeight, "Paint Dudes");
+        } else if (!options.noRender) {
+            offscreen = std::make_unique<HeadlessGraphicsContext>(options.windowWidth, options.windowHeight);
+            Camera::SetScreenSize(options.windowWidth, options.windowHeight);
+        }
+    } catch (const GraphicsError& e) {
+        std::fprintf(stderr, "paintdudes: %s\n", e.what());
+        return ExitBadInput;
+    }
+    if (options.noRender) {
+        Camera::SetScreenSize(options.windowWidth, options.windowHeight);
+    }
+    const bool rendering = window || offscreen;
+    Shader::SetSearchPath(assets / "shaders");
+
+    std::unique_ptr<AudioDevice> audio = AudioDevice::Create(/*allowReal=*/!headless);
+
+    int status = 0;
+    {
+        PlayerLoop loop;
+        InputSystem input(loop);
+        TweenManager tweens;
+        AudioSystem audioSystem(loop, *audio);
+        loop.AddSystem(LoopPhase::Tweens, 0, [&tweens] { tweens.Update(Time::deltaTime()); });
+        std::unique_ptr<RenderPipeline> pipeline;
+        if (rendering) {
+            pipeline = std::make_unique<RenderPipeline>(loop);
+            try {
+                // The characters' outline: the renderer asset lists the features and their materials.
+                Outlines::InstallFeatures(*pipeline, assets / "render" / "Renderer.json");
+            } catch (const Configs::ConfigError& e) {
+                std::fprintf(stderr, "paintdudes: %s\n", e.what());
+                return ExitBadInput;
+            } catch (const GraphicsError& e) {
+                std::fprintf(stderr, "paintdudes: %s\n", e.what());
+                return ExitBadInput;
+            }
+        }
+        loop.AddSystem(LoopPhase::Cleanup, 100, [&prefs] { prefs.CommitFrame(); });
+
+        std::unique_ptr<DemoResources> sceneResources;  // outlives the scene, whose objects point into it
+        Scene scene(loop, options.demo ? "Demo" : "Game");
+        try {
+            if (options.demo) {
+                sceneResources = BuildDemoScene(scene, loop, assets, /*scriptedClick=*/headless);
+            } else {
+                sceneResources = BuildPlaceholderGameScene(scene);
+            }
+            if (pipeline) {
+                pipeline->Prepare(scene);  // compiles the shaders now: a broken one stops start-up
+            }
+        } catch (const GraphicsError& e) {  // shader errors are graphics errors too
+            std::fprintf(stderr, "paintdudes: %s\n", e.what());
+            return ExitBadInput;
+        }
+
+        const long frames = options.frames > 0 ? options.frames : (headless ? DefaultHeadlessFrames : 0);
+        if (window) {
+            double last = window->Now();
+            for (long i = 0; (frames == 0 || i < frames) && !Application::isQuitting(); ++i) {
+                const double start = window->Now();
+                if (!window->PumpEvents()) {
+                    break;
+                }
+                audio->Pause(!Application::isFocused());
+                loop.RunFrame(start - last);
+                last = start;
+                if (i + 1 == frames && !options.screenshot.empty()) {
+                    ScreenCapture::CaptureToPng(nullptr, options.screenshot);
+                }
+                window->SwapBuffers();
+                window->PaceFrame(start);
+            }
+        } else {
+            // Fixed frames: a run is reproducible for a given --seed.
+            for (long i = 0; i < frames && !Application::isQuitting(); ++i) {
+                loop.RunFrame(FixedFrame);
+            }
+            if (!options.screenshot.empty()) {
+                if (!offscreen) {
+                    Log::Warning("--screenshot needs rendering: nothing written with --no-render");
+                } else {
+                    ScreenCapture::CaptureToPng(nullptr, options.screenshot);
+                }
+            }
+        }
+        if (Application::isQuitting()) {
+            status = Application::exitCode();
+        }
+        std::printf("Paint Dudes: %lld frames, %zu paintings configured, store %s%s\n",
+                    static_cast<long long>(Time::frameCount()), configs->paintings.PaintingNames().size(),
+                    store.Path().c_str(), prefs.IsPersistent() ? "" : " (not persistent)");
+        // Suspended tasks may still refer to the scene's objects: they go before the scene does.
+        loop.Tasks().DestroyDetached();
+    }
+    prefs.Save();
+    return status;
+}

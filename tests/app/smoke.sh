@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs the real program: headless runs, the demo's screenshot, and the bad-input exits.
+# Usage: smoke.sh PAINTDUDES ASSETS_DIR
+set -u
+bin=$1
+assets=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Width and height of a PNG, from its IHDR.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}'; }
+
+# A plain headless run ends well and writes its store.
+"$bin" --headless --frames 20 --data-dir "$work/data" --assets "$assets" >"$work/out" 2>&1 || fail "headless run exited $?"
+[ -f "$work/data/prefs.sqlite3" ] || fail "no store written"
+
+# The demo: a screenshot of the requested size, and the scripted click hits a capsule.
+"$bin" --demo --headless --frames 30 --window 360x640 --screenshot "$work/demo.png" --data-dir "$work/data" \
+  --assets "$assets" >"$work/demo.out" 2>&1 || fail "demo exited $?"
+[ "$(png_size "$work/demo.png" 2>/dev/null)" = "360x640" ] || fail "demo screenshot is $(png_size "$work/demo.png" 2>/dev/null), not 360x640"
+grep -q "demo: hit Capsule" "$work/demo.out" || fail "the demo's click did not hit a capsule: $(cat "$work/demo.out")"
+
+# --no-render runs the frames without a GL context.
+"$bin" --headless --no-render --demo --frames 15 --data-dir "$work/data" --assets "$assets" >/dev/null 2>&1 \
+  || fail "--no-render exited $?"
+
+# Bad input: exit 2 with one line naming the file and the field.
+cp -r "$assets" "$work/assets"
+sed -i 's/"dudeSpeed": *[0-9.]*/"dudeSpeed": "fast"/' "$work/assets/configs/DudesConfig.json"
+"$bin" --headless --frames 1 --data-dir "$work/data" --assets "$work/assets" >/dev/null 2>"$work/err"
+status=$?
+[ $status -eq 2 ] || fail "bad config exited $status, not 2"
+grep -q 'DudesConfig.json: field "dudeSpeed"' "$work/err" || fail "bad config message: $(cat "$work/err")"
+
+rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
+echo "this is not GLSL" >"$work/assets/shaders/Toon.shader"
+"$bin" --demo --headless --frames 1 --data-dir "$work/data" --assets "$work/assets" >/dev/null 2>"$work/err"
+status=$?
+[ $status -eq 2 ] || fail "broken shader exited $status, not 2"
+grep -q 'Toon.shader' "$work/err" || fail "broken shader message does not name the file: $(cat "$work/err")"
+
+"$bin" --window 12x34x --frames 1 >/dev/null 2>&1
+[ $? -eq 2 ] || fail "bad --window did not exit 2"
+
+# A store that is not a database is moved aside, and the run goes on.
+mkdir -p "$work/bad"
+head -c 2048 /dev/urandom >"$work/bad/prefs.sqlite3"
+"$bin" --headless --frames 2 --data-dir "$work/bad" --assets "$assets" >/dev/null 2>&1 || fail "corrupt store run exited $?"
+ls "$work/bad" | grep -q 'prefs.sqlite3.corrupt-' || fail "corrupt store was not moved aside"
+
+if [ $failures -eq 0 ]; then
+  echo "app smoke: all checks passed"
+fi
+exit $failures
