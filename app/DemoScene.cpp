@@ -179,11 +179,7 @@ std::unique_ptr<DemoResources> BuildDemoScene(Scene& scene, PlayerLoop& loop, co
     }
 
     // Text: a title and a line that tells what the last click hit.
-    try {
-        res->font = Font::Load(assets / "fonts" / "Quicksand-Bold.ttf", 64.0f);
-    } catch (const FontError& e) {
-        Log::Warning(std::string("demo without text: ") + e.what());
-    }
+    res->font = Font::Load(assets / "fonts" / "Quicksand-Bold.ttf", 64.0f);  // FontError names the file
     const float w = static_cast<float>(screen.x), h = static_cast<float>(screen.y);
     MakeText(scene, res->font.get(), "Title", "Paint Dudes", {0, h * 0.88f, w, h * 0.1f}, h * 0.06f,
              {0.25f, 0.22f, 0.35f, 1});

@@ -17,6 +17,7 @@
 #include "engine/platform/glfw/GlfwWindow.h"
 #include "engine/platform/headless/HeadlessGraphicsContext.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Font.h"
 #include "engine/render/GraphicsError.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/ScreenCapture.h"
@@ -89,11 +90,7 @@ int Run(const Options& options) {
     }
 
     // Graphics: a window, or an off-screen context of the same size, or nothing at all.
-    bool headless = options.headless;
-    if (!headless && !GlfwWindow::DisplayAvailable()) {
-        Log::Warning("no display: running headless (pass --headless to say so)");
-        headless = true;
-    }
+    const bool headless = options.headless;
     Application::SetPlatform(headless ? RuntimePlatform::Headless : RuntimePlatform::LinuxPlayer);
     std::unique_ptr<GlfwWindow> window;
     std::unique_ptr<HeadlessGraphicsContext> offscreen;
@@ -151,6 +148,9 @@ int Run(const Options& options) {
                 pipeline->Prepare(scene);  // compiles the shaders now: a broken one stops start-up
             }
         } catch (const GraphicsError& e) {  // shader errors are graphics errors too
+            std::fprintf(stderr, "paintdudes: %s\n", e.what());
+            return ExitBadInput;
+        } catch (const FontError& e) {
             std::fprintf(stderr, "paintdudes: %s\n", e.what());
             return ExitBadInput;
         }

@@ -41,6 +41,18 @@ status=$?
 [ $status -eq 2 ] || fail "broken shader exited $status, not 2"
 grep -q 'Toon.shader' "$work/err" || fail "broken shader message does not name the file: $(cat "$work/err")"
 
+rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
+rm "$work/assets/fonts/Quicksand-Bold.ttf"
+"$bin" --demo --headless --frames 1 --data-dir "$work/data" --assets "$work/assets" >/dev/null 2>"$work/err"
+status=$?
+[ $status -eq 2 ] || fail "missing font exited $status, not 2"
+grep -q 'Quicksand-Bold.ttf' "$work/err" || fail "missing font message does not name the file: $(cat "$work/err")"
+
+env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --frames 1 --data-dir "$work/data" --assets "$assets" >/dev/null 2>"$work/err"
+status=$?
+[ $status -eq 2 ] || fail "no display exited $status, not 2"
+grep -q 'no display' "$work/err" || fail "no display message: $(cat "$work/err")"
+
 "$bin" --window 12x34x --frames 1 >/dev/null 2>&1
 [ $? -eq 2 ] || fail "bad --window did not exit 2"
 
