@@ -18,7 +18,13 @@ class Texture;
 // keeps the values. Textures are not owned.
 class Material {
 public:
-    explicit Material(Shader& shader) : _shader(&shader) {}
+    // A shader with a main colour starts white, as artists expect: an untouched material shows its
+    // texture as it is instead of drawing transparent black.
+    explicit Material(Shader& shader) : _shader(&shader) {
+        if (shader.HasProperty(ColorId())) {
+            SetColor(ColorId(), Color::White());
+        }
+    }
 
     Shader& shader() const { return *_shader; }
     void SetShader(Shader& shader) { _shader = &shader; }

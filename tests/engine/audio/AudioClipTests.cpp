@@ -319,6 +319,8 @@ struct BadFileCase {
     std::string bytes;  // empty: the file is not written
     std::string reason;
 };
+// Test listings show the case's name, not the struct's bytes.
+[[maybe_unused]] void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
 
 class AudioClipBadFileTest : public AudioClipTest, public ::testing::WithParamInterface<BadFileCase> {};
 
