@@ -69,8 +69,9 @@ int HexDigit(char c) {
     return -1;
 }
 
-// "#RRGGBB" or "#RRGGBBAA" into `color`; false when the text is neither.
-bool ParseHexColor(std::string_view text, Engine::Color& color) {
+}  // namespace
+
+bool ConfigLoader::ParseHexColor(std::string_view text, Engine::Color& color) {
     if ((text.size() != 7 && text.size() != 9) || text[0] != '#') {
         return false;
     }
@@ -87,7 +88,6 @@ bool ParseHexColor(std::string_view text, Engine::Color& color) {
     return true;
 }
 
-}  // namespace
 
 ConfigLoader::ConfigLoader(nlohmann::json root, std::string source)
     : _root(std::move(root)), _source(std::move(source)) {}

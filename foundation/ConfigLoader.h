@@ -57,6 +57,9 @@ public:
     void Warn(std::string_view field, std::string_view message) const;
     [[noreturn]] void Fail(std::string_view field, std::string_view reason) const;
 
+    // "#RRGGBB" or "#RRGGBBAA" into `color`; false when the text is neither.
+    static bool ParseHexColor(std::string_view text, Engine::Color& color);
+
     // Shortest text that reads back as the same float, for messages.
     static std::string FormatFloat(float value);
 

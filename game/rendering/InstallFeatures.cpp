@@ -89,36 +89,6 @@ private:
     std::string _source;
 };
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-bool ParseHexColor(const std::string& text, glm::vec4& out) {
-    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') {
-        return false;
-    }
-    float c[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    for (size_t i = 1, k = 0; i < text.size(); i += 2, ++k) {
-        int high = HexDigit(text[i]);
-        int low = HexDigit(text[i + 1]);
-        if (high < 0 || low < 0) {
-            return false;
-        }
-        c[k] = static_cast<float>(high * 16 + low) / 255.0f;
-    }
-    out = {c[0], c[1], c[2], c[3]};
-    return true;
-}
-
 void SetProperty(const Reader& r, Engine::Material& material, const std::string& name, const json& value,
                  const std::string& field) {
     if (value.is_number()) {
@@ -127,10 +97,11 @@ void SetProperty(const Reader& r, Engine::Material& material, const std::string&
     }
     glm::vec4 v(0.0f, 0.0f, 0.0f, 1.0f);
     if (value.is_string()) {
-        if (!ParseHexColor(value.get<std::string>(), v)) {
+        Engine::Color color;
+        if (!Configs::ConfigLoader::ParseHexColor(value.get<std::string>(), color)) {
             r.Fail(field, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + value.dump());
         }
-        material.SetVector(name, v);
+        material.SetVector(name, color.ToVec4());
         return;
     }
     if (value.is_array() && (value.size() == 3 || value.size() == 4)) {
