@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/vec4.hpp>
+
+namespace CoreMechanic::Dudes {
+
+// The scene's debug drawer of the current waypoints, seen from the waypoint manager: each entry is a
+// sphere, x, y, z its centre in world space and w its radius. The drawer registers itself when it is
+// created; without one (tests, tools) the waypoints are simply not drawn.
+class IWaypointGizmos {
+public:
+    virtual ~IWaypointGizmos() = default;
+
+    // Replaces the whole list.
+    virtual void SetGizmos(std::vector<glm::vec4> gizmos) = 0;
+
+    // The drawer registered last, or null.
+    static IWaypointGizmos* Instance() { return _instance; }
+    static void SetInstance(IWaypointGizmos* instance) { _instance = instance; }
+
+private:
+    static inline IWaypointGizmos* _instance = nullptr;
+};
+
+}  // namespace CoreMechanic::Dudes
