@@ -1,0 +1,400 @@
+#include "game/paintings/PaintingLoader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include <stb/stb_image.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/render/Color32.h"
+#include "foundation/ConfigLoader.h"
+#include "foundation/PaintingsConfig.h"
+#include "foundation/Utils.h"
+
+namespace CoreMechanic::Paintings {
+
+namespace {
+
+using nlohmann::json;
+
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    return text;
+}
+
+[[noreturn]] void Fail(const std::filesystem::path& file, std::string_view reason) {
+    throw PaintingError(OneLine(file.string() + ": " + std::string(reason)));
+}
+
+[[noreturn]] void FailField(const std::filesystem::path& file, std::string_view field,
+                            std::string_view reason) {
+    Fail(file, "field \"" + std::string(field) + "\": " + std::string(reason));
+}
+
+[[noreturn]] void FailBlob(const std::filesystem::path& file, size_t index, std::string_view reason) {
+    Fail(file, "blob " + std::to_string(index) + ": " + std::string(reason));
+}
+
+std::string Hex(const Engine::Color& color) {
+    Engine::Color32 c = Engine::Color32::FromColor(color);
+    char text[10];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", c.r, c.g, c.b, c.a);
+    return text;
+}
+
+std::string Number(double value) {
+    return Configs::ConfigLoader::FormatFloat(static_cast<float>(value));
+}
+
+uint32_t Pack(const Engine::Color32& c) {
+    return (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | uint32_t{c.a};
+}
+
+Engine::Color Unpack(uint32_t packed) {
+    return Engine::Color32(static_cast<uint8_t>(packed >> 24), static_cast<uint8_t>(packed >> 16),
+                           static_cast<uint8_t>(packed >> 8), static_cast<uint8_t>(packed))
+        .ToColor();
+}
+
+// Decodes a PNG into a CPU-side texture, bottom row first; nothing touches the GPU until first use.
+std::unique_ptr<Engine::Texture2D> ReadPng(const std::filesystem::path& file, bool readable) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Fail(file, "missing or cannot be opened");
+    }
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_uc* pixels =
+        stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels, 4);
+    if (pixels == nullptr) {
+        Fail(file, std::string("cannot be decoded as PNG: ") + stbi_failure_reason());
+    }
+    std::vector<Engine::Color32> texels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    const size_t row = static_cast<size_t>(width);
+    for (int y = 0; y < height; ++y) {
+        const stbi_uc* src = pixels + static_cast<size_t>(height - 1 - y) * row * 4;
+        for (size_t x = 0; x < row; ++x) {
+            texels[static_cast<size_t>(y) * row + x] =
+                Engine::Color32(src[x * 4], src[x * 4 + 1], src[x * 4 + 2], src[x * 4 + 3]);
+        }
+    }
+    stbi_image_free(pixels);
+    auto texture = std::make_unique<Engine::Texture2D>(width, height, Engine::TextureFormat::RGBA8, readable);
+    texture->SetName(file.filename().string());
+    texture->SetPixels32(texels);
+    return texture;
+}
+
+json ReadJson(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Fail(file, "missing or cannot be opened");
+    }
+    try {
+        return json::parse(in);
+    } catch (const json::exception& e) {
+        Fail(file, std::string("is not valid JSON: ") + e.what());
+    }
+}
+
+// Reads the fields of painting.json and reports each mistake with the file and the field.
+class Description {
+public:
+    Description(json root, std::filesystem::path file) : _root(std::move(root)), _file(std::move(file)) {
+        if (!_root.is_object()) {
+            Fail(_file, "expected a JSON object");
+        }
+    }
+
+    const json& Field(std::string_view name) {
+        auto it = _root.find(name);
+        if (it == _root.end()) {
+            FailField(_file, name, "missing");
+        }
+        _read.insert(std::string(name));
+        return *it;
+    }
+
+    const json& Array(std::string_view name) {
+        const json& value = Field(name);
+        if (!value.is_array()) {
+            FailField(_file, name, "expected an array");
+        }
+        return value;
+    }
+
+    int32_t HashCode() {
+        const json& value = Field("hashCode");
+        if (!value.is_number_integer() || value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+            value.get<int64_t>() > std::numeric_limits<int32_t>::max()) {
+            FailField(_file, "hashCode", "expected a 32-bit signed integer, got " + value.dump());
+        }
+        return static_cast<int32_t>(value.get<int64_t>());
+    }
+
+    BehaviourOverrides Behaviour() {
+        const json& value = Field("behaviour");
+        std::optional<BehaviourOverrides> behaviour;
+        if (value.is_string()) {
+            behaviour = CoreMechanic::Dudes::Behaviours::ParseBehaviourOverrides(value.get<std::string>());
+        }
+        if (!behaviour) {
+            FailField(_file, "behaviour",
+                      value.dump() +
+                          " is not a behaviour (Default, TutorialWarpAndWave, TutorialPatrol, Patrol, "
+                          "DefaultNoBombs)");
+        }
+        return *behaviour;
+    }
+
+    std::vector<Modifier> Modifiers() {
+        std::vector<Modifier> modifiers;
+        const json& list = Array("modifiers");
+        for (size_t i = 0; i < list.size(); ++i) {
+            std::optional<Modifier> modifier;
+            if (list[i].is_string()) {
+                modifier = ParseModifier(list[i].get<std::string>());
+            }
+            if (!modifier) {
+                FailField(_file, "modifiers",
+                          "entry " + std::to_string(i) + ": " + list[i].dump() +
+                              " is not a modifier (None, PaintBlob)");
+            }
+            modifiers.push_back(*modifier);
+        }
+        return modifiers;
+    }
+
+    std::vector<Engine::Color> Palette() {
+        std::vector<Engine::Color> colors;
+        const json& list = Array("palette");
+        for (size_t i = 0; i < list.size(); ++i) {
+            std::optional<Engine::Color> color = ToColor(list[i]);
+            if (!color) {
+                FailField(_file, "palette",
+                          "entry " + std::to_string(i) + ": " + list[i].dump() +
+                              " is not a colour (\"#RRGGBBAA\")");
+            }
+            colors.push_back(*color);
+        }
+        return colors;
+    }
+
+    std::vector<Blob> Blobs() {
+        std::vector<Blob> blobs;
+        const json& list = Array("blobs");
+        for (size_t i = 0; i < list.size(); ++i) {
+            blobs.push_back(ReadBlob(list[i], i));
+        }
+        return blobs;
+    }
+
+    void WarnUnknownFields() const {
+        for (const auto& [name, value] : _root.items()) {
+            if (!_read.contains(name)) {
+                Engine::Log::Warning(_file.string() + ": field \"" + name +
+                                     "\" is not a painting field (ignored)");
+            }
+        }
+    }
+
+private:
+    static std::optional<Engine::Color> ToColor(const json& value) {
+        Engine::Color color;
+        if (!value.is_string() || !Configs::ConfigLoader::ParseHexColor(value.get<std::string>(), color)) {
+            return std::nullopt;
+        }
+        return color;
+    }
+
+    static std::optional<double> ToNumber(const json& value) {
+        if (!value.is_number() || !std::isfinite(value.get<double>())) {
+            return std::nullopt;
+        }
+        return value.get<double>();
+    }
+
+    Blob ReadBlob(const json& entry, size_t index) const {
+        if (!entry.is_object()) {
+            FailBlob(_file, index, "expected an object");
+        }
+        auto field = [&](const char* name) -> const json& {
+            auto it = entry.find(name);
+            if (it == entry.end()) {
+                FailBlob(_file, index, std::string("field \"") + name + "\" missing");
+            }
+            return *it;
+        };
+        std::optional<Engine::Color> color = ToColor(field("maskColor"));
+        if (!color) {
+            FailBlob(_file, index,
+                     "maskColor " + field("maskColor").dump() + " is not a colour (\"#RRGGBBAA\")");
+        }
+        const json& center = field("centerPosition");
+        std::optional<double> cx;
+        std::optional<double> cy;
+        if (center.is_array() && center.size() == 2) {
+            cx = ToNumber(center[0]);
+            cy = ToNumber(center[1]);
+        }
+        if (!cx || !cy) {
+            FailBlob(_file, index, "centerPosition " + center.dump() + " is not [x, y]");
+        }
+        std::optional<double> area = ToNumber(field("areaSize"));
+        if (!area || *area < 0.0) {
+            FailBlob(_file, index, "areaSize " + field("areaSize").dump() + " is not a number of at least 0");
+        }
+        std::optional<double> radius = ToNumber(field("radius"));
+        if (!radius || *radius <= 0.0) {
+            FailBlob(_file, index, "radius " + field("radius").dump() + " is not a positive number");
+        }
+        return Blob(*color, glm::vec2(static_cast<float>(*cx), static_cast<float>(*cy)),
+                    static_cast<float>(*area), static_cast<float>(*radius));
+    }
+
+    json _root;
+    std::filesystem::path _file;
+    std::set<std::string, std::less<>> _read;
+};
+
+// The distinct colours of the mask's pixels that have some alpha, sorted (packed RGBA).
+std::vector<uint32_t> RegionColors(const Engine::Texture2D& mask) {
+    std::vector<uint32_t> colors;
+    colors.reserve(static_cast<size_t>(mask.width()) * static_cast<size_t>(mask.height()));
+    for (int y = 0; y < mask.height(); ++y) {
+        for (int x = 0; x < mask.width(); ++x) {
+            Engine::Color32 c = Engine::Color32::FromColor(mask.GetPixel(x, y));
+            if (c.a != 0) {
+                colors.push_back(Pack(c));
+            }
+        }
+    }
+    std::sort(colors.begin(), colors.end());
+    colors.erase(std::unique(colors.begin(), colors.end()), colors.end());
+    return colors;
+}
+
+bool MatchesAny(const Engine::Color& color, const std::vector<uint32_t>& sortedColors) {
+    if (std::binary_search(sortedColors.begin(), sortedColors.end(),
+                           Pack(Engine::Color32::FromColor(color)))) {
+        return true;
+    }
+    return std::any_of(sortedColors.begin(), sortedColors.end(),
+                       [&](uint32_t packed) { return Tools::Utils::Compare(color, Unpack(packed)); });
+}
+
+void CheckBlobs(const std::filesystem::path& file, const std::vector<Blob>& blobs,
+                const Engine::Texture2D& mask) {
+    if (blobs.empty()) {
+        FailField(file, "blobs", "a painting needs at least one blob");
+    }
+    const std::vector<uint32_t> maskColors = RegionColors(mask);
+    for (size_t i = 0; i < blobs.size(); ++i) {
+        const Blob& blob = blobs[i];
+        const glm::vec2 c = blob.CenterPosition();
+        if (!(c.x >= 0.0f && c.x <= 1.0f && c.y >= 0.0f && c.y <= 1.0f)) {
+            FailBlob(file, i,
+                     "centerPosition (" + Number(c.x) + ", " + Number(c.y) + ") is outside the unit square");
+        }
+        if (Engine::Color32::FromColor(blob.MaskColor()).a == 0) {
+            FailBlob(file, i, "maskColor " + Hex(blob.MaskColor()) + " has alpha 0, which marks no region");
+        }
+        for (size_t j = 0; j < i; ++j) {
+            if (Tools::Utils::Compare(blob.MaskColor(), blobs[j].MaskColor())) {
+                FailBlob(file, i,
+                         "maskColor " + Hex(blob.MaskColor()) + " is within the colour tolerance of blob " +
+                             std::to_string(j) + "'s " + Hex(blobs[j].MaskColor()));
+            }
+        }
+        if (!MatchesAny(blob.MaskColor(), maskColors)) {
+            FailBlob(
+                file, i,
+                "maskColor " + Hex(blob.MaskColor()) + " does not appear in " + std::string(mask.name()));
+        }
+    }
+    // Stray colours do not stop a level, but a tap on them finds no blob: worth a word to the author.
+    size_t stray = std::count_if(maskColors.begin(), maskColors.end(), [&](uint32_t packed) {
+        Engine::Color color = Unpack(packed);
+        return std::none_of(blobs.begin(), blobs.end(),
+                            [&](const Blob& blob) { return Tools::Utils::Compare(color, blob.MaskColor()); });
+    });
+    if (stray > 0) {
+        Engine::Log::Warning(file.string() + ": " + std::to_string(stray) + " colour(s) of " + mask.name() +
+                             " match no blob (such pixels should have alpha 0)");
+    }
+}
+
+}  // namespace
+
+PaintingLoader::PaintingLoader(std::filesystem::path paintingsDir) : _paintingsDir(std::move(paintingsDir)) {}
+
+std::unique_ptr<Painting> PaintingLoader::Load(std::string_view name) const {
+    return LoadFolder(_paintingsDir / name);
+}
+
+std::vector<std::unique_ptr<Painting>> PaintingLoader::LoadAll(std::span<const std::string> names) const {
+    std::vector<std::unique_ptr<Painting>> paintings;
+    std::map<int32_t, std::string> owners;
+    for (const std::string& name : names) {
+        std::unique_ptr<Painting> painting = Load(name);
+        auto [it, added] = owners.emplace(painting->HashCode(), name);
+        if (!added) {
+            FailField(_paintingsDir / name / DescriptionFile, "hashCode",
+                      std::to_string(painting->HashCode()) + " is already the hash code of painting \"" +
+                          it->second + "\"");
+        }
+        paintings.push_back(std::move(painting));
+    }
+    return paintings;
+}
+
+std::vector<std::unique_ptr<Painting>> PaintingLoader::LoadAll(const Configs::PaintingsConfig& config) const {
+    return LoadAll(config.PaintingNames());
+}
+
+std::unique_ptr<Painting> PaintingLoader::LoadFolder(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / DescriptionFile;
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        Fail(folder, "no such painting folder");
+    }
+    Description description(ReadJson(file), file);
+    const int32_t hashCode = description.HashCode();
+    const BehaviourOverrides behaviour = description.Behaviour();
+    std::vector<Modifier> modifiers = description.Modifiers();
+    std::vector<Engine::Color> palette = description.Palette();
+    std::vector<Blob> blobs = description.Blobs();
+    description.WarnUnknownFields();
+
+    const bool paints = std::find(modifiers.begin(), modifiers.end(), Modifier::PaintBlob) != modifiers.end();
+    if (paints && palette.empty()) {
+        FailField(file, "palette",
+                  "empty, but the modifiers pre-paint blobs (PaintBlob needs palette colours)");
+    }
+
+    std::unique_ptr<Engine::Texture2D> mask = ReadPng(folder / MaskFile, true);
+    CheckBlobs(file, blobs, *mask);
+    std::unique_ptr<Engine::Texture2D> outline = ReadPng(folder / OutlineFile, false);
+    std::unique_ptr<Engine::Texture2D> effect;
+    if (std::filesystem::exists(folder / EffectFile, error)) {
+        effect = ReadPng(folder / EffectFile, false);
+    }
+    return std::make_unique<Painting>(std::move(mask), std::move(outline), std::move(effect),
+                                      std::move(palette), std::move(blobs), behaviour, std::move(modifiers),
+                                      hashCode);
+}
+
+}  // namespace CoreMechanic::Paintings

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/paintings/Painting.h"
+#include "game/paintings/PaintingError.h"
+
+namespace Configs {
+class PaintingsConfig;
+}
+
+namespace CoreMechanic::Paintings {
+
+// Makes paintings from their asset folders and refuses any that breaks what the game relies on.
+//
+// A folder holds painting.json, mask.png, outline.png and optionally effect.png. painting.json:
+//   {
+//     "hashCode": -1214232103,                  32-bit signed, unique among the loaded paintings
+//     "behaviour": "TutorialWarpAndWave",       a BehaviourOverrides name
+//     "modifiers": ["PaintBlob"],               Modifier names, applied in order at level start
+//     "palette": ["#F2A65AFF", "#7FB8E6FF"],    "#RRGGBBAA" (or "#RRGGBB", opaque)
+//     "blobs": [
+//       {"maskColor": "#F2A65AFF", "centerPosition": [0.5, 0.25], "areaSize": 51234, "radius": 96.5}
+//     ]
+//   }
+// centerPosition is in normalized mask coordinates with (0, 0) bottom-left; areaSize and radius are in
+// mask pixels.
+//
+// Checks: the JSON fields and their types; mask, outline and effect (when present) decode as PNG; at least
+// one blob; each blob's mask colour opaque enough to be a region (alpha not 0), present in the mask (a
+// pixel within the colour tolerance) and farther than the tolerance from every other blob's; centres
+// inside the unit square; a positive radius; a non-empty palette when a modifier paints; and, over a set,
+// unique hash codes. Textures are made CPU-side; they reach the GPU on first use.
+class PaintingLoader {
+public:
+    static constexpr std::string_view DescriptionFile = "painting.json";
+    static constexpr std::string_view MaskFile = "mask.png";
+    static constexpr std::string_view OutlineFile = "outline.png";
+    static constexpr std::string_view EffectFile = "effect.png";
+
+    // `paintingsDir` holds one folder per painting (assets/paintings).
+    explicit PaintingLoader(std::filesystem::path paintingsDir);
+
+    // Loads paintingsDir/<name>. Throws PaintingError.
+    std::unique_ptr<Painting> Load(std::string_view name) const;
+    // Loads every named painting, in order. Throws PaintingError for the first that fails, or when two
+    // share a hash code.
+    std::vector<std::unique_ptr<Painting>> LoadAll(std::span<const std::string> names) const;
+    // The paintings the configuration lists.
+    std::vector<std::unique_ptr<Painting>> LoadAll(const Configs::PaintingsConfig& config) const;
+
+    // Loads one painting folder given by its path. Throws PaintingError.
+    static std::unique_ptr<Painting> LoadFolder(const std::filesystem::path& folder);
+
+    const std::filesystem::path& PaintingsDir() const { return _paintingsDir; }
+
+private:
+    std::filesystem::path _paintingsDir;
+};
+
+}  // namespace CoreMechanic::Paintings
