@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchContext.h"
 #include "engine/platform/headless/HeadlessGraphicsContext.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/GraphicsDevice.h"
@@ -26,7 +27,7 @@ const Rect Blob(448, 960, 128, 128);  // the bounding box of the painted region
 // One headless context for the whole run, with a canvas, a mask and a painting-like material. Members are
 // destroyed in reverse order, so every GL object goes before the context.
 struct RenderBench {
-    std::unique_ptr<HeadlessGraphicsContext> context;
+    HeadlessGraphicsContext* context = nullptr;
     std::unique_ptr<RenderTexture> canvas;
     std::unique_ptr<Texture2D> mask;
     std::unique_ptr<Material> paint;
@@ -35,7 +36,7 @@ struct RenderBench {
 
     RenderBench() {
         try {
-            context = std::make_unique<HeadlessGraphicsContext>(64, 64);
+            context = &BenchContext();
             const char* env = std::getenv("PD_ASSETS_DIR");
             std::filesystem::path assets =
                 env != nullptr ? std::filesystem::path(env)

@@ -1,0 +1,61 @@
+#include "game/paintings/CanvasAnimation.h"
+
+#include <stdexcept>
+
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
+
+namespace CoreMechanic::Paintings {
+
+CanvasAnimation::CanvasAnimation() {
+    DropSubscribers();
+}
+
+CanvasAnimation::~CanvasAnimation() = default;
+
+bool CanvasAnimation::MoveNext() {
+    if (_steps) {
+        const bool advanced = _steps->MoveNext();
+        _isFinished = !advanced;
+        if (advanced) {
+            return true;
+        }
+    } else {
+        _isFinished = true;
+    }
+    _finished.Invoke();
+    DropSubscribers();
+    return false;
+}
+
+void CanvasAnimation::Reset() {
+    if (!_steps) {
+        throw std::logic_error("CanvasAnimation::Reset: the animation has no steps to reset");
+    }
+    _steps->Reset();
+}
+
+Engine::Material& CanvasAnimation::GetMaterial(Engine::Shader& shader) {
+    SetShader(shader);
+    return *_material;
+}
+
+void CanvasAnimation::StartAnimation(std::unique_ptr<Steps> steps) {
+    _steps = std::move(steps);
+}
+
+void CanvasAnimation::SetShader(Engine::Shader& shader) {
+    if (!_material) {
+        _material = std::make_unique<Engine::Material>(shader);
+    } else if (&_material->shader() != &shader) {
+        _material->SetShader(shader);
+    }
+}
+
+// Whoever subscribed for this run is done with it: the next run starts with a single no-op subscriber.
+void CanvasAnimation::DropSubscribers() {
+    _finished.Clear();
+    _finished.Subscribe([] {});
+}
+
+}  // namespace CoreMechanic::Paintings

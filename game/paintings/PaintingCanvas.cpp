@@ -1,0 +1,148 @@
+#include "game/paintings/PaintingCanvas.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/render/Color32.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
+#include "foundation/Utils.h"
+#include "game/paintings/Painting.h"
+
+namespace CoreMechanic::Paintings {
+
+namespace {
+
+using Engine::TextureFormat;
+
+// Best precision first. The renderer has no BGRA or three-channel formats, so the walk ends with the
+// 8-bit RGBA ones; every GLES 3 device renders RGBA8.
+constexpr std::array<TextureFormat, 10> Candidates = {
+    TextureFormat::RGBA32F,      TextureFormat::RGBA32UI, TextureFormat::RGBA32I, TextureFormat::RGBA16_SNorm,
+    TextureFormat::RGBA16_UNorm, TextureFormat::RGBA16F,  TextureFormat::RGBA8,   TextureFormat::RGBA8_SRGB,
+    TextureFormat::RGBA8UI,      TextureFormat::RGBA8I,
+};
+
+// Regions are found on 8-bit copies of the mask colours and compared with twice the game's tolerance, so
+// they hold every texel the shader's strict test can pick, float masks and rounding included.
+constexpr float BoundsTolerance = 2.0f * Tools::Utils::ComparisonAccuracy;
+
+float Distance(const Engine::Color& a, const Engine::Color& b) {
+    const float dr = a.r - b.r;
+    const float dg = a.g - b.g;
+    const float db = a.b - b.b;
+    const float da = a.a - b.a;
+    return std::sqrt(dr * dr + dg * dg + db * db + da * da);
+}
+
+}  // namespace
+
+PaintingCanvas::PaintingCanvas(Paintings::Painting& painting, int width, int height)
+    : _colorTexture(std::make_unique<Engine::RenderTexture>(width, height, 0, TextureFormat())),
+      _painting(&painting) {
+    _colorTexture->SetName("PaintingCanvas");
+    SetPainting(painting);
+}
+
+PaintingCanvas::~PaintingCanvas() = default;
+
+Engine::TextureFormat PaintingCanvas::TextureFormat() {
+    static const Engine::TextureFormat format = Engine::GraphicsDevice::FirstSupported(
+        CandidateFormats(), Engine::FormatUsage::Render | Engine::FormatUsage::ReadBack |
+                                Engine::FormatUsage::Sample | Engine::FormatUsage::Blend);
+    return format;
+}
+
+std::span<const Engine::TextureFormat> PaintingCanvas::CandidateFormats() {
+    return Candidates;
+}
+
+CanvasAnimation& PaintingCanvas::Animation() {
+    CanvasAnimation* animation = _animationPool.Get();
+    animation->Finished().Subscribe([this, animation] { _animationPool.Return(animation); });
+    return *animation;
+}
+
+void PaintingCanvas::SetPainting(Paintings::Painting& painting) {
+    _painting = &painting;
+    if (painting.MaskTexture().isReadable()) {
+        Regions(painting.MaskTexture());
+    }
+}
+
+const std::vector<PaintingCanvas::MaskRegion>& PaintingCanvas::Regions(const Engine::Texture2D& mask) {
+    auto found = _maskRegions.find(&mask);
+    if (found == _maskRegions.end()) {
+        found = _maskRegions.emplace(&mask, ScanMask(mask)).first;
+    }
+    return found->second;
+}
+
+std::optional<Engine::Rect> PaintingCanvas::RegionBounds(const Engine::Texture2D& mask,
+                                                         const Engine::Color& maskColor) {
+    if (!mask.isReadable()) {
+        return std::nullopt;
+    }
+    int xMin = mask.width();
+    int yMin = mask.height();
+    int xMax = -1;
+    int yMax = -1;
+    for (const MaskRegion& region : Regions(mask)) {
+        if (Distance(region.color, maskColor) < BoundsTolerance) {
+            xMin = std::min(xMin, region.xMin);
+            yMin = std::min(yMin, region.yMin);
+            xMax = std::max(xMax, region.xMax);
+            yMax = std::max(yMax, region.yMax);
+        }
+    }
+    if (xMax < 0) {
+        return Engine::Rect();
+    }
+    // Canvas pixel x reads texel floor((x + 0.5) * maskWidth / canvasWidth): texels xMin..xMax are read by
+    // pixels from xMin * s - 0.5 up to (xMax + 1) * s - 0.5, s = canvasWidth / maskWidth. One pixel more on
+    // each side absorbs rounding.
+    const double sx = static_cast<double>(_colorTexture->width()) / mask.width();
+    const double sy = static_cast<double>(_colorTexture->height()) / mask.height();
+    const double x0 = std::max(0.0, std::floor(xMin * sx) - 1.0);
+    const double y0 = std::max(0.0, std::floor(yMin * sy) - 1.0);
+    const double x1 = std::min<double>(_colorTexture->width(), std::ceil((xMax + 1) * sx) + 1.0);
+    const double y1 = std::min<double>(_colorTexture->height(), std::ceil((yMax + 1) * sy) + 1.0);
+    return Engine::Rect::MinMax(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                                static_cast<float>(y1));
+}
+
+std::vector<PaintingCanvas::MaskRegion> PaintingCanvas::ScanMask(const Engine::Texture2D& mask) {
+    std::unordered_map<uint32_t, MaskRegion> regions;
+    // Regions are flat runs of one colour along a row: only a change of colour needs a look-up.
+    for (int y = 0; y < mask.height(); ++y) {
+        int x = 0;
+        while (x < mask.width()) {
+            const Engine::Color first = mask.GetPixel(x, y);
+            const int runStart = x;
+            while (x + 1 < mask.width() && mask.GetPixel(x + 1, y) == first) {
+                ++x;
+            }
+            const Engine::Color32 c = Engine::Color32::FromColor(first);
+            const uint32_t key = (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a;
+            auto [it, added] = regions.try_emplace(key, MaskRegion{c.ToColor(), runStart, y, x, y});
+            if (!added) {
+                MaskRegion& r = it->second;
+                r.xMin = std::min(r.xMin, runStart);
+                r.xMax = std::max(r.xMax, x);
+                r.yMax = y;  // rows come bottom to top
+            }
+            ++x;
+        }
+    }
+    std::vector<MaskRegion> out;
+    out.reserve(regions.size());
+    for (auto& [key, region] : regions) {
+        out.push_back(region);
+    }
+    return out;
+}
+
+}  // namespace CoreMechanic::Paintings

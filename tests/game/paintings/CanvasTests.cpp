@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "PainterFixture.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/Material.h"
+
+namespace PaintingsTesting {
+namespace {
+
+using Engine::FormatUsage;
+
+// Steps that run `count` times, then stop; they count what is asked of them.
+class CountedSteps final : public CanvasAnimation::Steps {
+public:
+    explicit CountedSteps(int count) : _left(count) {}
+    bool MoveNext() override {
+        ++moves;
+        return _left-- > 0;
+    }
+    float Current() const override { return static_cast<float>(moves); }
+    void Reset() override { ++resets; }
+
+    int moves = 0;
+    int resets = 0;
+
+private:
+    int _left;
+};
+
+TEST(CanvasAnimationTest, WithoutStepsMoveNextEndsRaisesFinishedOnceAndDropsSubscribers) {
+    CanvasAnimation animation;
+    EXPECT_TRUE(animation.IsFinished());
+    int raised = 0;
+    animation.Finished().Subscribe([&] { ++raised; });
+
+    EXPECT_FALSE(animation.MoveNext());
+    EXPECT_TRUE(animation.IsFinished());
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(animation.Finished().Count(), 1u);  // only the no-op is left
+
+    EXPECT_FALSE(animation.MoveNext());
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(animation.Current(), nullptr);
+}
+
+TEST(CanvasAnimationTest, StepsRunThroughTheStatesAndCurrentIsTheSequenceItself) {
+    CanvasAnimation animation;
+    auto owned = std::make_unique<CountedSteps>(2);
+    CountedSteps* steps = owned.get();
+    int raised = 0;
+    animation.Finished().Subscribe([&] { ++raised; });
+
+    animation.StartAnimation(std::move(owned));
+    EXPECT_EQ(steps->moves, 0) << "starting takes no step";
+    EXPECT_TRUE(animation.IsFinished()) << "started but not stepped still reports finished";
+    EXPECT_EQ(animation.Current(), steps);
+
+    EXPECT_TRUE(animation.MoveNext());
+    EXPECT_FALSE(animation.IsFinished());
+    EXPECT_TRUE(animation.MoveNext());
+    EXPECT_EQ(raised, 0);
+    EXPECT_FALSE(animation.MoveNext());
+    EXPECT_TRUE(animation.IsFinished());
+    EXPECT_EQ(raised, 1);
+
+    animation.Reset();
+    EXPECT_EQ(steps->resets, 1);
+}
+
+using CanvasTest = PainterTest;
+
+TEST_F(CanvasTest, TextureFormatIsTheFirstCandidateThatPassesAllFourUsages) {
+    const FormatUsage all =
+        FormatUsage::Render | FormatUsage::ReadBack | FormatUsage::Sample | FormatUsage::Blend;
+    const Engine::TextureFormat chosen = PaintingCanvas::TextureFormat();
+    ASSERT_NE(chosen, Engine::TextureFormat::None);
+    EXPECT_TRUE(Engine::GraphicsDevice::SupportsFormat(chosen, all)) << Engine::ToString(chosen);
+    for (Engine::TextureFormat earlier : PaintingCanvas::CandidateFormats()) {
+        if (earlier == chosen) {
+            break;
+        }
+        EXPECT_FALSE(Engine::GraphicsDevice::SupportsFormat(earlier, all)) << Engine::ToString(earlier);
+    }
+    EXPECT_EQ(canvas->ColorTexture().format(), chosen);
+    std::printf("canvas format: %s\n", std::string(Engine::ToString(chosen)).c_str());
+}
+
+TEST_F(CanvasTest, CanvasTakesTheMaskSizeAndStartsErased) {
+    auto tall = MakePainting(48, 80);
+    auto tallCanvas = painter->CreateCanvas(CreateCanvasParameters(*tall));
+    EXPECT_EQ(tallCanvas->ColorTexture().width(), 48);
+    EXPECT_EQ(tallCanvas->ColorTexture().height(), 80);
+    EXPECT_EQ(tallCanvas->ColorTexture().depth(), 0);
+    EXPECT_EQ(&tallCanvas->Painting(), tall.get());
+    EXPECT_EQ(Count(*tallCanvas, [](int, int, const Color& p) { return !Near(p, Color::Clear()); }), 0);
+}
+
+TEST_F(CanvasTest, PoolHandsOutAnAnimationAgainOnlyAfterItEnded) {
+    CanvasAnimation& first = canvas->Animation();
+    first.StartAnimation(std::make_unique<CountedSteps>(5));
+    ASSERT_TRUE(first.MoveNext());  // running
+    CanvasAnimation& second = canvas->Animation();
+    EXPECT_NE(&first, &second);
+    EXPECT_EQ(canvas->AnimationCount(), 2u);
+
+    EXPECT_FALSE(second.MoveNext());  // no steps: ends at once, back to the pool
+    EXPECT_EQ(canvas->IdleAnimationCount(), 1u);
+    EXPECT_FALSE(second.MoveNext());  // stepping an ended animation does not return it twice
+    EXPECT_EQ(canvas->IdleAnimationCount(), 1u);
+
+    EXPECT_EQ(&canvas->Animation(), &second);
+    EXPECT_NE(&canvas->Animation(), &first) << "the running one stays out of the pool";
+    EXPECT_EQ(canvas->AnimationCount(), 3u);
+}
+
+TEST_F(CanvasTest, GetMaterialKeepsOneMaterialAndOnlySwitchesItsShader) {
+    CanvasAnimation animation;
+    Engine::Shader& animated = Engine::Shader::Find("Painting/Animated");
+    Engine::Shader& all = Engine::Shader::Find("Painting/AnimatedAll");
+    Engine::Material& material = animation.GetMaterial(animated);
+    material.SetColor(Brushes::AnimatedBrush::TargetColor, Purple);
+
+    EXPECT_EQ(&animation.GetMaterial(animated), &material);
+    EXPECT_EQ(&material.shader(), &animated);
+    EXPECT_EQ(&animation.GetMaterial(all), &material);
+    EXPECT_EQ(&material.shader(), &all);
+    EXPECT_EQ(material.GetColor(Brushes::AnimatedBrush::TargetColor), Purple);
+}
+
+struct BoundsCase {
+    const char* what;
+    Color maskColor;
+    int maskSize;  // square mask; the canvas is 64 x 64
+    std::optional<Box> expected;
+    bool readable = true;
+};
+
+void PrintTo(const BoundsCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class RegionBoundsTest : public PainterTest, public ::testing::WithParamInterface<BoundsCase> {};
+
+// The rectangle holds the region and hugs it (at most two pixels of margin per side).
+TEST_P(RegionBoundsTest, HoldsTheRegionAndLittleMore) {
+    const BoundsCase& c = GetParam();
+    auto other = MakePainting(c.maskSize, c.maskSize, c.readable);
+    const std::optional<Engine::Rect> bounds = canvas->RegionBounds(other->MaskTexture(), c.maskColor);
+    if (!c.readable) {
+        EXPECT_FALSE(bounds.has_value());
+        return;
+    }
+    ASSERT_TRUE(bounds.has_value());
+    if (!c.expected) {
+        EXPECT_TRUE(bounds->width <= 0.0f || bounds->height <= 0.0f)
+            << "no pixel of the mask has that colour";
+        return;
+    }
+    const Box& box = *c.expected;
+    EXPECT_LE(bounds->xMin(), box.x0);
+    EXPECT_LE(bounds->yMin(), box.y0);
+    EXPECT_GE(bounds->xMax(), box.x1);
+    EXPECT_GE(bounds->yMax(), box.y1);
+    EXPECT_GE(bounds->xMin(), box.x0 - 2);
+    EXPECT_GE(bounds->yMin(), box.y0 - 2);
+    EXPECT_LE(bounds->xMax(), box.x1 + 2);
+    EXPECT_LE(bounds->yMax(), box.y1 + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegionBoundsTest,
+    ::testing::Values(BoundsCase{"a region of a mask as large as the canvas", Red, 64, RedBox},
+                      BoundsCase{"a colour within the tolerance", Color(0.004f, 0.996f, 0.0f, 1.0f), 64,
+                                 GreenBox},
+                      BoundsCase{"a smaller mask is scaled to the canvas", Blue, 32, BlueBox},
+                      BoundsCase{"a colour the mask does not have", Purple, 64, std::nullopt},
+                      BoundsCase{"an unreadable mask cannot be bounded", Red, 64, RedBox, false}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+}  // namespace
+}  // namespace PaintingsTesting
