@@ -1,0 +1,248 @@
+#include "game/flow/PaintingProvider.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "foundation/ListUtils.h"
+
+namespace CoreMechanic {
+
+namespace {
+
+// A JSON integer that fits a signed 32-bit word; the stored forms hold nothing else.
+std::optional<int32_t> AsInt32(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<uint64_t>();
+        if (number > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+            return std::nullopt;
+        }
+        return static_cast<int32_t>(number);
+    }
+    if (value.is_number_integer()) {
+        const auto number = value.get<int64_t>();
+        if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max()) {
+            return std::nullopt;
+        }
+        return static_cast<int32_t>(number);
+    }
+    return std::nullopt;
+}
+
+std::optional<nlohmann::json> ParseJson(std::string_view text) {
+    auto parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+void MakePlain(Paintings::Painting& painting) {
+    painting.SetBehaviour(Paintings::BehaviourOverrides::Default);
+    painting.Modifiers().clear();
+}
+
+}  // namespace
+
+PaintingProvider::PaintingProvider(std::vector<Painting*> paintings, Engine::PlayerPrefs& prefs)
+    : _prefs(prefs), _defaultPaintings(std::move(paintings)) {
+    if (_defaultPaintings.empty()) {
+        throw std::invalid_argument("PaintingProvider: no paintings are configured");
+    }
+    if (std::ranges::find(_defaultPaintings, nullptr) != _defaultPaintings.end()) {
+        throw std::invalid_argument("PaintingProvider: a configured painting is null");
+    }
+
+    if (!_prefs.HasKey(ShuffleState)) {
+        _prefs.SetString(ShuffleState, DefaultShuffleState);
+    } else {
+        // Repairs a damaged state now rather than at the first replay.
+        ReadShuffleState();
+    }
+
+    if (_prefs.HasKey(CompletedPaintings)) {
+        const std::string text = _prefs.GetString(CompletedPaintings);
+        if (auto completed = ParseCompleted(text)) {
+            _completedPaintings = std::move(*completed);
+        } else {
+            BackUpCorrupt(CompletedPaintings, text);
+            // Absent means "nothing won yet"; the next win writes the key again.
+            _prefs.DeleteKey(CompletedPaintings);
+        }
+    }
+
+    _paintings = InitPaintings(true);
+    ResetEnumerator();
+    int index = PaintingIndex();
+    if (index > MaxStoredIndex) {
+        // No cycle is that long: a damaged value would make Skip spin for minutes at every start.
+        Engine::Log::Warning("PaintingProvider: stored \"" + std::string(PaintingIndexKey) + "\" " +
+                             std::to_string(index) + " is not a position in any painting order; starting at 0");
+        _prefs.SetInt(PaintingIndexKey, 0);
+        index = 0;
+    }
+    Skip(index);
+}
+
+void PaintingProvider::MoveNext() {
+    const int32_t hashCode = Current().HashCode();
+    if (!IsCompleted(hashCode)) {
+        _completedPaintings.list.push_back(hashCode);
+        _prefs.SetString(CompletedPaintings, CompletedToJson(_completedPaintings));
+    }
+    _prefs.SetInt(PaintingsCollectedKey, PaintingsCollected() + 1);
+    _prefs.SetInt(PaintingIndexKey, PaintingIndex() + 1);
+
+    if (!StepEnumerator()) {
+        _prefs.SetInt(PaintingIndexKey, 0);
+        _paintings.clear();
+        _paintings = InitPaintings(false);
+        ShufflePaintings(_paintings);
+        ResetEnumerator();
+    }
+    // A won level is the progress players notice losing: commit this step now, and durably, rather than at
+    // the end of the frame. PlayerPrefs logs a store that cannot be written.
+    _prefs.Save();
+}
+
+int PaintingProvider::PaintingsCollected(const Engine::PlayerPrefs& prefs) {
+    return prefs.GetInt(PaintingsCollectedKey, 1);
+}
+
+int PaintingProvider::PaintingIndex(const Engine::PlayerPrefs& prefs) {
+    return prefs.GetInt(PaintingIndexKey, 0);
+}
+
+std::vector<PaintingProvider::Painting*> PaintingProvider::InitPaintings(bool checkCompleted) {
+    if (!checkCompleted) {
+        std::vector<Painting*> all = _defaultPaintings;
+        for (Painting* painting : all) {
+            MakePlain(*painting);
+        }
+        return all;
+    }
+
+    std::vector<Painting*> won;
+    std::vector<Painting*> remaining;
+    for (Painting* painting : _defaultPaintings) {
+        if (IsCompleted(painting->HashCode())) {
+            MakePlain(*painting);
+            won.push_back(painting);
+        } else {
+            remaining.push_back(painting);
+        }
+    }
+    if (!remaining.empty()) {
+        _prefs.SetInt(PaintingIndexKey, 0);
+        return remaining;
+    }
+    ShufflePaintings(won);
+    return won;
+}
+
+void PaintingProvider::ShufflePaintings(std::vector<Painting*>& list) {
+    _shuffleState = ReadShuffleState();
+    // Advances _shuffleState; only Skip stores the advanced state.
+    Tools::ListUtils::Shuffle(list, _shuffleState);
+}
+
+void PaintingProvider::ResetEnumerator() {
+    _position = 0;
+}
+
+bool PaintingProvider::StepEnumerator() {
+    if (_position < _paintings.size()) {
+        ++_position;
+    }
+    return _position < _paintings.size();
+}
+
+void PaintingProvider::Skip(int count) {
+    for (int i = 0; i < count; ++i) {
+        if (!StepEnumerator()) {
+            ShufflePaintings(_paintings);
+            ResetEnumerator();
+            _prefs.SetString(ShuffleState, ShuffleStateToJson(_shuffleState));
+        }
+    }
+}
+
+bool PaintingProvider::IsCompleted(int32_t hashCode) const {
+    return std::ranges::find(_completedPaintings.list, hashCode) != _completedPaintings.list.end();
+}
+
+Engine::RandomState PaintingProvider::ReadShuffleState() {
+    const std::string text = _prefs.GetString(ShuffleState, DefaultShuffleState);
+    if (auto state = ParseShuffleState(text)) {
+        return *state;
+    }
+    BackUpCorrupt(ShuffleState, text);
+    _prefs.SetString(ShuffleState, DefaultShuffleState);
+    return *ParseShuffleState(DefaultShuffleState);
+}
+
+void PaintingProvider::BackUpCorrupt(std::string_view key, const std::string& text) {
+    const std::string backupKey = std::string(key) + std::string(CorruptSuffix);
+    _prefs.SetString(backupKey, text);
+    Engine::Log::Warning("PaintingProvider: stored \"" + std::string(key) +
+                         "\" does not parse; it is treated as absent and its text is kept under \"" +
+                         backupKey + "\"");
+}
+
+std::string PaintingProvider::ShuffleStateToJson(const Engine::RandomState& state) {
+    // Built by hand: the member order s0..s3 is part of the stored form.
+    return R"({"s0":)" + std::to_string(state.s0) + R"(,"s1":)" + std::to_string(state.s1) + R"(,"s2":)" +
+           std::to_string(state.s2) + R"(,"s3":)" + std::to_string(state.s3) + "}";
+}
+
+std::optional<Engine::RandomState> PaintingProvider::ParseShuffleState(std::string_view text) {
+    const auto json = ParseJson(text);
+    if (!json || !json->is_object()) {
+        return std::nullopt;
+    }
+    int32_t words[4] = {};
+    const char* names[4] = {"s0", "s1", "s2", "s3"};
+    for (int i = 0; i < 4; ++i) {
+        const auto member = json->find(names[i]);
+        if (member == json->end()) {
+            return std::nullopt;
+        }
+        const auto word = AsInt32(*member);
+        if (!word) {
+            return std::nullopt;
+        }
+        words[i] = *word;
+    }
+    return Engine::RandomState{words[0], words[1], words[2], words[3]};
+}
+
+std::string PaintingProvider::CompletedToJson(const Tools::SerializableList<int32_t>& completed) {
+    return nlohmann::json(completed).dump();
+}
+
+std::optional<Tools::SerializableList<int32_t>> PaintingProvider::ParseCompleted(std::string_view text) {
+    const auto json = ParseJson(text);
+    if (!json || !json->is_object()) {
+        return std::nullopt;
+    }
+    const auto list = json->find("list");
+    if (list == json->end() || !list->is_array()) {
+        return std::nullopt;
+    }
+    Tools::SerializableList<int32_t> completed;
+    for (const auto& item : *list) {
+        const auto hashCode = AsInt32(item);
+        if (!hashCode) {
+            return std::nullopt;
+        }
+        completed.list.push_back(*hashCode);
+    }
+    return completed;
+}
+
+}  // namespace CoreMechanic

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "foundation/SerializableList.h"
+#include "game/paintings/Painting.h"
+
+namespace Engine {
+class PlayerPrefs;
+}
+
+namespace CoreMechanic {
+
+// Decides which painting the player gets next and remembers progress in the player store.
+//
+// A new player goes through the configured paintings in order; paintings already won are skipped on later
+// runs. Once every painting is won, every cycle replays all of them, made plain (default behaviour, no
+// modifiers), in an order shuffled from the generator state stored under "ShuffleState". Winning never
+// stores an advanced state, so a restart in the middle of a replay cycle rebuilds the same order and
+// "PaintingIndex" points into it again.
+//
+// Stored forms (read by older and newer versions of the game, so kept character for character):
+//   "ShuffleState"        {"s0":<int>,"s1":<int>,"s2":<int>,"s3":<int>}
+//   "CompletedPaintings"  {"list":[<hash code>,...]} in the order won
+//   "PaintingsCollected"  int, the level number shown in the HUD (1 before the first win)
+//   "PaintingIndex"       int, wins within the current cycle
+// A stored "ShuffleState" or "CompletedPaintings" that does not parse is kept under "<key>.corrupt", a
+// warning is logged and the key is treated as absent, so one bad write cannot stop every later start.
+//
+// Main thread only; one provider per game scene.
+class PaintingProvider {
+public:
+    using Painting = Paintings::Painting;
+
+    static constexpr std::string_view ShuffleState = "ShuffleState";
+    static constexpr std::string_view CompletedPaintings = "CompletedPaintings";
+    static constexpr std::string_view PaintingsCollectedKey = "PaintingsCollected";
+    static constexpr std::string_view PaintingIndexKey = "PaintingIndex";
+    static constexpr std::string_view DefaultShuffleState =
+        R"({"s0":-84652898,"s1":1108502381,"s2":626203079,"s3":1209481446})";
+    // Appended to a key to keep stored text that could not be read.
+    static constexpr std::string_view CorruptSuffix = ".corrupt";
+    // A stored "PaintingIndex" above this is damage, not progress (it is reset to 0 with a warning).
+    static constexpr int MaxStoredIndex = 100000;
+
+    // `paintings` are the configured paintings in configured order (owned by the caller, which keeps them
+    // alive as long as this provider); `prefs` is the player store. Throws std::invalid_argument for an
+    // empty list or a null painting.
+    PaintingProvider(std::vector<Painting*> paintings, Engine::PlayerPrefs& prefs);
+    PaintingProvider(const PaintingProvider&) = delete;
+    PaintingProvider& operator=(const PaintingProvider&) = delete;
+
+    // The painting of the level to play now.
+    Painting& Current() const { return *_paintings[_position]; }
+    // Records Current as won and advances; called once per won level. Its writes reach the store in one
+    // commit that survives power loss.
+    void MoveNext();
+
+    // The persisted level counter: 1 before the first win, plus one per won level.
+    static int PaintingsCollected(const Engine::PlayerPrefs& prefs);
+    int PaintingsCollected() const { return PaintingsCollected(_prefs); }
+    // Wins within the current cycle: the position of Current in it.
+    static int PaintingIndex(const Engine::PlayerPrefs& prefs);
+    int PaintingIndex() const { return PaintingIndex(_prefs); }
+
+    // The order in which the current cycle serves its paintings.
+    const std::vector<Painting*>& CurrentCycle() const { return _paintings; }
+    // Hash codes of every painting ever won, in the order won.
+    const std::vector<int32_t>& CompletedHashCodes() const { return _completedPaintings.list; }
+
+    // The stored forms, exposed so the exact text can be checked.
+    static std::string ShuffleStateToJson(const Engine::RandomState& state);
+    // Nothing unless `text` is a JSON object whose s0..s3 are all 32-bit integers.
+    static std::optional<Engine::RandomState> ParseShuffleState(std::string_view text);
+    static std::string CompletedToJson(const Tools::SerializableList<int32_t>& completed);
+    // Nothing unless `text` is a JSON object whose "list" is an array of 32-bit integers.
+    static std::optional<Tools::SerializableList<int32_t>> ParseCompleted(std::string_view text);
+
+private:
+    std::vector<Painting*> InitPaintings(bool checkCompleted);
+    void ShufflePaintings(std::vector<Painting*>& list);
+    void ResetEnumerator();
+    void Skip(int count);
+    // Steps the enumerator; false when it has run past the last painting.
+    bool StepEnumerator();
+    bool IsCompleted(int32_t hashCode) const;
+    // The stored shuffle state; stored text that does not parse is backed up and replaced by the default.
+    Engine::RandomState ReadShuffleState();
+    void BackUpCorrupt(std::string_view key, const std::string& text);
+
+    Engine::PlayerPrefs& _prefs;
+    const std::vector<Painting*> _defaultPaintings;
+    std::vector<Painting*> _paintings;
+    Tools::SerializableList<int32_t> _completedPaintings;
+    // Index into _paintings of Current; _paintings.size() once stepped past the end.
+    std::size_t _position = 0;
+    Engine::RandomState _shuffleState;
+};
+
+}  // namespace CoreMechanic
