@@ -11,29 +11,6 @@
 
 namespace Tools::PaintImport {
 
-namespace {
-
-std::vector<std::string> SplitList(const std::string& text) {
-    std::vector<std::string> names;
-    std::string current;
-    for (char c : text) {
-        if (c == ',' || c == ' ') {
-            if (!current.empty()) {
-                names.push_back(current);
-            }
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty()) {
-        names.push_back(current);
-    }
-    return names;
-}
-
-}  // namespace
-
 int CommandLine::Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CLI::App app(
         "Turns an SVG drawing into a Paint Dudes painting folder (mask.png, outline.png, painting.json).",
@@ -75,7 +52,7 @@ int CommandLine::Run(int argc, const char* const* argv, std::ostream& out, std::
         options.behaviour = behaviour;
     }
     if (modifiersOption->count() > 0) {
-        options.modifiers = SplitList(modifiers);
+        options.modifiers = SplitNames(modifiers);
     }
     try {
         ImportReport report = PaintingImporter::Import(input, outDir, options);

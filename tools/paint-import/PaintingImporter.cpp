@@ -83,24 +83,6 @@ std::optional<Color32> Nudge(const Color32& from, const std::vector<Color32>& ta
     return std::nullopt;
 }
 
-std::vector<std::string> SplitNames(std::string_view text) {
-    std::vector<std::string> names;
-    std::string current;
-    for (char c : text) {
-        if (c == ',' || c == ' ' || c == '\t' || c == '\n') {
-            if (!current.empty()) {
-                names.push_back(current);
-            }
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty()) {
-        names.push_back(current);
-    }
-    return names;
-}
 
 struct Settings {
     int32_t hashCode = 0;
@@ -225,6 +207,25 @@ void WriteDescription(const std::filesystem::path& file, const ImportReport& rep
 }
 
 }  // namespace
+
+std::vector<std::string> SplitNames(std::string_view text) {
+    std::vector<std::string> names;
+    std::string current;
+    for (char c : text) {
+        if (c == ',' || c == ' ' || c == '\t' || c == '\n') {
+            if (!current.empty()) {
+                names.push_back(current);
+            }
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) {
+        names.push_back(current);
+    }
+    return names;
+}
 
 int32_t PaintingImporter::HashFromName(std::string_view name) {
     uint32_t hash = 2166136261u;

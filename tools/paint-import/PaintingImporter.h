@@ -70,6 +70,9 @@ struct ImportReport {
 // that distance. Areas too small to tap are left out of the mask and drawn into the outline in their fill
 // colour. Two blobs never share a mask colour: repeats are nudged a few steps apart, beyond the colour
 // tolerance. The palette holds the distinct fill colours of the blobs, in reading order.
+// A list of names separated by commas or white space ("PaintBlob, None"), empty entries dropped.
+std::vector<std::string> SplitNames(std::string_view text);
+
 class PaintingImporter {
 public:
     // Throws ImportError (one line naming the file) for a drawing it cannot use or options it cannot honour.
