@@ -1,28 +1,9 @@
 // Counts every heap allocation of this test executable while a steady set of tweens updates.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "TweenFixture.h"
 
-namespace {
-long g_allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/AllocationCounter.h"
 
 using namespace Engine;
 
@@ -43,8 +24,9 @@ TEST_F(TweenAllocationTest, SteadyTweensUpdateWithoutAllocating) {
         .Append(ValueTo(0, 0.2f))
         .SetLoops(-1, LoopType::Yoyo);
     Step(10);  // warm up
-    const long before = g_allocations;
+    ASSERT_TRUE(AllocationCounterInstalled());
+    const long before = g_heapAllocations;
     Step(300);
-    EXPECT_EQ(g_allocations - before, 0);
+    EXPECT_EQ(g_heapAllocations - before, 0);
     EXPECT_EQ(manager.ActiveCount(), 12u);
 }

@@ -1,27 +1,12 @@
 // Counts every heap allocation of the process, so it lives in a test executable of its own.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "engine/core/Awaitables.h"
 #include "engine/core/Event.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Task.h"
 
-namespace {
-long g_allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 using namespace Engine;
 
@@ -62,13 +47,14 @@ TEST(NoAllocationTest, WarmFrameLoopWithRunningTasksAllocatesNothing) {
     for (int i = 0; i < 1200; ++i) {
         loop.RunFrame(1.0 / 60.0);  // warm-up: the frame pool grows to its working size
     }
-    const long before = g_allocations;
+    ASSERT_TRUE(AllocationCounterInstalled());
+    const long before = g_heapAllocations;
     const auto poolBefore = FramePool::GetStats().heapBlocks;
     const int raisedBefore = raised;
     for (int i = 0; i < 600; ++i) {
         loop.RunFrame(1.0 / 60.0);
     }
-    EXPECT_EQ(g_allocations - before, 0) << "frame pool grew by " << FramePool::GetStats().heapBlocks - poolBefore;
+    EXPECT_EQ(g_heapAllocations - before, 0) << "frame pool grew by " << FramePool::GetStats().heapBlocks - poolBefore;
     EXPECT_GT(raised - raisedBefore, 1000);  // the tasks really ran
     cts.Cancel();
     loop.RunFrame(1.0 / 60.0);
