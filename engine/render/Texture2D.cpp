@@ -9,6 +9,7 @@
 
 #include <stb_image.h>
 
+#include "engine/platform/GraphicsContext.h"
 #include "engine/render/GraphicsError.h"
 #include "engine/render/detail/ContextResources.h"
 #include "engine/render/detail/GL.h"
@@ -97,7 +98,11 @@ std::unique_ptr<Texture2D> Texture2D::FromFile(const std::filesystem::path& file
         std::copy(src, src + row, texture->_bytes.begin() + static_cast<std::ptrdiff_t>(y * row));
     }
     stbi_image_free(pixels);
-    texture->Apply();
+    // Without a context (tools, loading ahead of the window) the pixels wait on the CPU; the first use
+    // uploads them.
+    if (GraphicsContext::Current() != nullptr) {
+        texture->Apply();
+    }
     return texture;
 }
 

@@ -12,11 +12,12 @@
 #include <set>
 #include <utility>
 
-#include <stb/stb_image.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/render/Color32.h"
+#include "engine/render/GraphicsError.h"
+#include "engine/render/Texture2D.h"
 #include "foundation/ConfigLoader.h"
 #include "foundation/PaintingsConfig.h"
 #include "foundation/Utils.h"
@@ -69,33 +70,15 @@ Engine::Color Unpack(uint32_t packed) {
 
 // Decodes a PNG into a CPU-side texture, bottom row first; nothing touches the GPU until first use.
 std::unique_ptr<Engine::Texture2D> ReadPng(const std::filesystem::path& file, bool readable) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
         Fail(file, "missing or cannot be opened");
     }
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    stbi_uc* pixels =
-        stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels, 4);
-    if (pixels == nullptr) {
-        Fail(file, std::string("cannot be decoded as PNG: ") + stbi_failure_reason());
+    try {
+        return Engine::Texture2D::FromFile(file, readable);
+    } catch (const Engine::GraphicsError& e) {
+        Fail(file, std::string("cannot be decoded as PNG (") + e.what() + ")");
     }
-    std::vector<Engine::Color32> texels(static_cast<size_t>(width) * static_cast<size_t>(height));
-    const size_t row = static_cast<size_t>(width);
-    for (int y = 0; y < height; ++y) {
-        const stbi_uc* src = pixels + static_cast<size_t>(height - 1 - y) * row * 4;
-        for (size_t x = 0; x < row; ++x) {
-            texels[static_cast<size_t>(y) * row + x] =
-                Engine::Color32(src[x * 4], src[x * 4 + 1], src[x * 4 + 2], src[x * 4 + 3]);
-        }
-    }
-    stbi_image_free(pixels);
-    auto texture = std::make_unique<Engine::Texture2D>(width, height, Engine::TextureFormat::RGBA8, readable);
-    texture->SetName(file.filename().string());
-    texture->SetPixels32(texels);
-    return texture;
 }
 
 json ReadJson(const std::filesystem::path& file) {
