@@ -42,6 +42,8 @@ private:
     friend class Scene;
     // Brings the hooks in line with whether the component should now be live.
     void Refresh();
+    // Its end: OnDisable if it was live, OnDestroy if it ever woke; no hook runs after this.
+    void Retire();
 
     GameObject* _gameObject = nullptr;
     bool _enabled = true;

@@ -39,6 +39,18 @@ void Component::Refresh() {
     }
 }
 
+void Component::Retire() {
+    if (_live) {
+        _live = false;
+        OnDisable();
+    }
+    if (_awoken && !_destroyed) {
+        _destroyed = true;
+        OnDestroy();
+    }
+    _destroyed = true;
+}
+
 GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)), _transform(*this) {}
 
 GameObject::~GameObject() = default;
@@ -118,16 +130,7 @@ void GameObject::TearDown() {
     }
     _tornDown = true;
     for (size_t i = 0; i < _components.size(); ++i) {
-        Component& c = *_components[i];
-        if (c._live) {
-            c._live = false;
-            c.OnDisable();
-        }
-        if (c._awoken && !c._destroyed) {
-            c._destroyed = true;
-            c.OnDestroy();
-        }
-        c._destroyed = true;
+        _components[i]->Retire();
     }
     if (_destroyCts) {
         _destroyCts->Cancel();

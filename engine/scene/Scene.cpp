@@ -71,44 +71,39 @@ std::vector<GameObject*> Scene::RootObjects() const {
     return roots;
 }
 
-void Scene::RunUpdate() {
+template <class Visit>
+void Scene::ForEachComponent(Visit visit) {
     // Objects and components added during the pass wait for the next frame.
     const size_t count = _objects.size();
     for (size_t i = 0; i < count; ++i) {
         GameObject& o = *_objects[i];
         const size_t n = o._components.size();
         for (size_t k = 0; k < n; ++k) {
-            Component& c = *o._components[k];
-            if (c._live && !c._started) {
-                c._started = true;
-                c.Start();
-            }
-        }
-    }
-    for (size_t i = 0; i < count; ++i) {
-        GameObject& o = *_objects[i];
-        const size_t n = o._components.size();
-        for (size_t k = 0; k < n; ++k) {
-            Component& c = *o._components[k];
-            if (c._live && c._started) {
-                c.Update();
-            }
+            visit(*o._components[k]);
         }
     }
 }
 
-void Scene::RunLateUpdate() {
-    const size_t count = _objects.size();
-    for (size_t i = 0; i < count; ++i) {
-        GameObject& o = *_objects[i];
-        const size_t n = o._components.size();
-        for (size_t k = 0; k < n; ++k) {
-            Component& c = *o._components[k];
-            if (c._live && c._started) {
-                c.LateUpdate();
-            }
+void Scene::RunUpdate() {
+    ForEachComponent([](Component& c) {
+        if (c._live && !c._started) {
+            c._started = true;
+            c.Start();
         }
-    }
+    });
+    ForEachComponent([](Component& c) {
+        if (c._live && c._started) {
+            c.Update();
+        }
+    });
+}
+
+void Scene::RunLateUpdate() {
+    ForEachComponent([](Component& c) {
+        if (c._live && c._started) {
+            c.LateUpdate();
+        }
+    });
 }
 
 void Scene::FlushDestroyed() {
@@ -121,15 +116,7 @@ void Scene::FlushDestroyed() {
             if (o.IsDestroyed()) {
                 continue;  // goes with its object
             }
-            if (c->_live) {
-                c->_live = false;
-                c->OnDisable();
-            }
-            if (c->_awoken && !c->_destroyed) {
-                c->_destroyed = true;
-                c->OnDestroy();
-            }
-            c->_destroyed = true;
+            c->Retire();
             std::erase_if(o._components, [c](const auto& p) { return p.get() == c; });
         }
         auto objects = std::move(_pendingObjects);

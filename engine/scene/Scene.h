@@ -40,6 +40,8 @@ public:
 private:
     void RunUpdate();
     void RunLateUpdate();
+    template <class Visit>
+    void ForEachComponent(Visit visit);
 
     PlayerLoop& _loop;
     std::string _name;
