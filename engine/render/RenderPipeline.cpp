@@ -15,6 +15,8 @@
 #include "engine/render/detail/GpuMesh.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/ui/Canvas.h"
 
 namespace Engine {
 
@@ -168,10 +170,12 @@ void RenderPipeline::RenderCamera(Camera& camera) {
         RunPasses(context, RenderPassEvent::BeforeRenderingPrepasses);
         RunPasses(context, RenderPassEvent::AfterRenderingPrepasses);
         RunPasses(context, RenderPassEvent::BeforeRenderingOpaques);
+        Canvas::DrawWorldSpaceCanvases(context);
         RunDrawers(_worldDrawers, context);
         context.DrawRenderers({RenderQueueRange::opaque()}, {{}, SortingCriteria::FrontToBack});
         RunPasses(context, RenderPassEvent::AfterRenderingOpaques);
         RunPasses(context, RenderPassEvent::BeforeRenderingTransparents);
+        ParticleSystem::DrawAll(context);
         RunDrawers(_particleDrawers, context);
         context.DrawRenderers({RenderQueueRange::transparent()}, {{}, SortingCriteria::BackToFront});
         RunPasses(context, RenderPassEvent::AfterRenderingTransparents);

@@ -18,8 +18,10 @@ class SpriteBatch;
 // Draws every enabled camera of the prepared scenes once a frame, in the Render phase, in increasing
 // camera depth. Per camera (see RenderPassEvent for where the features' passes go):
 //   1. the camera's colour target (RGBA8 + depth, the size of its target) is cleared to its background;
-//   2. world-space drawers (the painting on the ground), then opaque mesh renderers front to back;
-//   3. particle drawers, then transparent mesh renderers back to front;
+//   2. world-space UI canvases (the painting on the ground; see Canvas) and world-space drawers, then
+//      opaque mesh renderers front to back;
+//   3. particle systems (ParticleSystem::DrawAll) and particle drawers, then transparent mesh renderers
+//      back to front;
 //   4. screen-space drawers, then every ScreenText the camera sees;
 //   5. the picture is copied to the screen or the camera's target texture.
 // Drawers are callbacks the UI and particle layers add; they get the camera's RenderContext.

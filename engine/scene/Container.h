@@ -60,6 +60,13 @@ public:
         };
     }
 
+    // Lazy as T, and reachable as each of `Also` (interfaces it implements): one instance for all of them.
+    template <class T, class... Also>
+    void BindLazyAs(std::function<std::unique_ptr<T>(Container&)> factory) {
+        BindLazy<T>(std::move(factory));
+        (BindAlias<Also, T>(), ...);
+    }
+
     template <class T>
     bool HasBinding() const {
         return Find(Key<T>()) != nullptr;
@@ -100,6 +107,13 @@ private:
         std::unique_ptr<T> owned;
     };
 
+    // Resolving I resolves T (made on first use) and hands it out as I.
+    template <class I, class T>
+    void BindAlias() {
+        Entry& e = Slot<I>();
+        e.instance = nullptr;
+        e.factory = [this]() -> void* { return static_cast<void*>(static_cast<I*>(&Resolve<T>())); };
+    }
     template <class T>
     Entry& Slot() {
         return _entries[Key<std::remove_cv_t<T>>()];

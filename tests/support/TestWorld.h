@@ -2,10 +2,12 @@
 
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Time.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/TweenManager.h"
 
-// A deterministic world for tests: a frame loop stepped at a fixed 1/60 s, tweens in their phase, one scene.
+// A deterministic world for tests: a frame loop stepped at a fixed 1/60 s, tweens and particles in their
+// phases, one scene.
 struct TestWorld {
     static constexpr double FrameTime = 1.0 / 60.0;
 
@@ -15,6 +17,8 @@ struct TestWorld {
 
     TestWorld() {
         loop.AddSystem(Engine::LoopPhase::Tweens, 0, [this] { tweens.Update(Engine::Time::deltaTime()); });
+        loop.AddSystem(Engine::LoopPhase::Particles, 0,
+                       [] { Engine::ParticleSystem::SimulateAll(Engine::Time::deltaTime()); });
     }
 
     // Suspended tasks may hold on to scene objects: they go first.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <glm/vec3.hpp>
+
+#include "engine/math/Color.h"
+
+namespace Engine {
+
+// One live particle of a ParticleSystem, in world space. `size` and `color` are the values it was born
+// with; the system's over-lifetime curves scale them by age when it is drawn (ParticleSystem::CurrentSize,
+// CurrentColor), so GetParticles/SetParticles round-trip exactly.
+struct Particle {
+    glm::vec3 position{0.0f};
+    glm::vec3 velocity{0.0f};  // world units per second
+    float size = 1.0f;         // width and height of its quad, world units
+    float rotation = 0.0f;     // degrees, counter-clockwise as the camera sees it
+    Color color = Color::White();
+    float remainingLifetime = 0.0f;  // seconds; the particle goes once this reaches 0
+    float startLifetime = 0.0f;      // seconds it was given at birth
+
+    // 0 at birth, 1 at the end of its life.
+    float NormalizedAge() const {
+        if (startLifetime <= 0.0f) {
+            return 1.0f;
+        }
+        const float t = 1.0f - remainingLifetime / startLifetime;
+        return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    }
+};
+
+}  // namespace Engine
