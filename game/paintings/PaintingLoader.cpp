@@ -339,6 +339,16 @@ std::vector<std::unique_ptr<Painting>> PaintingLoader::LoadAll(std::span<const s
                       std::to_string(painting->HashCode()) + " is already the hash code of painting \"" +
                           it->second + "\"");
         }
+        // The game paints every level on one canvas made for the first painting: another size would be
+        // stretched onto it.
+        if (!paintings.empty() && painting->MaskSize() != paintings.front()->MaskSize()) {
+            const glm::ivec2 size = painting->MaskSize();
+            const glm::ivec2 first = paintings.front()->MaskSize();
+            Fail(_paintingsDir / name / MaskFile,
+                 std::to_string(size.x) + "x" + std::to_string(size.y) + " pixels, but the first painting's mask (\"" +
+                     names.front() + "\") is " + std::to_string(first.x) + "x" + std::to_string(first.y) +
+                     ": every painting needs the same mask size");
+        }
         paintings.push_back(std::move(painting));
     }
     return paintings;

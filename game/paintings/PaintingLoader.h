@@ -48,8 +48,8 @@ public:
 
     // Loads paintingsDir/<name>. Throws PaintingError.
     std::unique_ptr<Painting> Load(std::string_view name) const;
-    // Loads every named painting, in order. Throws PaintingError for the first that fails, or when two
-    // share a hash code.
+    // Loads every named painting, in order. Throws PaintingError for the first that fails, when two share a
+    // hash code, or when a mask's size differs from the first painting's (all levels share one canvas).
     std::vector<std::unique_ptr<Painting>> LoadAll(std::span<const std::string> names) const;
     // The paintings the configuration lists.
     std::vector<std::unique_ptr<Painting>> LoadAll(const Configs::PaintingsConfig& config) const;

@@ -298,3 +298,29 @@ TEST_F(PaintingFolders, TwoPaintingsWithOneHashCodeAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaintingFolders, APaintingWhoseMaskSizeDiffersFromTheFirstIsRefused) {
+    MakeGood("house");
+    json description = GoodDescription();
+    description["hashCode"] = 5;
+    const fs::path wide = MakeGood("wide", description);
+    // The same regions on a mask twice as wide.
+    std::vector<Color32> pixels;
+    for (const Color32& p : MaskPixels()) {
+        pixels.push_back(p);
+        pixels.push_back(p);
+    }
+    Engine::ScreenCapture::WritePng(wide / "mask.png", pixels, Width * 2, Height);
+    const std::vector<std::string> names = {"house", "wide"};
+    try {
+        PaintingLoader(_root).LoadAll(names);
+        FAIL() << "a 16x6 mask after an 8x6 one";
+    } catch (const PaintingError& e) {
+        EXPECT_THAT(std::string(e.what()), HasSubstr((wide / "mask.png").string() + ": 16x6 pixels"));
+        EXPECT_THAT(std::string(e.what()), HasSubstr("\"house\") is 8x6"));
+    }
+}
+
+}  // namespace
