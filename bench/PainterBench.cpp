@@ -1,23 +1,21 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bench/BenchContext.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
-#include "bench/BenchContext.h"
 #include "engine/platform/headless/HeadlessGraphicsContext.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
-#include "engine/render/Texture2D.h"
 #include "foundation/PaintingsConfig.h"
 #include "game/paintings/AnimatedBrush.h"
 #include "game/paintings/CanvasAnimation.h"
@@ -25,75 +23,45 @@
 #include "game/paintings/Painter.h"
 #include "game/paintings/Painting.h"
 #include "game/paintings/PaintingCanvas.h"
+#include "game/paintings/PaintingLoader.h"
 
 using namespace CoreMechanic::Paintings;
 using Engine::Color;
 
 namespace {
 
-constexpr int MaskWidth = 1024;
-constexpr int MaskHeight = 2048;
-constexpr int RegionCount = 25;
 constexpr double FrameSeconds = 1.0 / 60.0;
-constexpr float LineHalfWidth = 5.0f;  // outlines of about 10 mask pixels, as the shipped art has
 
-// A painting like the largest shipped one: 25 regions (the cells around 25 fixed seed points) parted by
-// lines of alpha 0, each with a blob at its seed.
-std::unique_ptr<Painting> MakePainting() {
-    uint32_t state = 20240611u;
-    auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
-    };
-    std::vector<glm::vec2> seeds;
-    std::vector<Color> colors;
-    std::vector<Blob> blobs;
-    for (int i = 0; i < RegionCount; ++i) {
-        // Jittered 5 x 5 grid: every cell has a seed well inside it.
-        const glm::vec2 seed((static_cast<float>(i % 5) + 0.2f + 0.6f * next()) / 5.0f,
-                             (static_cast<float>(i / 5) + 0.2f + 0.6f * next()) / 5.0f);
-        const Color color(static_cast<float>(i % 5) / 4.0f, static_cast<float>(i / 5) / 4.0f, 0.6f, 1.0f);
-        seeds.push_back(seed * glm::vec2(MaskWidth, MaskHeight));
-        colors.push_back(color);
-        blobs.emplace_back(color, seed, 1.0f / RegionCount, 40.0f);
-    }
-    std::vector<Engine::Color32> pixels(static_cast<size_t>(MaskWidth) * MaskHeight);
-    for (int y = 0; y < MaskHeight; ++y) {
-        for (int x = 0; x < MaskWidth; ++x) {
-            const glm::vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-            float nearest = 1e30f;
-            float second = 1e30f;
-            int owner = 0;
-            for (int i = 0; i < RegionCount; ++i) {
-                const float d = std::hypot(p.x - seeds[i].x, p.y - seeds[i].y);
-                if (d < nearest) {
-                    second = nearest;
-                    nearest = d;
-                    owner = i;
-                } else if (d < second) {
-                    second = d;
-                }
-            }
-            // The distance to the cell border is (second - nearest) / 2 when the seeds are close to each
-            // other, a good enough estimate for a line.
-            const bool line = (second - nearest) * 0.5f < LineHalfWidth;
-            pixels[static_cast<size_t>(y) * MaskWidth + x] =
-                line ? Engine::Color32(0, 0, 0, 0) : Engine::Color32::FromColor(colors[owner]);
-        }
-    }
-    auto mask = std::make_unique<Engine::Texture2D>(MaskWidth, MaskHeight);
-    mask->SetPixels32(pixels);
-    return std::make_unique<Painting>(std::move(mask), std::make_unique<Engine::Texture2D>(1, 1), nullptr,
-                                      colors, blobs, BehaviourOverrides::Default, std::vector<Modifier>{}, 1);
+// PD_ASSETS_DIR in the environment wins over the folder the build was configured with.
+std::filesystem::path AssetsDir() {
+    const char* env = std::getenv("PD_ASSETS_DIR");
+    return env != nullptr ? std::filesystem::path(env) : std::filesystem::path(PD_DEFAULT_ASSETS);
 }
 
-// One headless context for the run, with a painter, the painting and its canvas. Members go in reverse
-// order, so every GL object goes before the context.
+// The configured painting that costs most to paint through: the most blobs, then the largest mask.
+// Returns its index in `paintings`.
+size_t Largest(const std::vector<std::unique_ptr<Painting>>& paintings) {
+    auto weight = [](const Painting& p) {
+        const glm::ivec2 size = p.MaskSize();
+        return std::make_pair(p.Blobs().size(), static_cast<long long>(size.x) * size.y);
+    };
+    size_t best = 0;
+    for (size_t i = 1; i < paintings.size(); ++i) {
+        if (weight(*paintings[i]) > weight(*paintings[best])) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+// One headless context for the run, with a painter, the largest shipped painting and its canvas. Members
+// go in reverse order, so every GL object goes before the context.
 struct PainterBench {
     Engine::HeadlessGraphicsContext* context = nullptr;
     std::unique_ptr<Painter> painter;
     std::unique_ptr<Painting> painting;
     std::unique_ptr<PaintingCanvas> canvas;
+    std::string paintingName;
     float paintTime = 0.0f;
     double createCanvasMs = 0.0;
     std::string error;
@@ -101,10 +69,7 @@ struct PainterBench {
     PainterBench() {
         try {
             context = &BenchContext();
-            const char* env = std::getenv("PD_ASSETS_DIR");
-            const std::filesystem::path assets =
-                env != nullptr ? std::filesystem::path(env)
-                               : std::filesystem::path(__FILE__).parent_path().parent_path() / "assets";
+            const std::filesystem::path assets = AssetsDir();
             Engine::Shader::SetSearchPath(assets / "shaders");
             Engine::Application::SetAssetsPath(assets.string());
             using Engine::Shader;
@@ -116,7 +81,14 @@ struct PainterBench {
                 Configs::PaintingsConfig::Load(assets / "configs" / Configs::PaintingsConfig::FileName);
             painter->Construct(config);
             paintTime = config.PaintTime();
-            painting = MakePainting();
+            std::vector<std::unique_ptr<Painting>> all = PaintingLoader(assets / "paintings").LoadAll(config);
+            if (all.empty()) {
+                error = "the configuration lists no painting";
+                return;
+            }
+            const size_t largest = Largest(all);
+            paintingName = config.PaintingNames()[largest];
+            painting = std::move(all[largest]);
             // A new canvas looks up the regions of its painting's mask for the bounded passes.
             const auto t0 = std::chrono::steady_clock::now();
             canvas = painter->CreateCanvas(CreateCanvasParameters(*painting));
@@ -142,12 +114,15 @@ std::chrono::steady_clock::duration PaintEveryBlob(PainterBench& b, bool bounded
     Engine::Graphics::Finish();
     Engine::Time::Reset();
     const auto start = std::chrono::steady_clock::now();
+    const std::vector<Blob>& blobs = b.painting->Blobs();
     const std::vector<Color>& palette = b.painting->ActivePalette();
-    for (size_t i = 0; i < b.painting->Blobs().size(); ++i) {
-        const Blob& blob = b.painting->Blobs()[i];
+    for (size_t i = 0; i < blobs.size(); ++i) {
+        const Blob& blob = blobs[i];
+        // A palette colour, as a dude would bring; a painting without a palette takes its mask colours.
+        const Color& target =
+            palette.empty() ? blobs[(i + 1) % blobs.size()].MaskColor() : palette[(i + 3) % palette.size()];
         CanvasAnimation& animation =
-            b.painter->PaintBlob(*b.canvas, blob.MaskColor(), palette[(i + 3) % palette.size()],
-                                 blob.CenterPosition(), b.paintTime);
+            b.painter->PaintBlob(*b.canvas, blob.MaskColor(), target, blob.CenterPosition(), b.paintTime);
         while (animation.MoveNext()) {
             Engine::Time::BeginFrame(FrameSeconds);
         }
@@ -158,20 +133,58 @@ std::chrono::steady_clock::duration PaintEveryBlob(PainterBench& b, bool bounded
     return elapsed;
 }
 
+// Paints everything both ways and compares the canvases, so that the ratio compares equal work. Empty when
+// they match, else what differs. Also warms up: shaders and the mask reach the GPU here, not in a timing.
+std::string CheckSamePixels(PainterBench& b) {
+    PaintEveryBlob(b, true);
+    const std::vector<Color> bounded = b.canvas->ColorTexture().ReadPixels();
+    PaintEveryBlob(b, false);
+    const std::vector<Color> full = b.canvas->ColorTexture().ReadPixels();
+    if (bounded.size() != full.size()) {
+        return "the read-backs differ in size";
+    }
+    size_t differing = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < full.size(); ++i) {
+        if (!(bounded[i] == full[i])) {
+            first = differing == 0 ? i : first;
+            ++differing;
+        }
+    }
+    if (differing == 0) {
+        return {};
+    }
+    const int width = b.canvas->ColorTexture().width();
+    const Color& x = bounded[first];
+    const Color& y = full[first];
+    return "bounded and full-canvas passes differ in " + std::to_string(differing) + " pixels, first at (" +
+           std::to_string(static_cast<int>(first) % width) + ", " +
+           std::to_string(static_cast<int>(first) / width) + "): (" + std::to_string(x.r) + ", " +
+           std::to_string(x.g) + ", " + std::to_string(x.b) + ", " + std::to_string(x.a) + ") against (" +
+           std::to_string(y.r) + ", " + std::to_string(y.g) + ", " + std::to_string(y.b) + ", " +
+           std::to_string(y.a) + ")";
+}
+
 }  // namespace
 
-// Bounded passes (each step draws only what its blob and focus area can cover) against full-canvas passes,
-// alternating in one loop so that the ratio is measured side by side. Real time: llvmpipe rasterises on
-// its own threads.
+// Every blob of the largest shipped painting, with bounded passes (each step draws only what its blob and
+// focus area can cover) against full-canvas passes, alternating in one loop so that the ratio is measured
+// side by side. Real time: llvmpipe rasterises on its own threads.
 static void BM_PainterPaintEveryBlob(benchmark::State& state) {
     PainterBench& b = Bench();
     if (!b.error.empty()) {
         state.SkipWithError(b.error.c_str());
         return;
     }
-    state.SetLabel(std::string(Engine::ToString(PaintingCanvas::TextureFormat())) + " " +
-                   std::to_string(MaskWidth) + "x" + std::to_string(MaskHeight) + ", " +
-                   std::to_string(RegionCount) + " blobs");
+    static const std::string mismatch = CheckSamePixels(b);
+    if (!mismatch.empty()) {
+        state.SkipWithError(mismatch.c_str());
+        return;
+    }
+    const glm::ivec2 size = b.painting->MaskSize();
+    state.SetLabel(b.paintingName + ", " + std::string(Engine::ToString(PaintingCanvas::TextureFormat())) +
+                   " " + std::to_string(size.x) + "x" + std::to_string(size.y) + ", " +
+                   std::to_string(b.painting->Blobs().size()) + " blobs");
     std::chrono::steady_clock::duration full{};
     std::chrono::steady_clock::duration bounded{};
     int passes = 0;
