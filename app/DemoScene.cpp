@@ -196,9 +196,3 @@ std::unique_ptr<DemoResources> BuildDemoScene(Scene& scene, PlayerLoop& loop, co
     }
     return res;
 }
-
-std::unique_ptr<DemoResources> BuildPlaceholderGameScene(Scene& scene) {
-    auto res = std::make_unique<DemoAssets>();
-    MakeCamera(scene, {0.98f, 0.90f, 0.86f, 1.0f});
-    return res;
-}

@@ -19,5 +19,3 @@ public:
 std::unique_ptr<DemoResources> BuildDemoScene(Engine::Scene& scene, Engine::PlayerLoop& loop,
                                               const std::filesystem::path& assets, bool scriptedClick);
 
-// What the game scene shows until the game's own parts are in: its camera and background.
-std::unique_ptr<DemoResources> BuildPlaceholderGameScene(Engine::Scene& scene);

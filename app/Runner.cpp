@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/DemoScene.h"
+#include "app/GameScene.h"
 #include "app/Options.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSystem.h"
@@ -13,6 +14,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/glfw/GlfwWindow.h"
 #include "engine/platform/headless/HeadlessGraphicsContext.h"
@@ -23,7 +25,9 @@
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderError.h"
+#include "engine/scene/Container.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/TemplateLibrary.h"
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/SqlitePrefsBackend.h"
@@ -34,6 +38,8 @@
 #include "foundation/EnvironmentConfig.h"
 #include "foundation/PaintingsConfig.h"
 #include "foundation/UIConfig.h"
+#include "game/flow/ProjectInstaller.h"
+#include "game/paintings/PaintingError.h"
 #include "game/rendering/InstallFeatures.h"
 
 namespace {
@@ -97,16 +103,14 @@ int Run(const Options& options) {
     try {
         if (!headless) {
             window = std::make_unique<GlfwWindow>(options.windowWidth, options.windowHeight, "Paint Dudes");
-        } else if (!options.noRender) {
+        } else {
+            // Also without drawing: the canvas the game paints lives on the GPU.
             offscreen = std::make_unique<HeadlessGraphicsContext>(options.windowWidth, options.windowHeight);
             Camera::SetScreenSize(options.windowWidth, options.windowHeight);
         }
     } catch (const GraphicsError& e) {
         std::fprintf(stderr, "paintdudes: %s\n", e.what());
         return ExitBadInput;
-    }
-    if (options.noRender) {
-        Camera::SetScreenSize(options.windowWidth, options.windowHeight);
     }
     const bool rendering = window || offscreen;
     Shader::SetSearchPath(assets / "shaders");
@@ -120,6 +124,7 @@ int Run(const Options& options) {
         TweenManager tweens;
         AudioSystem audioSystem(loop, *audio);
         loop.AddSystem(LoopPhase::Tweens, 0, [&tweens] { tweens.Update(Time::deltaTime()); });
+        loop.AddSystem(LoopPhase::Particles, 0, [] { ParticleSystem::SimulateAll(Time::deltaTime()); });
         std::unique_ptr<RenderPipeline> pipeline;
         if (rendering) {
             pipeline = std::make_unique<RenderPipeline>(loop);
@@ -133,16 +138,23 @@ int Run(const Options& options) {
                 std::fprintf(stderr, "paintdudes: %s\n", e.what());
                 return ExitBadInput;
             }
+            pipeline->SetEnabled(!options.noRender);
         }
         loop.AddSystem(LoopPhase::Cleanup, 100, [&prefs] { prefs.CommitFrame(); });
 
         std::unique_ptr<DemoResources> sceneResources;  // outlives the scene, whose objects point into it
         Scene scene(loop, options.demo ? "Demo" : "Game");
+        // The project scope: what outlives scenes (store, haptics, sound).
+        Container project;
+        CoreMechanic::ProjectInstaller(project, scene, prefs, assets).InstallBindings();
+        std::unique_ptr<GameScene> game;
         try {
             if (options.demo) {
                 sceneResources = BuildDemoScene(scene, loop, assets, /*scriptedClick=*/headless);
             } else {
-                sceneResources = BuildPlaceholderGameScene(scene);
+                game = StartGameScene(scene, project, assets,
+                                      {configs->dudes, configs->bombs, configs->paintings, configs->environment,
+                                       configs->ui});
             }
             if (pipeline) {
                 pipeline->Prepare(scene);  // compiles the shaders now: a broken one stops start-up
@@ -151,6 +163,15 @@ int Run(const Options& options) {
             std::fprintf(stderr, "paintdudes: %s\n", e.what());
             return ExitBadInput;
         } catch (const FontError& e) {
+            std::fprintf(stderr, "paintdudes: %s\n", e.what());
+            return ExitBadInput;
+        } catch (const CoreMechanic::Paintings::PaintingError& e) {
+            std::fprintf(stderr, "paintdudes: %s\n", e.what());
+            return ExitBadInput;
+        } catch (const TemplateError& e) {
+            std::fprintf(stderr, "paintdudes: %s\n", e.what());
+            return ExitBadInput;
+        } catch (const Configs::ConfigError& e) {
             std::fprintf(stderr, "paintdudes: %s\n", e.what());
             return ExitBadInput;
         }
@@ -178,7 +199,7 @@ int Run(const Options& options) {
                 loop.RunFrame(FixedFrame);
             }
             if (!options.screenshot.empty()) {
-                if (!offscreen) {
+                if (options.noRender) {
                     Log::Warning("--screenshot needs rendering: nothing written with --no-render");
                 } else {
                     ScreenCapture::CaptureToPng(nullptr, options.screenshot);
@@ -191,8 +212,9 @@ int Run(const Options& options) {
         std::printf("Paint Dudes: %lld frames, %zu paintings configured, store %s%s\n",
                     static_cast<long long>(Time::frameCount()), configs->paintings.PaintingNames().size(),
                     store.Path().c_str(), prefs.IsPersistent() ? "" : " (not persistent)");
-        // Suspended tasks may still refer to the scene's objects: they go before the scene does.
+        // Suspended tasks may still refer to the scene's objects and services: they go first.
         loop.Tasks().DestroyDetached();
+        game.reset();
     }
     prefs.Save();
     return status;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace Configs {
+class BombsConfig;
+class DudesConfig;
+class EnvironmentConfig;
+class PaintingsConfig;
+class UIConfig;
+}  // namespace Configs
+
+namespace Engine {
+class Container;
+class PlayerPrefs;
+class Scene;
+}  // namespace Engine
+
+// The configs the game scene is built from (loaded and checked before).
+struct GameConfigs {
+    Configs::DudesConfig& dudes;
+    Configs::BombsConfig& bombs;
+    Configs::PaintingsConfig& paintings;
+    Configs::EnvironmentConfig& environment;
+    Configs::UIConfig& ui;
+};
+
+// The running game scene: its container, installer, templates and paintings. Destroy it before the scene
+// and the project container, after the frame loop has dropped its suspended tasks.
+class GameScene {
+public:
+    virtual ~GameScene() = default;
+};
+
+// Loads the paintings, builds the scene's camera and debug aids, installs the game's services into a
+// container under `project` and starts the level loop. Throws PaintingError, TemplateError, ConfigError
+// or GraphicsError on bad assets.
+std::unique_ptr<GameScene> StartGameScene(Engine::Scene& scene, Engine::Container& project,
+                                          const std::filesystem::path& assets, const GameConfigs& configs);

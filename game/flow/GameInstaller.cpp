@@ -1,0 +1,129 @@
+#include "game/flow/GameInstaller.h"
+
+#include <stdexcept>
+
+#include "engine/platform/Application.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Container.h"
+#include "engine/scene/Instantiator.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "foundation/BombsConfig.h"
+#include "foundation/DudesConfig.h"
+#include "foundation/EnvironmentConfig.h"
+#include "foundation/PaintingsConfig.h"
+#include "foundation/UIConfig.h"
+#include "game/dudes/BehaviourProvider.h"
+#include "game/dudes/WaypointManager.h"
+#include "game/flow/Gameplay.h"
+#include "game/flow/ISoundPlayer.h"
+#include "game/flow/IVibrate.h"
+#include "game/flow/LevelManager.h"
+#include "game/flow/PaintingProvider.h"
+#include "game/flow/Placeholders.h"
+#include "game/input/MobileInput.h"
+#include "game/input/PCInput.h"
+#include "game/paintings/Painter.h"
+
+namespace CoreMechanic {
+
+using Engine::Container;
+
+GameInstaller::GameInstaller(Container& container, Engine::Scene& scene, Engine::TemplateLibrary& templates,
+                             Settings settings)
+    : _container(container), _scene(scene), _templates(templates), _settings(std::move(settings)) {}
+
+GameInstaller::~GameInstaller() = default;
+
+bool GameInstaller::VibrationEnabled(const Engine::PlayerPrefs& prefs) { return prefs.GetInt(VibrationKey, 1) == 1; }
+
+void GameInstaller::InstallBindings() {
+    const Settings& s = _settings;
+    if (!s.painterShaders || s.mainCamera == nullptr || s.environmentConfig == nullptr ||
+        s.paintingsConfig == nullptr || s.dudesConfig == nullptr || s.bombsConfig == nullptr ||
+        s.uiConfig == nullptr || s.paintings.empty()) {
+        throw std::invalid_argument("GameInstaller: a setting is missing");
+    }
+    // The scene's token: cancelled when the game scene unloads or the program quits.
+    _sceneToken = _scene.GetCancellationTokenOnUnload();
+    BindConfigs();
+    BindTools();
+    BindServices();
+    // Eager: the level loop, with its whole graph (progress read, input listening, the painting view made).
+    _container.Resolve<Gameplay>();
+}
+
+void GameInstaller::BindConfigs() {
+    _container.BindInstance<Configs::PaintingsConfig>(*_settings.paintingsConfig);
+    _container.BindInstance<Configs::EnvironmentConfig>(*_settings.environmentConfig);
+    _container.BindInstance<Configs::DudesConfig>(*_settings.dudesConfig);
+    _container.BindInstance<Configs::BombsConfig>(*_settings.bombsConfig);
+    _container.BindInstance<Configs::UIConfig>(*_settings.uiConfig);
+}
+
+void GameInstaller::BindTools() {
+    _container.BindInstance<Engine::Camera>(*_settings.mainCamera);
+    _container.Emplace<Engine::Instantiator>(_templates, _scene, _container);
+}
+
+void GameInstaller::BindServices() {
+    const Engine::CancellationToken token = _sceneToken;
+    if (Engine::Application::platform() == Engine::RuntimePlatform::WebGLPlayer) {
+        _container.BindLazyAs<GameInput::MobileInput, GameInput::IInput>([token](Container& c) {
+            return std::make_unique<GameInput::MobileInput>(c.Resolve<Engine::Camera>(), token);
+        });
+    } else {
+        // The desktop's pointer is the mouse.
+        _container.BindLazyAs<GameInput::PCInput, GameInput::IInput>([token](Container& c) {
+            return std::make_unique<GameInput::PCInput>(c.Resolve<Engine::Camera>(), token);
+        });
+    }
+    // Until the screen panels exist, the loop talks to panels that show nothing.
+    _container.BindLazyAs<Placeholders::SilentPanels, GameUI::IUIFactory>(
+        [](Container&) { return std::make_unique<Placeholders::SilentPanels>(); });
+    const Paintings::PainterShaders shaders = *_settings.painterShaders;
+    _container.BindLazyAs<Paintings::Painter, Paintings::IPainter>([shaders](Container& c) {
+        auto painter = std::make_unique<Paintings::Painter>(shaders);
+        painter->Construct(c.Resolve<Configs::PaintingsConfig>());
+        return painter;
+    });
+    std::vector<Paintings::Painting*> paintings = _settings.paintings;
+    _container.BindLazy<PaintingProvider>([paintings](Container& c) {
+        return std::make_unique<PaintingProvider>(paintings, c.Resolve<Engine::PlayerPrefs>());
+    });
+    _container.BindLazy<Dudes::WaypointManager>([](Container& c) {
+        return std::make_unique<Dudes::WaypointManager>(c.Resolve<Configs::DudesConfig>());
+    });
+    // Until the dudes and bombs exist, levels start and end with nobody on the painting.
+    _container.BindLazyAs<Placeholders::NoBombs, Dudes::IBombManager>(
+        [](Container&) { return std::make_unique<Placeholders::NoBombs>(); });
+    _container.BindLazyAs<Placeholders::NoDudes, Dudes::IDudeManager>(
+        [](Container&) { return std::make_unique<Placeholders::NoDudes>(); });
+    _container.Emplace<Placeholders::NoSpawns>();
+    _container.Emplace<Placeholders::NoTasks>();
+    _container.BindLazy<Dudes::Behaviours::BehaviourProvider>([](Container& c) {
+        auto& spawns = c.Resolve<Placeholders::NoSpawns>();
+        auto& tasks = c.Resolve<Placeholders::NoTasks>();
+        return std::make_unique<Dudes::Behaviours::BehaviourProvider>(spawns, spawns, tasks, tasks, tasks);
+    });
+    _container.BindLazy<LevelManager>([](Container& c) {
+        return std::make_unique<LevelManager>(c.Resolve<Dudes::IDudeManager>(), c.Resolve<Dudes::IBombManager>(),
+                                              c.Resolve<Dudes::WaypointManager>(), c.Resolve<GameInput::IInput>());
+    });
+    _container.BindLazy<Gameplay>([](Container& c) {
+        return std::make_unique<Gameplay>(
+            c.Resolve<Engine::Instantiator>(), c.Resolve<Paintings::IPainter>(), c.Resolve<PaintingProvider>(),
+            c.Resolve<Configs::PaintingsConfig>(), c.Resolve<Configs::DudesConfig>(),
+            c.Resolve<Dudes::Behaviours::BehaviourProvider>(), c.Resolve<GameUI::IUIFactory>(),
+            c.Resolve<ISoundPlayer>(), c.Resolve<IVibrate>(), c.Resolve<LevelManager>());
+    });
+}
+
+void GameInstaller::Initialize() {
+    // (The UI event system arrives with the screen panels; it will refresh its input modules here.)
+    _container.Resolve<IVibrate>().SetEnabled(VibrationEnabled(_container.Resolve<Engine::PlayerPrefs>()));
+    _container.Resolve<GameUI::IUIFactory>().SpawnRoot();
+    _container.Resolve<Gameplay>().GameLoop(_sceneToken).Forget();
+}
+
+}  // namespace CoreMechanic

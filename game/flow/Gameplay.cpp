@@ -1,0 +1,322 @@
+#include "game/flow/Gameplay.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "engine/core/Awaitables.h"
+#include "engine/core/Time.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Instantiator.h"
+#include "foundation/DudesConfig.h"
+#include "foundation/ExecuteAnyway.h"
+#include "foundation/PaintingsConfig.h"
+#include "foundation/Utils.h"
+#include "foundation/VectorUtils.h"
+#include "game/dudes/BehaviourProvider.h"
+#include "game/dudes/IClickable.h"
+#include "game/dudes/Waypoint.h"
+#include "game/flow/ISoundPlayer.h"
+#include "game/flow/IVibrate.h"
+#include "game/flow/LevelManager.h"
+#include "game/flow/PaintingProvider.h"
+#include "game/paintings/CanvasAnimation.h"
+#include "game/paintings/CreateCanvasParameters.h"
+#include "game/paintings/IPainter.h"
+#include "game/paintings/Painting.h"
+#include "game/paintings/PaintingCanvas.h"
+#include "game/paintings/PaintingCanvasUI.h"
+#include "game/ui/IUIFactory.h"
+#include "game/ui/Interfaces/ILevelUI.h"
+#include "game/ui/Interfaces/INextButton.h"
+#include "game/ui/Interfaces/IProgressBar.h"
+
+namespace CoreMechanic {
+
+using Engine::CancellationToken;
+using Engine::Color;
+using Engine::Task;
+using Paintings::CanvasAnimation;
+
+namespace {
+
+// How a driver learns that its animation has ended under it: the Finished event, which the painter also
+// raises when it finishes animations at once.
+struct AnimationWatch {
+    bool ended = false;
+};
+
+std::shared_ptr<AnimationWatch> Watch(CanvasAnimation& animation) {
+    auto watch = std::make_shared<AnimationWatch>();
+    animation.Finished().Subscribe([watch] { watch->ended = true; });
+    return watch;
+}
+
+Task<> DriveAnimation(CanvasAnimation& animation, CancellationToken token) {
+    const std::shared_ptr<AnimationWatch> watch = Watch(animation);
+    do {
+        co_await Engine::NextFrame(Engine::PlayerLoopTiming::Update, token);
+    } while (!watch->ended && animation.MoveNext());
+}
+
+}  // namespace
+
+Gameplay::Gameplay(const Engine::Instantiator& instantiator, Paintings::IPainter& painter,
+                   PaintingProvider& paintingProvider, const Configs::PaintingsConfig& paintingsConfig,
+                   const Configs::DudesConfig& dudesConfig, Dudes::Behaviours::BehaviourProvider& behaviourProvider,
+                   GameUI::IUIFactory& uiFactory, ISoundPlayer& soundPlayer, IVibrate& vibrator,
+                   LevelManager& levelManager)
+    : _painter(painter),
+      _paintingsConfig(paintingsConfig),
+      _levelManager(levelManager),
+      _paintingProvider(paintingProvider),
+      _behaviourProvider(behaviourProvider),
+      _soundPlayer(soundPlayer),
+      _dudesConfig(dudesConfig),
+      _vibrator(vibrator),
+      _uiFactory(uiFactory) {
+    _currentPainting = &_paintingProvider.Current();
+    Engine::GameObject& view = instantiator.Instantiate(_paintingsConfig.Canvas());
+    _paintingCanvas = view.GetComponentInChildren<Paintings::PaintingCanvasUI>(/*includeInactive=*/true);
+    if (_paintingCanvas == nullptr) {
+        throw std::runtime_error("template '" + _paintingsConfig.Canvas() + "' has no PaintingCanvasUI");
+    }
+    _clickSubscription =
+        _levelManager.PlayerClicked().Subscribe([this](Dudes::IClickable& clickable) { OnClicked(clickable); });
+}
+
+Gameplay::~Gameplay() { _levelManager.PlayerClicked().Unsubscribe(_clickSubscription); }
+
+Task<> Gameplay::GameLoop(CancellationToken token) {
+    Engine::Time::SetTargetFrameRate(60);
+    _canvas = _painter.CreateCanvas(Paintings::CreateCanvasParameters(_paintingProvider.Current()));
+    _levelUI = &_uiFactory.GetLevelUI();
+    _progressBar = &_uiFactory.GetProgressBar();
+    // The HUD stays for the whole scene; should it ever go, the loop stops talking to it.
+    _levelUI->Closed().Subscribe([this] { _levelUI = nullptr; });
+    _progressBar->Closed().Subscribe([this] { _progressBar = nullptr; });
+    _levelUI->RestartClicked().Subscribe([this, token] { RestartLevel(token).Forget(); });
+
+    while (!token.IsCancellationRequested()) {
+        try {
+            co_await StartLevel(*_currentPainting, token);
+            co_await WaitForCompletion(_levelCts->Token());
+            co_await CompleteLevel(token);
+            _currentPainting = &_paintingProvider.Current();
+        } catch (const Engine::OperationCanceledException&) {
+            // A restart (or the end of the scene): the same painting again, shown without the fade-in.
+            _animateTransition = false;
+        }
+        _painter.ErasePaint(*_canvas);
+        _canvas->SetPainting(*_currentPainting);
+    }
+}
+
+Task<> Gameplay::StartLevel(Painting& painting, CancellationToken token) {
+    if (_levelUI != nullptr) {
+        _levelUI->SetLevel(_paintingProvider.PaintingsCollected());
+    }
+    _levelCts = std::make_unique<Engine::CancellationTokenSource>(
+        Engine::CancellationTokenSource::CreateLinkedTokenSource(token));
+    _paintingCanvas->Display(*_canvas);
+    if (_animateTransition) {
+        co_await _paintingCanvas->AnimateShow(0.5f);
+    }
+    std::vector<Dudes::Waypoint> waypoints;
+    waypoints.reserve(painting.Blobs().size());
+    for (const Paintings::Blob& blob : painting.Blobs()) {
+        waypoints.push_back(_paintingCanvas->GetWaypoint(blob));
+    }
+    if (_progressBar != nullptr) {
+        _progressBar->SetTarget(static_cast<int>(waypoints.size()));
+    }
+    ApplyPaintingsModifiers();
+    _levelManager.BeginLevel(_behaviourProvider[painting.Behaviour()], painting.ActivePalette(),
+                             std::move(waypoints), _levelCts->Token());
+    _levelStarted.Invoke();
+}
+
+void Gameplay::ApplyPaintingsModifiers() {
+    Painting& painting = *_currentPainting;
+    if (painting.Modifiers().empty()) {
+        return;
+    }
+    size_t k = 0;
+    for (const Paintings::Modifier modifier : painting.Modifiers()) {
+        switch (modifier) {
+            case Paintings::Modifier::None: break;
+            case Paintings::Modifier::PaintBlob: {
+                const std::vector<Color>& palette = painting.ActivePalette();
+                // The loader refuses a painting that paints with an empty palette.
+                const Color color = palette.at(k);
+                _painter.PaintBlob(*_canvas, color, color, glm::vec2(0.0f), 0.0f).MoveNext();
+                k = (k + 1) % palette.size();
+                break;
+            }
+            default:
+                throw std::logic_error("modifier " + std::to_string(static_cast<int>(modifier)) +
+                                       " is not implemented");
+        }
+    }
+    _painter.FinishAllAnimations();
+}
+
+Task<> Gameplay::WaitForCompletion(CancellationToken token) {
+    // Handlers outlive this frame when the wait is cancelled, so what they touch is shared with them.
+    struct State {
+        bool ended = false;
+        bool clicked = false;
+        bool restarted = false;  // a restart cancelled the exit action
+        GameUI::Interfaces::INextButton* nextButton = nullptr;
+    };
+    auto state = std::make_shared<State>();
+    // The frame keeps `state`; predicates handed to a wait capture a plain pointer (GCC 12 can destroy a
+    // temporary closure of a co_await expression twice, which would drop a shared owner too many times).
+    State* const s = state.get();
+
+    Engine::Event<>& completed = _levelManager.Completed();
+    const auto completedId = completed.Subscribe([state] { state->ended = true; });
+    {
+        Tools::ExecuteAnyway unsubscribe([&completed, completedId] { completed.Unsubscribe(completedId); });
+        co_await Engine::WaitUntil([s] { return s->ended; }, token);
+    }
+    co_await Engine::Delay(0.5, token);
+
+    state->nextButton = &_uiFactory.GetNextButton();
+    state->nextButton->Clicked().Subscribe([state] { state->clicked = true; });
+    state->nextButton->Closed().Subscribe([state] { state->nextButton = nullptr; });
+
+    // The exit action: runs however the wait below ends (the click, or the end of the scene), unless a
+    // restart cancelled it first.
+    Tools::ExecuteAnyway context([this, state] {
+        if (state->restarted) {
+            return;
+        }
+        if (state->nextButton != nullptr) {
+            state->nextButton->Hide();
+        }
+        _paintingProvider.MoveNext();
+        _paintingCanvas->FadeStars();
+        _levelCompleted.Invoke();
+    });
+
+    // A restart while the button waits: no win is recorded and LevelCompleted is not raised.
+    auto restartId = std::make_shared<uint64_t>(0);
+    auto onRestart = [this, state, restartId] {
+        if (_levelUI != nullptr) {
+            _levelUI->RestartClicked().Unsubscribe(*restartId);
+        }
+        state->restarted = true;
+        if (state->nextButton != nullptr) {
+            state->nextButton->Hide();
+        }
+        _paintingCanvas->FadeStars();
+    };
+    if (_levelUI != nullptr) {
+        *restartId = _levelUI->RestartClicked().Subscribe(onRestart);
+    }
+    Tools::ExecuteAnyway forgetRestart([this, restartId] {
+        if (_levelUI != nullptr) {
+            _levelUI->RestartClicked().Unsubscribe(*restartId);
+        }
+    });
+
+    _paintingCanvas->ActivateStars();
+    co_await Engine::WaitUntil([s] { return s->clicked; }, token);
+}
+
+Task<> Gameplay::CompleteLevel(CancellationToken token) {
+    _levelManager.CompleteLevel();
+    _levelCts->Cancel();
+    _animateTransition = true;
+    _painter.FinishAllAnimations();
+    co_await Engine::Delay(0.2, token);
+    co_await _paintingCanvas->AnimateComplete(token);
+    co_await Engine::Delay(0.35, token);
+    const float paintTime = _paintingsConfig.PaintTime();
+    Colorize(_painter.ClearAllBlobs(*_canvas, glm::vec2(0.5f), 2.0f * paintTime));
+    _paintingCanvas->AnimateHide(0.5f * paintTime);
+    co_await Engine::Delay(paintTime, token);
+    _adPlaceReached.Invoke();
+}
+
+Task<> Gameplay::RestartLevel(CancellationToken token) {
+    if (_levelUI != nullptr) {
+        _levelUI->SetRestartInteractable(false);
+    }
+    _levelManager.CompleteLevel();
+    _painter.FinishAllAnimations();
+    co_await DriveAnimation(_painter.ClearAllBlobs(*_canvas, glm::vec2(0.5f), _paintingsConfig.PaintTime()), token);
+    if (_levelCts) {
+        _levelCts->Cancel();
+    }
+    if (_levelUI != nullptr) {
+        _levelUI->SetRestartInteractable(true);
+    }
+    _levelRestarted.Invoke();
+}
+
+void Gameplay::Colorize(CanvasAnimation& animation) { DriveAnimation(animation, CancellationToken::None()).Forget(); }
+
+void Gameplay::OnClicked(Dudes::IClickable& clickable) {
+    const glm::vec2 position = _paintingCanvas->GetViewportPosition(clickable.Position());
+    const Color maskColor = GetMaskColor(_currentPainting->MaskTexture(), position, clickable.Direction());
+    const Dudes::ClickHandleStrategy strategy = clickable.Handle(maskColor);
+    const float paintTime = _paintingsConfig.PaintTime();
+    switch (strategy) {
+        case Dudes::ClickHandleStrategy::PaintBlob: {
+            _vibrator.VibrateLight();
+            _soundPlayer.PlaySound(Tools::Utils::GetRandom(_dudesConfig.DeathSounds()));
+            _levelManager.SetWaypointVisited(maskColor, clickable.Color());
+            Colorize(_painter.PaintBlob(*_canvas, maskColor, clickable.Color(), position, paintTime));
+            // A copy: the handler may end the thing that holds it.
+            const std::function<void()> onHandled = clickable.OnHandled();
+            if (onHandled) {
+                onHandled();
+            }
+            break;
+        }
+        case Dudes::ClickHandleStrategy::ClearBlob: {
+            _vibrator.VibrateMedium();
+            _levelManager.ClearWaypoint(maskColor);
+            Colorize(_painter.PaintBlob(*_canvas, maskColor, Color::White(), position, paintTime));
+            const std::function<void()> onHandled = clickable.OnHandled();
+            if (onHandled) {
+                onHandled();
+            }
+            break;
+        }
+        case Dudes::ClickHandleStrategy::None: break;
+        default:
+            throw std::out_of_range("ClickHandleStrategy " + std::to_string(static_cast<int>(strategy)));
+    }
+    if (_progressBar != nullptr) {
+        _progressBar->SetProgress(_levelManager.VisitedWaypointCount());
+    }
+}
+
+Color Gameplay::MaskMajority(const std::array<Color, 5>& samples) {
+    for (const Color& candidate : samples) {
+        int matches = 0;
+        for (const Color& other : samples) {
+            matches += Tools::Utils::Compare(candidate, other) ? 1 : 0;
+        }
+        if (matches >= 3) {
+            return candidate;
+        }
+    }
+    return Color(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+Color Gameplay::GetMaskColor(const Engine::Texture2D& mask, glm::vec2 position, glm::vec3 direction) {
+    const glm::vec3 step = Tools::VectorUtils::XZ0(direction);
+    std::array<Color, 5> samples;
+    for (int k = 0; k < 5; ++k) {
+        const float offset = static_cast<float>(k) * 0.001f;
+        samples[static_cast<size_t>(k)] =
+            mask.GetPixelBilinear(position.x + offset * step.x, position.y + offset * step.y);
+    }
+    return MaskMajority(samples);
+}
+
+}  // namespace CoreMechanic

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/Cancellation.h"
+#include "engine/core/Event.h"
+#include "engine/core/Task.h"
+#include "engine/math/Color.h"
+
+namespace Configs {
+class DudesConfig;
+class PaintingsConfig;
+}  // namespace Configs
+
+namespace Engine {
+class Instantiator;
+class Texture2D;
+}  // namespace Engine
+
+namespace GameUI {
+class IUIFactory;
+namespace Interfaces {
+class ILevelUI;
+class IProgressBar;
+}  // namespace Interfaces
+}  // namespace GameUI
+
+namespace CoreMechanic::Dudes {
+class IClickable;
+namespace Behaviours {
+class BehaviourProvider;
+}
+}  // namespace CoreMechanic::Dudes
+
+namespace CoreMechanic::Paintings {
+class CanvasAnimation;
+class IPainter;
+class Painting;
+class PaintingCanvas;
+class PaintingCanvasUI;
+}  // namespace CoreMechanic::Paintings
+
+namespace CoreMechanic {
+
+class ISoundPlayer;
+class IVibrate;
+class LevelManager;
+class PaintingProvider;
+
+// The level loop: starts a level with the current painting, waits until it is won (or restarted), shows
+// the next button, records the win, plays the completion, and goes on with the next painting; and the
+// taps on dudes and bombs, which paint or wash the blob they stand on. Owns the one canvas of the game.
+class Gameplay {
+public:
+    using Painting = Paintings::Painting;
+
+    // Copies the painting view template of the paintings config through `instantiator`.
+    Gameplay(const Engine::Instantiator& instantiator, Paintings::IPainter& painter,
+             PaintingProvider& paintingProvider, const Configs::PaintingsConfig& paintingsConfig,
+             const Configs::DudesConfig& dudesConfig, Dudes::Behaviours::BehaviourProvider& behaviourProvider,
+             GameUI::IUIFactory& uiFactory, ISoundPlayer& soundPlayer, IVibrate& vibrator,
+             LevelManager& levelManager);
+    ~Gameplay();
+    Gameplay(const Gameplay&) = delete;
+    Gameplay& operator=(const Gameplay&) = delete;
+
+    // At the end of every level start, restarts included.
+    Engine::Event<>& LevelStarted() { return _levelStarted; }
+    // Once per won level, when the player leaves it, right after the win was recorded.
+    Engine::Event<>& LevelCompleted() { return _levelCompleted; }
+    // After a restart's wash-out, when the level has been cancelled.
+    Engine::Event<>& LevelRestarted() { return _levelRestarted; }
+    // At the end of every completion sequence, before the next level starts.
+    Engine::Event<>& AdPlaceReached() { return _adPlaceReached; }
+
+    // The endless loop; runs until `token` is cancelled. Started once, not awaited.
+    Engine::Task<> GameLoop(Engine::CancellationToken token);
+
+    Painting& CurrentPainting() const { return *_currentPainting; }
+    Paintings::PaintingCanvasUI& PaintingCanvasView() const { return *_paintingCanvas; }
+    // The canvas, once the loop has started.
+    Paintings::PaintingCanvas* Canvas() const { return _canvas.get(); }
+
+    // The blob colour under a tapped thing: of five bilinear mask samples from `position` (normalized
+    // canvas coordinates) onwards, 0.001 apart per unit of `direction`'s x and z, the first that at least
+    // three of them match; transparent black when none does.
+    static Engine::Color GetMaskColor(const Engine::Texture2D& mask, glm::vec2 position, glm::vec3 direction);
+    // The vote itself.
+    static Engine::Color MaskMajority(const std::array<Engine::Color, 5>& samples);
+
+    // Steps `animation` once per frame, from the next frame on, until it ends. Nobody awaits or cancels it;
+    // it also stops once the animation has ended by other means (finished by the painter), so that a pooled
+    // animation reused for a new paint is never stepped by two drivers.
+    static void Colorize(Paintings::CanvasAnimation& animation);
+
+private:
+    Engine::Task<> StartLevel(Painting& painting, Engine::CancellationToken token);
+    Engine::Task<> WaitForCompletion(Engine::CancellationToken token);
+    Engine::Task<> CompleteLevel(Engine::CancellationToken token);
+    Engine::Task<> RestartLevel(Engine::CancellationToken token);
+    void ApplyPaintingsModifiers();
+    void OnClicked(Dudes::IClickable& clickable);
+
+    Engine::Event<> _levelStarted;
+    Engine::Event<> _levelCompleted;
+    Engine::Event<> _levelRestarted;
+    Engine::Event<> _adPlaceReached;
+
+    Paintings::IPainter& _painter;
+    const Configs::PaintingsConfig& _paintingsConfig;
+    LevelManager& _levelManager;
+    Paintings::PaintingCanvasUI* _paintingCanvas = nullptr;
+    PaintingProvider& _paintingProvider;
+    Dudes::Behaviours::BehaviourProvider& _behaviourProvider;
+    ISoundPlayer& _soundPlayer;
+    const Configs::DudesConfig& _dudesConfig;
+    IVibrate& _vibrator;
+    GameUI::IUIFactory& _uiFactory;
+    std::unique_ptr<Paintings::PaintingCanvas> _canvas;
+    std::unique_ptr<Engine::CancellationTokenSource> _levelCts;
+    GameUI::Interfaces::ILevelUI* _levelUI = nullptr;
+    GameUI::Interfaces::IProgressBar* _progressBar = nullptr;
+    bool _animateTransition = false;
+    Painting* _currentPainting = nullptr;
+    uint64_t _clickSubscription = 0;
+};
+
+}  // namespace CoreMechanic

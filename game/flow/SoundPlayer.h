@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/scene/Component.h"
+#include "game/flow/ISoundPlayer.h"
+
+namespace Engine {
+class AudioClip;
+class AudioSource;
+}  // namespace Engine
+
+namespace CoreMechanic {
+
+// Plays the game's short sounds as overlapping one-shots on its audio source, each at a pitch drawn from
+// 0.9 to 1.1. Clips are sound assets named without extension (<sounds>/<name>.wav or .ogg), loaded on
+// first use and kept. Disabled at creation.
+class SoundPlayer : public Engine::Component, public ISoundPlayer {
+public:
+    SoundPlayer(Engine::AudioSource& audioSource, std::filesystem::path soundsDir);
+    ~SoundPlayer() override;
+
+    bool Enabled() const override { return _enabled; }
+    void SetEnabled(bool enabled) override { _enabled = enabled; }
+    void PlaySound(std::string_view clip) override;
+
+    float minPitch() const { return _minPitch; }
+    float maxPitch() const { return _maxPitch; }
+
+private:
+    const Engine::AudioClip* Clip(std::string_view name);
+
+    Engine::AudioSource& _audioSource;
+    std::filesystem::path _soundsDir;
+    float _minPitch = 0.9f;
+    float _maxPitch = 1.1f;
+    bool _enabled = false;
+    std::map<std::string, std::unique_ptr<Engine::AudioClip>, std::less<>> _clips;  // null: could not load
+};
+
+}  // namespace CoreMechanic

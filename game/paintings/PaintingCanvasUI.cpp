@@ -1,0 +1,133 @@
+#include "game/paintings/PaintingCanvasUI.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/particles/ParticleSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Container.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/TweenShortcuts.h"
+#include "engine/tween/TweenTask.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/ExecuteAnyway.h"
+#include "foundation/Utils.h"
+#include "game/paintings/Blob.h"
+#include "game/paintings/Painting.h"
+#include "game/paintings/PaintingCanvas.h"
+
+namespace CoreMechanic::Paintings {
+
+namespace {
+
+float Unit(float value, float from, float to) {
+    const float extent = to - from;
+    if (extent == 0.0f) {
+        return 0.0f;
+    }
+    return std::clamp((value - from) / extent, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+void PaintingCanvasUI::SetLayers(const Layers& layers) {
+    if (layers.mainLayer == nullptr || layers.linesLayer == nullptr || layers.effectLayer == nullptr ||
+        layers.highlight == nullptr) {
+        throw std::invalid_argument("PaintingCanvasUI needs its main, lines and effect layers and the highlight");
+    }
+    _layers = layers;
+}
+
+void PaintingCanvasUI::Inject(Engine::Container& container) {
+    Engine::InjectInto(container, *this, &PaintingCanvasUI::Construct);
+}
+
+void PaintingCanvasUI::Construct(Engine::Camera& mainCamera) {
+    _camera = &mainCamera;
+    const Engine::RectTransform* rect = _layers.mainLayer->rectTransform();
+    if (rect == nullptr) {
+        throw std::logic_error("PaintingCanvasUI: the main layer has no RectTransform");
+    }
+    rect->GetLocalCorners(_localCorners);
+    rect->GetLocalCorners(_worldCorners);
+    if (auto* canvas = gameObject().GetComponent<Engine::Canvas>()) {
+        canvas->SetWorldCamera(&mainCamera);
+    }
+}
+
+void PaintingCanvasUI::Display(PaintingCanvas& newCanvas) {
+    _layers.mainLayer->SetTexture(&newCanvas.ColorTexture());
+    Painting& painting = newCanvas.Painting();
+    _layers.linesLayer->SetSprite(&painting.Outline());
+    _layers.effectLayer->SetSprite(painting.Effect());
+    _layers.effectLayer->SetColor(painting.Effect() != nullptr ? Engine::Color::White()
+                                                               : Engine::Color(0.0f, 0.0f, 0.0f, 0.0f));
+}
+
+glm::vec3 PaintingCanvasUI::GetWorldPosition(glm::vec2 viewport) const {
+    const glm::vec3& c0 = _localCorners[0];
+    const glm::vec3& c2 = _localCorners[2];
+    const float tx = std::clamp(viewport.x, 0.0f, 1.0f);
+    const float ty = std::clamp(viewport.y, 0.0f, 1.0f);
+    const glm::vec3 local(c0.x + (c2.x - c0.x) * tx, c0.y + (c2.y - c0.y) * ty, 0.0f);
+    return _layers.mainLayer->transform().TransformPoint(local);
+}
+
+glm::vec2 PaintingCanvasUI::GetViewportPosition(const glm::vec3& worldPosition) const {
+    const glm::vec3 local = _layers.mainLayer->transform().InverseTransformPoint(worldPosition);
+    const glm::vec3& c0 = _localCorners[0];
+    const glm::vec3& c2 = _localCorners[2];
+    return {Unit(local.x, c0.x, c2.x), Unit(local.y, c0.y, c2.y)};
+}
+
+Dudes::Waypoint PaintingCanvasUI::GetWaypoint(const Blob& blob) const {
+    Dudes::Waypoint waypoint;
+    waypoint.Center = GetWorldPosition(blob.CenterPosition());
+    waypoint.Color = blob.MaskColor();
+    // The rectangle's width in the main layer's own units per canvas pixel (not scene units).
+    const Engine::Texture* shown = _layers.mainLayer->texture();
+    const float width = shown != nullptr ? static_cast<float>(shown->width()) : 0.0f;
+    waypoint.Radius = width > 0.0f ? (_worldCorners[2].x - _worldCorners[0].x) * blob.Radius() / width : 0.0f;
+    return waypoint;
+}
+
+Engine::Task<> PaintingCanvasUI::AnimateShow(float time) {
+    // The effect fades beside the outline; only the outline's fade is awaited.
+    (void)Tools::Utils::FadeIn(*_layers.effectLayer, 1.0f, time, Engine::Ease::Linear);
+    co_await Tools::Utils::FadeIn(*_layers.linesLayer, 1.0f, time, Engine::Ease::Linear);
+}
+
+void PaintingCanvasUI::AnimateHide(float time) {
+    (void)Tools::Utils::FadeOut(*_layers.effectLayer, time, Engine::Ease::Linear);
+    (void)Tools::Utils::FadeOut(*_layers.linesLayer, time, Engine::Ease::Linear);
+}
+
+void PaintingCanvasUI::ActivateStars() {
+    if (_layers.stars != nullptr) {
+        _layers.stars->Play();
+    }
+}
+
+void PaintingCanvasUI::FadeStars() {
+    if (_layers.stars != nullptr) {
+        _layers.stars->Stop(/*withChildren=*/true, Engine::ParticleSystemStopBehavior::StopEmitting);
+    }
+}
+
+Engine::Task<> PaintingCanvasUI::AnimateComplete(Engine::CancellationToken ct) {
+    Engine::Transform& bar = _layers.highlight->transform();
+    bar.SetLocalPosition(_localCorners[1] + glm::vec3(-0.5f, 0.0f, 0.0f));
+    Tools::ExecuteAnyway stopStars([this] { FadeStars(); });
+    co_await Engine::ToTask(Engine::DOLocalMove(bar, _localCorners[3] + glm::vec3(1.5f, 0.0f, 0.0f),
+                                                _layers.highlightTime),
+                            ct);
+}
+
+}  // namespace CoreMechanic::Paintings

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/Cancellation.h"
+#include "engine/core/Task.h"
+#include "engine/scene/Component.h"
+#include "game/dudes/Waypoint.h"
+
+namespace Engine {
+class Camera;
+class Image;
+class ParticleSystem;
+class RawImage;
+class RectTransform;
+}  // namespace Engine
+
+namespace CoreMechanic::Paintings {
+
+class Blob;
+class PaintingCanvas;
+
+// The painting as the player sees it: a world-space panel lying on the ground with the painted colours
+// (main layer), the line drawing, the decoration picture, twinkling stars and a highlight bar swept over
+// the finished picture. It also converts between normalized canvas coordinates (the unit square of the
+// mask, (0, 0) bottom-left) and scene positions, through the main layer's rectangle.
+//
+// The panel's layout is fixed for the run: the main layer's corners are taken once, in Construct.
+class PaintingCanvasUI : public Engine::Component {
+public:
+    // What the template sets up (none of it owned here).
+    struct Layers {
+        Engine::RawImage* mainLayer = nullptr;       // shows the canvas colours; its rectangle is the canvas area
+        Engine::RawImage* highlightLayer = nullptr;  // holds the highlight bar, clipped to the picture
+        Engine::Image* linesLayer = nullptr;         // the outline
+        Engine::Image* effectLayer = nullptr;        // the decoration picture
+        Engine::ParticleSystem* stars = nullptr;
+        Engine::RectTransform* highlight = nullptr;  // the swept bar, in the main layer's local frame
+        float highlightTime = 1.0f;                  // seconds of the sweep
+    };
+
+    // Wires the layers; the template builder calls it before the panel is injected.
+    void SetLayers(const Layers& layers);
+    const Layers& layers() const { return _layers; }
+
+    void Inject(Engine::Container& container) override;
+    void Construct(Engine::Camera& mainCamera);
+
+    // Shows the canvas colours and the painting's outline and effect (a painting without an effect hides
+    // that layer).
+    void Display(PaintingCanvas& newCanvas);
+
+    Dudes::Waypoint GetWaypoint(const Blob& blob) const;
+    // Normalized canvas coordinates (clamped to the unit square) to a scene position on the panel.
+    glm::vec3 GetWorldPosition(glm::vec2 viewport) const;
+    // A scene position to normalized canvas coordinates, clamped to the unit square (0 on an axis where the
+    // panel has no extent).
+    glm::vec2 GetViewportPosition(const glm::vec3& worldPosition) const;
+
+    // Fades the outline and effect in over `time` seconds; ends with the outline's fade.
+    Engine::Task<> AnimateShow(float time);
+    // Fades the outline and effect out over `time` seconds, without waiting.
+    void AnimateHide(float time);
+
+    void ActivateStars();
+    // The stars stop emitting; those already out twinkle to their end.
+    void FadeStars();
+
+    // Sweeps the highlight across the picture; cancelling `ct` stops it where it is. The stars stop
+    // emitting however it ends.
+    Engine::Task<> AnimateComplete(Engine::CancellationToken ct);
+
+private:
+    Layers _layers;
+    Engine::Camera* _camera = nullptr;
+    std::array<glm::vec3, 4> _localCorners{};  // bottom-left, top-left, top-right, bottom-right
+    std::array<glm::vec3, 4> _worldCorners{};  // the same local corners; only the waypoint radius reads them
+};
+
+}  // namespace CoreMechanic::Paintings

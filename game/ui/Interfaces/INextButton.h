@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/core/Event.h"
+
+namespace GameUI::Interfaces {
+
+// The button shown on a finished painting that leads to the next one.
+class INextButton {
+public:
+    virtual ~INextButton() = default;
+
+    // Raised first by Hide, before the panel leaves the scene.
+    virtual Engine::Event<>& Closed() = 0;
+    virtual Engine::Event<>& Clicked() = 0;
+    // Raises Closed, then takes the panel out of the scene (at the end of the frame).
+    virtual void Hide() = 0;
+};
+
+}  // namespace GameUI::Interfaces

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/core/Event.h"
+
+namespace GameUI::Interfaces {
+
+// The one-time prompt that asks the player to rate the game.
+class IRateUs {
+public:
+    virtual ~IRateUs() = default;
+
+    // Raised first by Hide, before the panel leaves the scene.
+    virtual Engine::Event<>& Closed() = 0;
+    virtual Engine::Event<>& Rated() = 0;
+    // Raises Closed, then takes the panel out of the scene (at the end of the frame).
+    virtual void Hide() = 0;
+};
+
+}  // namespace GameUI::Interfaces
