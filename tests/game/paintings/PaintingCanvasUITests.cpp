@@ -1,0 +1,170 @@
+// The painting view from its shipped template: conversions between canvas and scene coordinates,
+// waypoint radii, what Display shows, the fades and the highlight sweep with the stars.
+#include "game/paintings/PaintingCanvasUI.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/particles/ParticleSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Container.h"
+#include "engine/scene/TemplateLibrary.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "game/paintings/PainterFixture.h"
+#include "game/paintings/PaintingCanvasTemplate.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+using namespace PaintingsTesting;
+using CoreMechanic::Paintings::PaintingCanvasUI;
+
+void ExpectNear(const glm::vec3& a, const glm::vec3& b, float e = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, e);
+    EXPECT_NEAR(a.y, b.y, e);
+    EXPECT_NEAR(a.z, b.z, e);
+}
+
+class CanvasViewTest : public PainterTest {
+protected:
+    void SetUp() override {
+        PainterTest::SetUp();
+        world = std::make_unique<TestWorld>();
+        camera = &world->scene.CreateGameObject("Camera").AddComponent<Engine::Camera>();
+        container.BindInstance<Engine::Camera>(*camera);
+        CoreMechanic::Paintings::RegisterPaintingCanvasTemplate(templates);
+        Engine::GameObject& root = Engine::Instantiate(templates, "PaintingCanvas", world->scene, container);
+        view = root.GetComponentInChildren<PaintingCanvasUI>();
+        ASSERT_NE(view, nullptr);
+        view->layers().mainLayer->rectTransform()->GetWorldCorners(corners);
+    }
+    void TearDown() override {
+        world->loop.Tasks().DestroyDetached();
+        world.reset();
+        PainterTest::TearDown();
+    }
+
+    std::unique_ptr<TestWorld> world;
+    Engine::Camera* camera = nullptr;
+    Engine::Container container;
+    Engine::TemplateLibrary templates{std::filesystem::path(PD_ASSETS_DIR) / "templates"};
+    PaintingCanvasUI* view = nullptr;
+    std::array<glm::vec3, 4> corners{};  // of the main layer in the scene: bottom-left, top-left, ...
+};
+
+TEST_F(CanvasViewTest, TheConstructCameraDrawsThePanelLyingOnTheGround) {
+    const auto* canvas = view->gameObject().GetComponent<Engine::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->worldCamera(), camera);
+    // On the ground: every corner at height 0, the picture's top farther from the camera (+z).
+    for (const glm::vec3& c : corners) {
+        EXPECT_NEAR(c.y, 0.0f, 1e-4f);
+    }
+    EXPECT_GT(corners[1].z, corners[0].z);
+    EXPECT_GT(corners[3].x, corners[0].x);
+}
+
+TEST_F(CanvasViewTest, CanvasAndScenePositionsConvertBothWaysAndClampToThePicture) {
+    ExpectNear(view->GetWorldPosition({0, 0}), corners[0]);
+    ExpectNear(view->GetWorldPosition({1, 1}), corners[2]);
+    ExpectNear(view->GetWorldPosition({0, 1}), corners[1]);
+    ExpectNear(view->GetWorldPosition({-3, 7}), corners[1]);  // outside the unit square: clamped to the edge
+    for (float u : {0.0f, 0.1f, 0.5f, 0.93f, 1.0f}) {
+        for (float v : {0.0f, 0.37f, 1.0f}) {
+            const glm::vec2 back = view->GetViewportPosition(view->GetWorldPosition({u, v}));
+            EXPECT_NEAR(back.x, u, 1e-5f);
+            EXPECT_NEAR(back.y, v, 1e-5f);
+        }
+    }
+    const glm::vec2 far = view->GetViewportPosition(corners[2] + glm::vec3(50, 3, 50));
+    EXPECT_EQ(far, glm::vec2(1, 1));
+    const glm::vec2 near = view->GetViewportPosition(corners[0] - glm::vec3(50, 0, 1));
+    EXPECT_EQ(near, glm::vec2(0, 0));
+}
+
+TEST_F(CanvasViewTest, WaypointsTakeTheBlobCentreAndAPixelRadiusInTheLayersUnits) {
+    // The shipped panel's main layer is 10 local units wide; with a 1024-pixel-wide canvas a blob of
+    // 51.2 pixels becomes a radius of 0.5.
+    ASSERT_FLOAT_EQ(view->layers().mainLayer->rectTransform()->rect().width, 10.0f);
+    Engine::Texture2D wide(1024, 1);
+    view->layers().mainLayer->SetTexture(&wide);
+    const Blob blob(Red, {0.25f, 0.75f}, 100.0f, 51.2f);
+    const auto waypoint = view->GetWaypoint(blob);
+    EXPECT_FLOAT_EQ(waypoint.Radius, 0.5f);
+    ExpectNear(waypoint.Center, view->GetWorldPosition({0.25f, 0.75f}));
+    EXPECT_EQ(waypoint.Color, Red);
+}
+
+TEST_F(CanvasViewTest, DisplayShowsTheCanvasAndOutlineAndHidesAMissingEffect) {
+    view->Display(*canvas);
+    EXPECT_EQ(view->layers().mainLayer->texture(), &canvas->ColorTexture());
+    EXPECT_EQ(view->layers().linesLayer->sprite(), &painting->Outline());
+    EXPECT_EQ(view->layers().effectLayer->color(), Color(0, 0, 0, 0));
+
+    auto decorated = std::make_unique<Painting>(MakeMask(64, 64), std::make_unique<Engine::Texture2D>(1, 1),
+                                                std::make_unique<Engine::Texture2D>(2, 2), painting->ActivePalette(),
+                                                painting->Blobs(), BehaviourOverrides::Default,
+                                                std::vector<Modifier>{}, 8);
+    canvas->SetPainting(*decorated);
+    view->Display(*canvas);
+    EXPECT_EQ(view->layers().effectLayer->sprite(), decorated->Effect());
+    EXPECT_EQ(view->layers().effectLayer->color(), Color::White());
+    canvas->SetPainting(*painting);
+}
+
+TEST_F(CanvasViewTest, ShowFadesTheOutlineAndEffectInAndEndsWithTheOutline) {
+    view->Display(*canvas);
+    Engine::Task<> show = view->AnimateShow(0.5f);
+    EXPECT_FLOAT_EQ(view->layers().linesLayer->color().a, 0.0f);
+    world->Step(15);
+    EXPECT_FALSE(show.IsCompleted());
+    EXPECT_NEAR(view->layers().linesLayer->color().a, 0.5f, 0.05f);  // linear
+    world->Step(16);
+    EXPECT_TRUE(show.IsCompleted());
+    EXPECT_FLOAT_EQ(view->layers().linesLayer->color().a, 1.0f);
+    EXPECT_FLOAT_EQ(view->layers().effectLayer->color().a, 1.0f);
+
+    view->AnimateHide(0.25f);
+    world->Step(16);
+    EXPECT_FLOAT_EQ(view->layers().linesLayer->color().a, 0.0f);
+    EXPECT_FLOAT_EQ(view->layers().effectLayer->color().a, 0.0f);
+}
+
+TEST_F(CanvasViewTest, TheSweepCrossesThePictureAndTheStarsStopHoweverItEnds) {
+    std::array<glm::vec3, 4> local{};
+    view->layers().mainLayer->rectTransform()->GetLocalCorners(local);
+    Engine::Transform& bar = view->layers().highlight->transform();
+    const float time = view->layers().highlightTime;
+    ASSERT_GT(time, 0.1f);
+
+    view->ActivateStars();
+    EXPECT_TRUE(view->layers().stars->isEmitting());
+    world->Step(10);
+    EXPECT_GT(view->layers().stars->particleCount(), 0);
+    Engine::CancellationTokenSource cts;
+    Engine::Task<> sweep = view->AnimateComplete(cts.Token());
+    ExpectNear(bar.localPosition(), local[1] + glm::vec3(-0.5f, 0, 0));
+    world->Step(static_cast<int>(time * 60.0f) + 2);
+    EXPECT_TRUE(sweep.IsCompleted());
+    ExpectNear(bar.localPosition(), local[3] + glm::vec3(1.5f, 0, 0));
+    EXPECT_FALSE(view->layers().stars->isEmitting());
+    EXPECT_TRUE(view->layers().stars->isPlaying()) << "stars already out twinkle to their end";
+
+    // Cancelled halfway: the bar stays where it was, the stars stop all the same.
+    view->ActivateStars();
+    Engine::Task<> cut = view->AnimateComplete(cts.Token());
+    world->Step(static_cast<int>(time * 30.0f));
+    cts.Cancel();
+    world->Step(2);
+    EXPECT_TRUE(cut.IsCompleted());
+    const glm::vec3 stopped = bar.localPosition();
+    EXPECT_GT(stopped.x, local[1].x - 0.5f);
+    EXPECT_LT(stopped.x, local[3].x + 1.5f);
+    world->Step(30);
+    ExpectNear(bar.localPosition(), stopped);
+    EXPECT_FALSE(view->layers().stars->isEmitting());
+}
+
+}  // namespace
