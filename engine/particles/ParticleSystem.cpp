@@ -72,10 +72,6 @@ void Unregister(ParticleSystem* system) {
     }
 }
 
-bool Sees(const Camera& camera, const GameObject& object) {
-    return (static_cast<uint32_t>(camera.cullingMask()) & (1u << static_cast<uint32_t>(object.layer()))) != 0;
-}
-
 }  // namespace
 
 ParticleSystem::ParticleSystem() = default;
@@ -272,7 +268,7 @@ void ParticleSystem::DrawAll(RenderContext& context) {
     SpriteBatch& batch = context.spriteBatch();
     bool begun = false;
     for (ParticleSystem* system : g_systems) {
-        if (system->_particles.empty() || !Sees(context.camera(), system->gameObject())) {
+        if (system->_particles.empty() || !context.camera().SeesLayer(system->gameObject().layer())) {
             continue;
         }
         if (!begun) {

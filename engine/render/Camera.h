@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -35,6 +37,10 @@ public:
     void SetBackgroundColor(const Color& c) { _background = c; }
     int cullingMask() const { return _cullingMask; }
     void SetCullingMask(int mask) { _cullingMask = mask; }
+    // Objects on `layer` (0..31) are in the culling mask.
+    bool SeesLayer(int layer) const {
+        return (static_cast<uint32_t>(_cullingMask) & (1u << static_cast<uint32_t>(layer))) != 0;
+    }
     int depth() const { return _depth; }  // cameras render in increasing depth
     void SetDepth(int d) { _depth = d; }
 

@@ -198,52 +198,6 @@ const ShaderPropertyValue* Lookup(int id, const MaterialPropertyBlock* engine,
     return Shader::globalProperties().Find(id);
 }
 
-std::optional<float> AsFloat(const ShaderPropertyValue* v) {
-    if (v == nullptr) {
-        return 0.0f;
-    }
-    if (const float* f = std::get_if<float>(v)) {
-        return *f;
-    }
-    if (const int* i = std::get_if<int>(v)) {
-        return static_cast<float>(*i);
-    }
-    return std::nullopt;
-}
-
-std::optional<int> AsInt(const ShaderPropertyValue* v) {
-    if (v == nullptr) {
-        return 0;
-    }
-    if (const int* i = std::get_if<int>(v)) {
-        return *i;
-    }
-    if (const float* f = std::get_if<float>(v)) {
-        return static_cast<int>(*f);
-    }
-    return std::nullopt;
-}
-
-std::optional<glm::vec4> AsVector(const ShaderPropertyValue* v) {
-    if (v == nullptr) {
-        return glm::vec4(0.0f);
-    }
-    if (const glm::vec4* x = std::get_if<glm::vec4>(v)) {
-        return *x;
-    }
-    return std::nullopt;
-}
-
-std::optional<glm::mat4> AsMatrix(const ShaderPropertyValue* v) {
-    if (v == nullptr) {
-        return glm::mat4(1.0f);
-    }
-    if (const glm::mat4* m = std::get_if<glm::mat4>(v)) {
-        return *m;
-    }
-    return std::nullopt;
-}
-
 // Sends one non-sampler uniform; false when the value does not fit the uniform's type.
 bool SetUniform(const GpuProgram::Uniform& u, const ShaderPropertyValue* v) {
     GLint loc = u.location;

@@ -27,8 +27,7 @@ void MaterialPropertyBlock::Remove(int id) {
     std::erase_if(_values, [&](const auto& p) { return p.first == id; });
 }
 
-float MaterialPropertyBlock::GetFloat(int id) const {
-    const ShaderPropertyValue* v = Find(id);
+std::optional<float> AsFloat(const ShaderPropertyValue* v) {
     if (v == nullptr) {
         return 0.0f;
     }
@@ -38,11 +37,10 @@ float MaterialPropertyBlock::GetFloat(int id) const {
     if (const int* i = std::get_if<int>(v)) {
         return static_cast<float>(*i);
     }
-    return 0.0f;
+    return std::nullopt;
 }
 
-int MaterialPropertyBlock::GetInt(int id) const {
-    const ShaderPropertyValue* v = Find(id);
+std::optional<int> AsInt(const ShaderPropertyValue* v) {
     if (v == nullptr) {
         return 0;
     }
@@ -52,20 +50,36 @@ int MaterialPropertyBlock::GetInt(int id) const {
     if (const float* f = std::get_if<float>(v)) {
         return static_cast<int>(*f);
     }
-    return 0;
+    return std::nullopt;
 }
 
-glm::vec4 MaterialPropertyBlock::GetVector(int id) const {
-    const ShaderPropertyValue* v = Find(id);
-    const glm::vec4* vec = v != nullptr ? std::get_if<glm::vec4>(v) : nullptr;
-    return vec != nullptr ? *vec : glm::vec4(0.0f);
+std::optional<glm::vec4> AsVector(const ShaderPropertyValue* v) {
+    if (v == nullptr) {
+        return glm::vec4(0.0f);
+    }
+    if (const glm::vec4* x = std::get_if<glm::vec4>(v)) {
+        return *x;
+    }
+    return std::nullopt;
 }
 
-glm::mat4 MaterialPropertyBlock::GetMatrix(int id) const {
-    const ShaderPropertyValue* v = Find(id);
-    const glm::mat4* m = v != nullptr ? std::get_if<glm::mat4>(v) : nullptr;
-    return m != nullptr ? *m : glm::mat4(1.0f);
+std::optional<glm::mat4> AsMatrix(const ShaderPropertyValue* v) {
+    if (v == nullptr) {
+        return glm::mat4(1.0f);
+    }
+    if (const glm::mat4* m = std::get_if<glm::mat4>(v)) {
+        return *m;
+    }
+    return std::nullopt;
 }
+
+float MaterialPropertyBlock::GetFloat(int id) const { return AsFloat(Find(id)).value_or(0.0f); }
+
+int MaterialPropertyBlock::GetInt(int id) const { return AsInt(Find(id)).value_or(0); }
+
+glm::vec4 MaterialPropertyBlock::GetVector(int id) const { return AsVector(Find(id)).value_or(glm::vec4(0.0f)); }
+
+glm::mat4 MaterialPropertyBlock::GetMatrix(int id) const { return AsMatrix(Find(id)).value_or(glm::mat4(1.0f)); }
 
 Texture* MaterialPropertyBlock::GetTexture(int id) const {
     const ShaderPropertyValue* v = Find(id);

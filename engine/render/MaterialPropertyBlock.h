@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -15,6 +16,13 @@ class Texture;
 
 // A shader property value. Colours are stored as vectors.
 using ShaderPropertyValue = std::variant<float, int, glm::vec4, glm::mat4, Texture*>;
+
+// A value as the type a shader uniform wants: a missing value (null) gives zero (identity for a matrix),
+// a float and an int convert to each other, any other type gives nothing.
+std::optional<float> AsFloat(const ShaderPropertyValue* v);
+std::optional<int> AsInt(const ShaderPropertyValue* v);
+std::optional<glm::vec4> AsVector(const ShaderPropertyValue* v);
+std::optional<glm::mat4> AsMatrix(const ShaderPropertyValue* v);
 
 // (property id, value) pairs: what a material sets, the global properties, and a draw's own values.
 // Getters of a missing or differently typed property give zero (identity for matrices, null for

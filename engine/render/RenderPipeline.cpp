@@ -22,10 +22,6 @@ namespace Engine {
 
 namespace {
 
-bool Sees(const Camera& camera, const GameObject& object) {
-    return (static_cast<uint32_t>(camera.cullingMask()) & (1u << static_cast<uint32_t>(object.layer()))) != 0;
-}
-
 template <class T>
 std::vector<T*> ComponentsIn(Scene& scene) {
     std::vector<T*> out;
@@ -183,7 +179,7 @@ void RenderPipeline::RenderCamera(Camera& camera) {
         RunDrawers(_screenDrawers, context);
         _spriteBatch->BeginScreen(desc.width, desc.height);
         for (ScreenText* text : ScreenText::enabledTexts()) {
-            if (Sees(camera, text->gameObject())) {
+            if (camera.SeesLayer(text->gameObject().layer())) {
                 text->Draw(*_spriteBatch);
             }
         }

@@ -131,8 +131,7 @@ bool Canvas::IsDrawnInWorldBy(const Camera& camera) const {
     if (_worldCamera != nullptr) {
         return _worldCamera == &camera;
     }
-    return (static_cast<uint32_t>(camera.cullingMask()) &
-            (1u << static_cast<uint32_t>(gameObject().layer()))) != 0;
+    return camera.SeesLayer(gameObject().layer());
 }
 
 void Canvas::DrawWorldSpaceCanvases(RenderContext& context) {
