@@ -124,48 +124,47 @@ void Texture2D::RequireCpuCopy(const char* what) const {
     }
 }
 
-void Texture2D::SetPixels(std::span<const Color> pixels) {
-    RequireCpuCopy("SetPixels");
-    if (pixels.size() != static_cast<size_t>(width()) * static_cast<size_t>(height())) {
-        throw GraphicsError("Texture2D '" + name() + "': SetPixels got " + std::to_string(pixels.size()) +
+void Texture2D::RequirePixelCount(const char* what, size_t count) const {
+    if (count != static_cast<size_t>(width()) * static_cast<size_t>(height())) {
+        throw GraphicsError("Texture2D '" + name() + "': " + what + " got " + std::to_string(count) +
                             " pixels for " + std::to_string(width()) + "x" + std::to_string(height()));
     }
+}
+
+void Texture2D::StoreTexel(size_t index, const Color& c) {
+    if (IsFloat()) {
+        float* p = &_floats[index * 4];
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p[3] = c.a;
+    } else {
+        const Color32 q = Color32::FromColor(c);
+        uint8_t* p = &_bytes[index * 4];
+        p[0] = q.r;
+        p[1] = q.g;
+        p[2] = q.b;
+        p[3] = q.a;
+    }
+}
+
+void Texture2D::SetPixels(std::span<const Color> pixels) {
+    RequireCpuCopy("SetPixels");
+    RequirePixelCount("SetPixels", pixels.size());
     for (size_t i = 0; i < pixels.size(); ++i) {
-        const Color& c = pixels[i];
-        if (IsFloat()) {
-            float* p = &_floats[i * 4];
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = c.a;
-        } else {
-            Color32 q = Color32::FromColor(c);
-            uint8_t* p = &_bytes[i * 4];
-            p[0] = q.r;
-            p[1] = q.g;
-            p[2] = q.b;
-            p[3] = q.a;
-        }
+        StoreTexel(i, pixels[i]);
     }
     _dirty = true;
 }
 
 void Texture2D::SetPixels32(std::span<const Color32> pixels) {
     RequireCpuCopy("SetPixels32");
-    if (pixels.size() != static_cast<size_t>(width()) * static_cast<size_t>(height())) {
-        throw GraphicsError("Texture2D '" + name() + "': SetPixels32 got " + std::to_string(pixels.size()) +
-                            " pixels for " + std::to_string(width()) + "x" + std::to_string(height()));
-    }
+    RequirePixelCount("SetPixels32", pixels.size());
     if (!IsFloat()) {
         std::memcpy(_bytes.data(), pixels.data(), _bytes.size());
     } else {
         for (size_t i = 0; i < pixels.size(); ++i) {
-            Color c = pixels[i].ToColor();
-            float* p = &_floats[i * 4];
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = c.a;
+            StoreTexel(i, pixels[i].ToColor());
         }
     }
     _dirty = true;
@@ -176,19 +175,7 @@ void Texture2D::SetPixel(int x, int y, const Color& color) {
     if (x < 0 || y < 0 || x >= width() || y >= height()) {
         return;  // like writing outside a canvas: nothing to change
     }
-    size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width()) + static_cast<size_t>(x)) * 4;
-    if (IsFloat()) {
-        _floats[i] = color.r;
-        _floats[i + 1] = color.g;
-        _floats[i + 2] = color.b;
-        _floats[i + 3] = color.a;
-    } else {
-        Color32 q = Color32::FromColor(color);
-        _bytes[i] = q.r;
-        _bytes[i + 1] = q.g;
-        _bytes[i + 2] = q.b;
-        _bytes[i + 3] = q.a;
-    }
+    StoreTexel(static_cast<size_t>(y) * static_cast<size_t>(width()) + static_cast<size_t>(x), color);
     _dirty = true;
 }
 

@@ -53,6 +53,10 @@ public:
 private:
     bool IsFloat() const;
     void RequireCpuCopy(const char* what) const;
+    // Throws GraphicsError unless `count` is width * height.
+    void RequirePixelCount(const char* what, size_t count) const;
+    // Writes texel `index` (row-major from the bottom row) in the CPU copy's format.
+    void StoreTexel(size_t index, const Color& color);
     Color Texel(int x, int y) const;  // x, y already inside the texture
 
     bool _readable;
