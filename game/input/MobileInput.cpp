@@ -7,14 +7,8 @@ namespace GameInput {
 
 using namespace Engine;
 
-MobileInput::MobileInput(Camera& mainCamera, CancellationToken token)
-    : _camera(mainCamera), _lifetime(CancellationTokenSource::CreateLinkedTokenSource(token)) {
-    _rayCasted.Subscribe([](const Ray&) {});
-    Listen(_lifetime.Token()).Forget();
-}
-
-MobileInput::~MobileInput() {
-    _lifetime.Cancel();
+MobileInput::MobileInput(Camera& mainCamera, CancellationToken token) : PointerInput(mainCamera, std::move(token)) {
+    Listen(lifetimeToken()).Forget();
 }
 
 Task<> MobileInput::Listen(CancellationToken token) {
@@ -26,11 +20,7 @@ Task<> MobileInput::Listen(CancellationToken token) {
             if (touch.phase != TouchPhase::Began) {
                 continue;
             }
-            const Ray ray = _camera.ScreenPointToRay({touch.position.x, touch.position.y, 0.0f});
-            if (!_restrictions.Allows(ray)) {
-                continue;
-            }
-            _rayCasted.Invoke(ray);
+            Cast({touch.position.x, touch.position.y, 0.0f});
         }
         if (token.IsCancellationRequested()) {
             break;
