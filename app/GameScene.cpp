@@ -8,7 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TemplateLibrary.h"
-#include "foundation/ConfigLoader.h"
+#include "foundation/TemplateReader.h"
 #include "foundation/PaintingsConfig.h"
 #include "game/flow/GameInstaller.h"
 #include "game/flow/GizmosDrawer.h"
@@ -20,36 +20,16 @@
 
 namespace {
 
-using Engine::TemplateError;
-
 // The camera from its template: "position", "rotation" (Euler degrees), "fieldOfView", "near", "far",
 // "background" ("#RRGGBB").
 void BuildCamera(Engine::GameObject& root, const nlohmann::json& data, Engine::TemplateLibrary::Context& context) {
-    auto vec3 = [&](const char* key) {
-        const auto it = data.find(key);
-        if (it == data.end() || !it->is_array() || it->size() != 3) {
-            throw TemplateError(context.file.string() + ": " + key + ": needs three numbers");
-        }
-        return glm::vec3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
-    };
-    auto number = [&](const char* key) {
-        const auto it = data.find(key);
-        if (it == data.end() || !it->is_number()) {
-            throw TemplateError(context.file.string() + ": " + key + ": needs a number");
-        }
-        return it->get<float>();
-    };
-    root.transform().SetPosition(vec3("position"));
-    root.transform().SetEulerAngles(vec3("rotation"));
+    const Tools::TemplateReader read(data, context.file);
+    root.transform().SetPosition(read.Triple("position"));
+    root.transform().SetEulerAngles(read.Triple("rotation"));
     auto& camera = root.AddComponent<Engine::Camera>();
-    camera.SetFieldOfView(number("fieldOfView"));
-    camera.SetClipPlanes(number("near"), number("far"));
-    Engine::Color background;
-    if (!data.contains("background") || !data["background"].is_string() ||
-        !Configs::ConfigLoader::ParseHexColor(data["background"].get<std::string>(), background)) {
-        throw TemplateError(context.file.string() + ": background: needs a colour \"#RRGGBB\"");
-    }
-    camera.SetBackgroundColor(background);
+    camera.SetFieldOfView(read.Number("fieldOfView"));
+    camera.SetClipPlanes(read.Number("near"), read.Number("far"));
+    camera.SetBackgroundColor(read.Color("background"));
     camera.SetAsMain();
 }
 

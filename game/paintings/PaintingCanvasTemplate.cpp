@@ -19,86 +19,25 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
-#include "foundation/ConfigLoader.h"
+#include "foundation/TemplateReader.h"
 #include "game/paintings/PaintingCanvasUI.h"
 
 namespace CoreMechanic::Paintings {
 
 namespace {
 
-using Engine::TemplateError;
 using nlohmann::json;
-
-// Reads fields of one template file with errors that name it.
-struct Reader {
-    const std::filesystem::path& file;
-
-    const json& At(const json& object, const char* key, const std::string& where) const {
-        const auto it = object.find(key);
-        if (it == object.end()) {
-            throw TemplateError(file.string() + ": " + where + key + ": missing");
-        }
-        return *it;
-    }
-    float Number(const json& object, const char* key, const std::string& where = "") const {
-        const json& v = At(object, key, where);
-        if (!v.is_number()) {
-            throw TemplateError(file.string() + ": " + where + key + ": not a number");
-        }
-        return v.get<float>();
-    }
-    glm::vec2 Pair(const json& object, const char* key, const std::string& where = "") const {
-        const json& v = At(object, key, where);
-        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
-            throw TemplateError(file.string() + ": " + where + key + ": not a pair of numbers");
-        }
-        return {v[0].get<float>(), v[1].get<float>()};
-    }
-    glm::vec3 Triple(const json& object, const char* key, glm::vec3 fallback) const {
-        const auto it = object.find(key);
-        if (it == object.end()) {
-            return fallback;
-        }
-        if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() ||
-            !(*it)[2].is_number()) {
-            throw TemplateError(file.string() + ": " + key + ": not three numbers");
-        }
-        return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
-    }
-    Engine::Color Color(const json& object, const char* key, const std::string& where = "") const {
-        const json& v = At(object, key, where);
-        Engine::Color c;
-        if (!v.is_string() || !Configs::ConfigLoader::ParseHexColor(v.get<std::string>(), c)) {
-            throw TemplateError(file.string() + ": " + where + key + ": not a colour \"#RRGGBB[AA]\"");
-        }
-        return c;
-    }
-    const json& Object(const json& object, const char* key) const {
-        const json& v = At(object, key, "");
-        if (!v.is_object()) {
-            throw TemplateError(file.string() + ": " + key + ": not an object");
-        }
-        return v;
-    }
-    std::string Text(const json& object, const char* key, const std::string& where) const {
-        const json& v = At(object, key, where);
-        if (!v.is_string()) {
-            throw TemplateError(file.string() + ": " + where + key + ": not a string");
-        }
-        return v.get<std::string>();
-    }
-};
 
 // The panel's own pictures, kept with it.
 class PanelTextures : public Engine::Component {
 public:
-    Engine::Texture2D& Load(const Reader& read, const json& object, const std::string& where) {
-        const std::string name = read.Text(object, "texture", where);
+    Engine::Texture2D& Load(const Tools::TemplateReader& read) {
+        const std::string name = read.Text("texture");
         const std::filesystem::path file = std::filesystem::path(Engine::Application::assetsPath()) / (name + ".png");
         try {
             _textures.push_back(Engine::Texture2D::FromFile(file));
         } catch (const Engine::GraphicsError& e) {
-            throw TemplateError(read.file.string() + ": " + where + "texture: " + e.what());
+            read.Fail("texture", e.what());
         }
         _textures.back()->SetName(name);
         _textures.back()->SetWrapMode(Engine::TextureWrapMode::Clamp);
@@ -124,27 +63,27 @@ G& AddLayer(Engine::Scene& scene, Engine::Transform& parent, const char* name, g
 }
 
 void Build(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
-    const Reader read{context.file};
+    const Tools::TemplateReader read(data, context.file);
     Engine::Scene& scene = context.scene;
     Engine::Transform& panel = root.transform();
-    panel.SetLocalPosition(read.Triple(data, "position", glm::vec3(0.0f)));
-    panel.SetLocalEulerAngles(read.Triple(data, "rotation", glm::vec3(0.0f)));
-    panel.SetLocalScale(read.Triple(data, "scale", glm::vec3(1.0f)));
+    panel.SetLocalPosition(read.Triple("position", glm::vec3(0.0f)));
+    panel.SetLocalEulerAngles(read.Triple("rotation", glm::vec3(0.0f)));
+    panel.SetLocalScale(read.Triple("scale", glm::vec3(1.0f)));
 
-    const glm::vec2 size = read.Pair(data, "size");
+    const glm::vec2 size = read.Pair("size");
     if (size.x <= 0.0f || size.y <= 0.0f) {
-        throw TemplateError(context.file.string() + ": size: both sides must be above 0");
+        read.Fail("size", "both sides must be above 0");
     }
     auto& textures = root.AddComponent<PanelTextures>();
     root.AddComponent<Engine::Canvas>().SetRenderMode(Engine::RenderMode::WorldSpace);
     AddRect(root, size);
 
-    const json& card = read.Object(data, "card");
-    const float margin = read.Number(card, "margin", "card.");
+    const Tools::TemplateReader card = read.Child("card");
+    const float margin = card.Number("margin");
     const glm::vec2 cardSize = size + glm::vec2(2.0f * margin);
-    AddLayer<Engine::Image>(scene, panel, "Shadow", cardSize, read.Pair(card, "shadowOffset", "card."))
-        .SetColor(read.Color(card, "shadowColor", "card."));
-    AddLayer<Engine::Image>(scene, panel, "Card", cardSize).SetColor(read.Color(card, "color", "card."));
+    AddLayer<Engine::Image>(scene, panel, "Shadow", cardSize, card.Pair("shadowOffset"))
+        .SetColor(card.Color("shadowColor"));
+    AddLayer<Engine::Image>(scene, panel, "Card", cardSize).SetColor(card.Color("color"));
 
     PaintingCanvasUI::Layers layers;
     layers.mainLayer = &AddLayer<Engine::RawImage>(scene, panel, "Main", size);
@@ -154,42 +93,42 @@ void Build(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::
     layers.highlightLayer = &AddLayer<Engine::RawImage>(scene, panel, "HighlightLayer", size);
     layers.highlightLayer->SetColor(Engine::Color(1.0f, 1.0f, 1.0f, 0.0f));
     layers.highlightLayer->gameObject().AddComponent<Engine::RectMask2D>();
-    const json& highlight = read.Object(data, "highlight");
+    const Tools::TemplateReader highlight = read.Child("highlight");
     auto& bar = AddLayer<Engine::Image>(scene, layers.highlightLayer->transform(), "Highlight",
-                                        read.Pair(highlight, "size", "highlight."));
-    bar.SetSprite(&textures.Load(read, highlight, "highlight."));
-    bar.SetColor(read.Color(highlight, "color", "highlight."));
+                                        highlight.Pair("size"));
+    bar.SetSprite(&textures.Load(highlight));
+    bar.SetColor(highlight.Color("color"));
     bar.SetRaycastTarget(false);
     layers.highlight = bar.rectTransform();
     // Parked outside the picture until the sweep.
     bar.transform().SetLocalPosition(glm::vec3(-size.x, size.y, 0.0f));
-    layers.highlightTime = read.Number(data, "highlightTime");
+    layers.highlightTime = read.Number("highlightTime");
     if (layers.highlightTime < 0.0f) {
-        throw TemplateError(context.file.string() + ": highlightTime: must not be negative");
+        read.Fail("highlightTime", "must not be negative");
     }
 
-    const json& starsData = read.Object(data, "stars");
+    const Tools::TemplateReader starsData = read.Child("stars");
     Engine::GameObject& starsObject = scene.CreateGameObject("Stars", &panel);
     // Local -z is off the ground, towards the camera; the emitter's box lies over the picture, its y
     // along the panel's normal.
-    starsObject.transform().SetLocalPosition(glm::vec3(0.0f, 0.0f, -read.Number(starsData, "height", "stars.")));
+    starsObject.transform().SetLocalPosition(glm::vec3(0.0f, 0.0f, -starsData.Number("height")));
     starsObject.transform().SetLocalEulerAngles(glm::vec3(-90.0f, 0.0f, 0.0f));
     auto& stars = starsObject.AddComponent<Engine::ParticleSystem>();
     stars.main.loop = true;
-    const glm::vec2 lifetime = read.Pair(starsData, "lifetime", "stars.");
-    const glm::vec2 starSize = read.Pair(starsData, "size", "stars.");
-    const glm::vec2 speed = read.Pair(starsData, "speed", "stars.");
+    const glm::vec2 lifetime = starsData.Pair("lifetime");
+    const glm::vec2 starSize = starsData.Pair("size");
+    const glm::vec2 speed = starsData.Pair("speed");
     stars.main.startLifetime = {lifetime.x, lifetime.y};
     stars.main.startSize = {starSize.x, starSize.y};
     stars.main.startSpeed = {speed.x, speed.y};
     stars.main.startRotation = {0.0f, 45.0f};
-    stars.main.startColor = read.Color(starsData, "color", "stars.");
-    stars.main.gravity = glm::vec3(0.0f, -read.Number(starsData, "gravity", "stars."), 0.0f);
-    stars.emission.rateOverTime = read.Number(starsData, "rate", "stars.");
+    stars.main.startColor = starsData.Color("color");
+    stars.main.gravity = glm::vec3(0.0f, -starsData.Number("gravity"), 0.0f);
+    stars.emission.rateOverTime = starsData.Number("rate");
     stars.shape.boxSize = glm::vec3(size.x, 0.0f, size.y);
     // Twinkle: grow in, shrink out.
     stars.sizeOverLifetime.size = Engine::AnimationCurve({{0.0f, 0.0f}, {0.3f, 1.0f}, {1.0f, 0.0f}});
-    stars.renderer.texture = &textures.Load(read, starsData, "stars.");
+    stars.renderer.texture = &textures.Load(starsData);
     layers.stars = &stars;
 
     root.AddComponent<PaintingCanvasUI>().SetLayers(layers);

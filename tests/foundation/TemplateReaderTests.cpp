@@ -1,0 +1,59 @@
+// Template data as builders read it: values, and errors that name the file and the (nested) field.
+#include "foundation/TemplateReader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/scene/TemplateLibrary.h"
+
+namespace {
+
+using Tools::TemplateReader;
+
+const nlohmann::json Data = nlohmann::json::parse(R"({
+  "size": [10, 15], "position": [1, 2, 3], "time": 0.5, "name": "textures/star", "tint": "#FF000080",
+  "card": {"margin": 0.4, "offset": [1]}, "flat": 3
+})");
+
+TEST(TemplateReaderTest, ReadsValuesAndFallsBackOnlyWhereAsked) {
+    const TemplateReader read(Data, "Panel.json");
+    EXPECT_EQ(read.Pair("size"), glm::vec2(10, 15));
+    EXPECT_EQ(read.Triple("position"), glm::vec3(1, 2, 3));
+    EXPECT_EQ(read.Triple("scale", glm::vec3(1)), glm::vec3(1));
+    EXPECT_FLOAT_EQ(read.Number("time"), 0.5f);
+    EXPECT_EQ(read.Text("name"), "textures/star");
+    const Engine::Color tint = read.Color("tint");
+    EXPECT_FLOAT_EQ(tint.r, 1.0f);
+    EXPECT_NEAR(tint.a, 128.0f / 255.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(read.Child("card").Number("margin"), 0.4f);
+}
+
+TEST(TemplateReaderTest, WrongDataNamesTheFileAndTheField) {
+    const TemplateReader read(Data, "Panel.json");
+    struct Row {
+        std::function<void()> read;
+        const char* message;
+    };
+    const Row rows[] = {
+        {[&] { read.Number("missing"); }, "Panel.json: missing: missing"},
+        {[&] { read.Number("name"); }, "Panel.json: name: not a number"},
+        {[&] { read.Pair("position"); }, "Panel.json: position: not a pair of numbers"},
+        {[&] { read.Triple("size", glm::vec3(0)); }, "Panel.json: size: not three numbers"},
+        {[&] { read.Color("name"); }, "Panel.json: name: not a colour \"#RRGGBB[AA]\""},
+        {[&] { read.Text("time"); }, "Panel.json: time: not a string"},
+        {[&] { read.Child("flat"); }, "Panel.json: flat: not an object"},
+        {[&] { read.Child("card").Pair("offset"); }, "Panel.json: card.offset: not a pair of numbers"},
+        {[&] { read.Child("card").Fail("margin", "too wide"); }, "Panel.json: card.margin: too wide"},
+    };
+    for (const Row& row : rows) {
+        try {
+            row.read();
+            ADD_FAILURE() << "no error for: " << row.message;
+        } catch (const Engine::TemplateError& e) {
+            EXPECT_EQ(std::string(e.what()), row.message);
+        }
+    }
+}
+
+}  // namespace
