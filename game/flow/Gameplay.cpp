@@ -40,23 +40,23 @@ using Paintings::CanvasAnimation;
 
 namespace {
 
-// How a driver learns that its animation has ended under it: the Finished event, which the painter also
-// raises when it finishes animations at once.
-struct AnimationWatch {
-    bool ended = false;
-};
-
-std::shared_ptr<AnimationWatch> Watch(CanvasAnimation& animation) {
-    auto watch = std::make_shared<AnimationWatch>();
-    animation.Finished().Subscribe([watch] { watch->ended = true; });
-    return watch;
-}
-
+// Steps `animation` once per frame from the next frame on until it ends. It also stops once the animation
+// has ended under it (the painter finishes animations at once and raises Finished), so that a pooled
+// animation reused for a new paint is never stepped by two drivers.
 Task<> DriveAnimation(CanvasAnimation& animation, CancellationToken token) {
-    const std::shared_ptr<AnimationWatch> watch = Watch(animation);
+    const auto ended = std::make_shared<bool>(false);
+    animation.Finished().Subscribe([ended] { *ended = true; });
     do {
         co_await Engine::NextFrame(Engine::PlayerLoopTiming::Update, token);
-    } while (!watch->ended && animation.MoveNext());
+    } while (!*ended && animation.MoveNext());
+}
+
+// Runs the tapped thing's handler; a copy, since the handler may end the thing that holds it.
+void RunOnHandled(const Dudes::IClickable& clickable) {
+    const std::function<void()> onHandled = clickable.OnHandled();
+    if (onHandled) {
+        onHandled();
+    }
 }
 
 }  // namespace
@@ -269,21 +269,14 @@ void Gameplay::OnClicked(Dudes::IClickable& clickable) {
             _soundPlayer.PlaySound(Tools::Utils::GetRandom(_dudesConfig.DeathSounds()));
             _levelManager.SetWaypointVisited(maskColor, clickable.Color());
             Colorize(_painter.PaintBlob(*_canvas, maskColor, clickable.Color(), position, paintTime));
-            // A copy: the handler may end the thing that holds it.
-            const std::function<void()> onHandled = clickable.OnHandled();
-            if (onHandled) {
-                onHandled();
-            }
+            RunOnHandled(clickable);
             break;
         }
         case Dudes::ClickHandleStrategy::ClearBlob: {
             _vibrator.VibrateMedium();
             _levelManager.ClearWaypoint(maskColor);
             Colorize(_painter.PaintBlob(*_canvas, maskColor, Color::White(), position, paintTime));
-            const std::function<void()> onHandled = clickable.OnHandled();
-            if (onHandled) {
-                onHandled();
-            }
+            RunOnHandled(clickable);
             break;
         }
         case Dudes::ClickHandleStrategy::None: break;
@@ -305,7 +298,7 @@ Color Gameplay::MaskMajority(const std::array<Color, 5>& samples) {
             return candidate;
         }
     }
-    return Color(0.0f, 0.0f, 0.0f, 0.0f);
+    return Color::Clear();
 }
 
 Color Gameplay::GetMaskColor(const Engine::Texture2D& mask, glm::vec2 position, glm::vec3 direction) {

@@ -67,8 +67,7 @@ void PaintingCanvasUI::Display(PaintingCanvas& newCanvas) {
     Painting& painting = newCanvas.Painting();
     _layers.linesLayer->SetSprite(&painting.Outline());
     _layers.effectLayer->SetSprite(painting.Effect());
-    _layers.effectLayer->SetColor(painting.Effect() != nullptr ? Engine::Color::White()
-                                                               : Engine::Color(0.0f, 0.0f, 0.0f, 0.0f));
+    _layers.effectLayer->SetColor(painting.Effect() != nullptr ? Engine::Color::White() : Engine::Color::Clear());
 }
 
 glm::vec3 PaintingCanvasUI::GetWorldPosition(glm::vec2 viewport) const {
