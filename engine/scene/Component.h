@@ -26,6 +26,10 @@ public:
     // here, typically through InjectInto(container, *this, &MyComponent::Construct).
     virtual void Inject(Container&) {}
 
+    // A particle of a ParticleSystem on this object (with collision messages on) touched a collider on
+    // `other`. Sent after the frame's particle step, at most once per system and collider each frame.
+    virtual void OnParticleCollision(GameObject& other) { (void)other; }
+
 protected:
     Component() = default;
 

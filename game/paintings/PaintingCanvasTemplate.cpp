@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include <glm/trigonometric.hpp>
 #include <nlohmann/json.hpp>
 
 #include "engine/math/AnimationCurve.h"
@@ -121,7 +122,7 @@ void Build(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::
     stars.main.startLifetime = {lifetime.x, lifetime.y};
     stars.main.startSize = {starSize.x, starSize.y};
     stars.main.startSpeed = {speed.x, speed.y};
-    stars.main.startRotation = {0.0f, 45.0f};
+    stars.main.startRotation = {0.0f, glm::radians(45.0f)};
     stars.main.startColor = starsData.Color("color");
     stars.main.gravity = glm::vec3(0.0f, -starsData.Number("gravity"), 0.0f);
     stars.emission.rateOverTime = starsData.Number("rate");

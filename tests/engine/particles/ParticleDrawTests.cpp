@@ -78,7 +78,7 @@ TEST_F(ParticleDrawTest, ColourRotationTextureAlphaAndLayersShow) {
     };
     // Red, upright; blue, a square turned 45 degrees (a diamond).
     AddSystem("plain", {At({-1.2f, 0.8f, 0.0f}, 0.8f, Color(1, 0, 0, 1)),
-                        At({1.0f, 0.8f, 0.0f}, 1.0f, Color(0, 0, 1, 1), 45.0f)});
+                        At({1.0f, 0.8f, 0.0f}, 1.0f, Color(0, 0, 1, 1), glm::radians(45.0f))});
     // White particles through a green texture, at half alpha for their whole life.
     Texture2D green(1, 1);
     green.SetPixel(0, 0, Color(0, 1, 0, 1));
@@ -125,6 +125,75 @@ TEST_F(ParticleDrawTest, ParticlesAreDepthTestedButWriteNoDepth) {
     EXPECT_EQ(At(px, 32, 32), Color32(0, 255, 0)) << "drawn over the nearer particle";
     const int nearEdge = 32 + static_cast<int>(0.2f * PixelsPerUnit(1.5f)) - 1;
     EXPECT_EQ(At(px, nearEdge, 32), Color32(255, 0, 0)) << "the near card around the far one";
+}
+
+TEST_F(ParticleDrawTest, HorizontalBillboardsLieOnTheGroundTurnedLikeAYaw) {
+    // Blue below, red on top: shows which way the texture's top points.
+    Texture2D halves(1, 2);
+    halves.SetFilterMode(FilterMode::Point);
+    halves.SetWrapMode(TextureWrapMode::Clamp);
+    halves.SetPixel(0, 0, Color(0, 0, 1, 1));
+    halves.SetPixel(0, 1, Color(1, 0, 0, 1));
+    halves.Apply();
+    ParticleSystem& ps = AddSystem("footprint", {At({0.0f, 0.0f, 0.0f}, 1.0f, Color::White())});
+    ps.renderer.renderMode = ParticleSystemRenderMode::HorizontalBillboard;
+    ps.renderer.texture = &halves;
+    auto pixel = [&](const glm::vec3& world) {
+        const glm::vec3 screen = camera->WorldToScreenPoint(world);
+        return glm::ivec2(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    };
+
+    // Seen from the side it is edge-on: a line at most, where a billboard shows a full square.
+    camera->transform().SetPosition({3.5f, 0.0f, 0.0f});
+    camera->transform().LookAt(glm::vec3(0.0f));
+    EXPECT_LT(CountNotBackground(Frame()), 2.5f * PixelsPerUnit(3.5f));
+
+    camera->transform().SetPosition({0.0f, 3.5f, 0.0f});
+    camera->transform().LookAt(glm::vec3(0.0f), {0, 0, 1});
+    struct Case {
+        float rotation;  // radians
+        glm::vec3 top;   // where the texture's top points: an object's forward after that yaw
+    };
+    for (const Case& c : {Case{0.0f, {0, 0, 1}}, Case{1.5707963f, {1, 0, 0}}, Case{3.1415927f, {0, 0, -1}},
+                          Case{-1.5707963f, {-1, 0, 0}}}) {
+        SCOPED_TRACE("rotation " + std::to_string(c.rotation));
+        std::vector<Particle> one = {At({0.0f, 0.0f, 0.0f}, 1.0f, Color::White(), c.rotation)};
+        ps.SetParticles(one);
+        const std::vector<Color32> px = Frame();
+        const glm::ivec2 red = pixel(c.top * 0.3f);
+        const glm::ivec2 blue = pixel(-c.top * 0.3f);
+        EXPECT_EQ(At(px, red.x, red.y), Color32(255, 0, 0));
+        EXPECT_EQ(At(px, blue.x, blue.y), Color32(0, 0, 255));
+    }
+
+    // A quarter turn of 45 degrees: a diamond from above.
+    std::vector<Particle> turned = {At({0.0f, 0.0f, 0.0f}, 1.0f, Color::White(), glm::radians(45.0f))};
+    ps.SetParticles(turned);
+    const std::vector<Color32> px = Frame();
+    const glm::ivec2 tip = pixel({0.6f, 0.0f, 0.0f});
+    const glm::ivec2 corner = pixel({0.42f, 0.0f, 0.42f});
+    EXPECT_FALSE(IsBackground(At(px, tip.x, tip.y))) << "inside the diamond, outside an upright square";
+    EXPECT_TRUE(IsBackground(At(px, corner.x, corner.y))) << "inside an upright square, outside the diamond";
+}
+
+TEST(ParticleQuadTest, HorizontalQuadAxesAreAYawOfRightAndForward) {
+    // The camera's axes play no part for a horizontal quad.
+    const glm::vec3 right(0.3f, 0.9f, 0.1f);
+    const glm::vec3 up(-0.9f, 0.3f, 0.2f);
+    for (float yaw : {0.0f, 30.0f, 90.0f, 200.0f, -45.0f}) {
+        SCOPED_TRACE("yaw " + std::to_string(yaw));
+        glm::vec3 x;
+        glm::vec3 y;
+        ParticleSystem::QuadAxes(ParticleSystemRenderMode::HorizontalBillboard, glm::radians(yaw), 2.0f, right, up,
+                                 x, y);
+        const glm::quat turn = Transform::FromEuler({0.0f, yaw, 0.0f});
+        const glm::vec3 expectedX = turn * glm::vec3(2.0f, 0.0f, 0.0f);
+        const glm::vec3 expectedY = turn * glm::vec3(0.0f, 0.0f, 2.0f);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(x[i], expectedX[i], 1e-5f);
+            EXPECT_NEAR(y[i], expectedY[i], 1e-5f);
+        }
+    }
 }
 
 }  // namespace
