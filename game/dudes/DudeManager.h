@@ -1,0 +1,52 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Cancellation.h"
+#include "engine/core/Event.h"
+#include "engine/math/Color.h"
+#include "game/dudes/Behaviour.h"
+#include "game/dudes/IDudeManager.h"
+
+namespace CoreMechanic::Dudes {
+
+class Dude;
+class DudeSpawner;
+
+// The live dudes of the running level. It hands each new dude to the level's task giver, asks for the
+// next task whenever one ends, removes a dude that was tapped or exploded, and ranks the live dudes for
+// the agents' obstacle avoidance.
+class DudeManager : public IDudeManager {
+public:
+    explicit DudeManager(DudeSpawner& dudeSpawner);
+    ~DudeManager() override;
+    DudeManager(const DudeManager&) = delete;
+    DudeManager& operator=(const DudeManager&) = delete;
+
+    // Raised after a dude left the live list and its death began.
+    Engine::Event<Dude&>& DudeKilled() { return _dudeKilled; }
+    // In the order they appeared.
+    const std::vector<Dude*>& Dudes() const { return _dudes; }
+
+    void BeginLevel(const Behaviours::Behaviour& behaviour, const std::vector<Engine::Color>& colors,
+                    Engine::CancellationToken ct) override;
+    void CompleteLevel() override;
+
+    void KillDude(Dude& dude);
+    // 2 for the dude that appeared first among the living, 3 for the next, ...; 1 for a dude not live.
+    int GetPriority(const Dude& dude) const;
+
+private:
+    void OnDudeSpawned(Dude& dude);
+    void OnDudeFinishedTask(Dude& dude);
+
+    Engine::Event<Dude&> _dudeKilled;
+    DudeSpawner& _dudeSpawner;
+    std::vector<Dude*> _dudes;
+    Behaviours::ITaskGiver* _taskGiver = nullptr;
+    Engine::CancellationToken _ct;
+    std::vector<Engine::Color> _colors;
+    Behaviours::ISpawnBehaviour* _spawnBehaviour = nullptr;
+};
+
+}  // namespace CoreMechanic::Dudes

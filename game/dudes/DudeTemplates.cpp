@@ -1,0 +1,544 @@
+#include "game/dudes/DudeTemplates.h"
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "effects/EffectConfig.h"
+#include "engine/anim/Animator.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PlaneCollider.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/GraphicsContext.h"
+#include "engine/render/GraphicsError.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFactory.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TemplateLibrary.h"
+#include "engine/scene/Transform.h"
+#include "foundation/TemplateReader.h"
+#include "game/dudes/Bomb.h"
+#include "game/dudes/Dude.h"
+#include "game/dudes/Explosion.h"
+#include "game/dudes/animators/DeathAnimator.h"
+#include "game/dudes/animators/DudeFootsteps.h"
+#include "game/dudes/animators/HeadAnimator.h"
+
+namespace CoreMechanic::Dudes {
+
+namespace {
+
+using nlohmann::json;
+using Tools::TemplateReader;
+
+// The template reader plus what it does not read: whole numbers, switches and curves.
+class Fields {
+public:
+    Fields(const json& object, const std::filesystem::path& file, std::string prefix = "")
+        : _object(object), _prefix(prefix), read(object, file, std::move(prefix)) {}
+
+    Fields Child(std::string_view key) const {
+        (void)read.Child(key);  // checks that it is an object
+        return Fields(_object.at(std::string(key)), read.file(), _prefix + std::string(key) + ".");
+    }
+
+    float Number(std::string_view key) const { return read.Number(key); }
+    float Positive(std::string_view key) const {
+        const float v = read.Number(key);
+        if (!(v > 0.0f)) {
+            read.Fail(key, "must be above 0");
+        }
+        return v;
+    }
+    float NonNegative(std::string_view key) const {
+        const float v = read.Number(key);
+        if (v < 0.0f) {
+            read.Fail(key, "must not be negative");
+        }
+        return v;
+    }
+    int Int(std::string_view key, int min, int max) const {
+        const float v = read.Number(key);
+        if (v != std::floor(v) || v < static_cast<float>(min) || v > static_cast<float>(max)) {
+            read.Fail(key, "not a whole number in " + std::to_string(min) + ".." + std::to_string(max));
+        }
+        return static_cast<int>(v);
+    }
+    bool Bool(std::string_view key) const {
+        const json& v = At(key);
+        if (!v.is_boolean()) {
+            read.Fail(key, "not true or false");
+        }
+        return v.get<bool>();
+    }
+    Engine::AnimationCurve Curve(std::string_view key) const {
+        try {
+            return Engine::AnimationCurve::FromJson(At(key));
+        } catch (const std::invalid_argument& e) {
+            read.Fail(key, e.what());
+        }
+    }
+    // A list of strings.
+    std::vector<std::string> Names(std::string_view key) const {
+        const json& v = At(key);
+        std::vector<std::string> names;
+        if (!v.is_array()) {
+            read.Fail(key, "not a list of names");
+        }
+        for (const json& item : v) {
+            if (!item.is_string()) {
+                read.Fail(key, "not a list of names");
+            }
+            names.push_back(item.get<std::string>());
+        }
+        return names;
+    }
+    // {"effect": name, "anchor": child path below root}.
+    Corvane::Core::Effects::EffectConfig Effect(std::string_view key, Engine::GameObject& root) const {
+        return Corvane::Core::Effects::ReadEffectConfig(At(key), root, read.file(), _prefix + std::string(key));
+    }
+    const json& At(std::string_view key) const {
+        const auto it = _object.find(key);
+        if (it == _object.end()) {
+            read.Fail(key, "missing");
+        }
+        return *it;
+    }
+
+private:
+    const json& _object;
+    std::string _prefix;
+
+public:
+    const TemplateReader read;
+};
+
+// The meshes, materials and textures of one copy: they live and go with it.
+class ModelResources : public Engine::Component {
+public:
+    Engine::Mesh* Keep(Engine::Mesh mesh) {
+        _meshes.push_back(std::make_unique<Engine::Mesh>(std::move(mesh)));
+        return _meshes.back().get();
+    }
+    // Null without a graphics context (tests, tools): the copy works, it is just not drawn.
+    Engine::Material* NewMaterial(const char* shader) {
+        if (Engine::GraphicsContext::Current() == nullptr) {
+            return nullptr;
+        }
+        _materials.push_back(std::make_unique<Engine::Material>(Engine::Shader::Find(shader)));
+        return _materials.back().get();
+    }
+    Engine::Texture2D* LoadTexture(const Fields& read, std::string_view key) {
+        const std::string name = read.read.Text(key);
+        const auto file = std::filesystem::path(Engine::Application::assetsPath()) / (name + ".png");
+        try {
+            _textures.push_back(Engine::Texture2D::FromFile(file));
+        } catch (const Engine::GraphicsError& e) {
+            read.read.Fail(key, e.what());
+        }
+        _textures.back()->SetName(name);
+        _textures.back()->SetWrapMode(Engine::TextureWrapMode::Clamp);
+        return _textures.back().get();
+    }
+
+private:
+    std::vector<std::unique_ptr<Engine::Mesh>> _meshes;
+    std::vector<std::unique_ptr<Engine::Material>> _materials;
+    std::vector<std::unique_ptr<Engine::Texture2D>> _textures;
+};
+
+// Keeps the other parts of a character in the colour of its main renderer (the one the game colours),
+// each blended towards a shade by its own amount.
+class PartTint : public Engine::Component {
+public:
+    struct Part {
+        Engine::MeshRenderer* renderer;
+        float shade;  // 0: the main colour; 1: the shade colour
+    };
+
+    PartTint(Engine::MeshRenderer& source, Engine::Color shadeColor) : _source(source), _shadeColor(shadeColor) {}
+
+    void Add(Engine::MeshRenderer& renderer, float shade) { _parts.push_back({&renderer, shade}); }
+
+protected:
+    void OnEnable() override { Apply(); }
+    void LateUpdate() override { Apply(); }
+
+private:
+    void Apply() {
+        const Engine::Color color = SourceColor();
+        if (_applied && color == _last) {
+            return;
+        }
+        for (const Part& part : _parts) {
+            Engine::Color c = Engine::Color::Lerp(color, _shadeColor, part.shade);
+            c.a = color.a;
+            part.renderer->SetColor(c);
+        }
+        _last = color;
+        _applied = true;
+    }
+    Engine::Color SourceColor() const {
+        if (_source.hasColor() || _source.material() == nullptr) {
+            return _source.color();
+        }
+        return _source.material()->color();
+    }
+
+    Engine::MeshRenderer& _source;
+    Engine::Color _shadeColor;
+    std::vector<Part> _parts;
+    Engine::Color _last;
+    bool _applied = false;
+};
+
+// A looping system that runs whenever its object is active (disabling clears a system, so it restarts).
+class PlayOnEnable : public Engine::Component {
+protected:
+    void OnEnable() override {
+        if (auto* system = gameObject().GetComponent<Engine::ParticleSystem>()) {
+            system->Play(false);
+        }
+    }
+};
+
+// The mesh moved so that its origin sits at `origin` (in the mesh's own space): parts then turn and scale
+// about their joints (a head about its neck, an arm about its shoulder, a body about its base).
+Engine::Mesh Shifted(Engine::Mesh mesh, glm::vec3 origin) {
+    std::vector<glm::vec3> positions = mesh.positions();
+    for (glm::vec3& p : positions) {
+        p -= origin;
+    }
+    mesh.SetPositions(std::move(positions));  // same count: the other attributes stay
+    return mesh;
+}
+
+Engine::GameObject& Child(Engine::Scene& scene, Engine::Transform& parent, const char* name, glm::vec3 position,
+                          int layer) {
+    Engine::GameObject& object = scene.CreateGameObject(name, &parent);
+    object.SetLayer(layer);
+    object.transform().SetLocalPosition(position);
+    return object;
+}
+
+Engine::MeshRenderer& AddRenderer(Engine::GameObject& object, Engine::Mesh* mesh, Engine::Material* material,
+                                  Engine::Color color) {
+    auto& renderer = object.AddComponent<Engine::MeshRenderer>();
+    renderer.SetMesh(mesh);
+    renderer.SetMaterial(material);
+    renderer.SetColor(color);
+    return renderer;
+}
+
+void ReadAgent(Engine::NavMeshAgent& agent, const Fields& read) {
+    agent.speed = read.NonNegative("speed");
+    agent.acceleration = read.Positive("acceleration");
+    agent.angularSpeed = read.NonNegative("angularSpeed");
+    agent.radius = read.Positive("radius");
+    agent.height = read.Positive("height");
+    agent.stoppingDistance = read.NonNegative("stoppingDistance");
+    agent.avoidancePriority = read.Int("avoidancePriority", 0, 99);
+    agent.updateRotation = read.Bool("updateRotation");
+}
+
+// --- Dude -----------------------------------------------------------------------------------------------
+
+// The character: feet, a rounded body that squashes when it dies, a big round head with two dark eyes,
+// and arms hanging from the shoulders. Every part but the eyes takes the dude's colour; the "shade"
+// blends some of them towards a darker tone.
+void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
+    const Fields read(data, context.file);
+    Engine::Scene& scene = context.scene;
+    const int layer = root.layer();
+    auto& resources = root.AddComponent<ModelResources>();
+    Engine::Material* material = resources.NewMaterial("Toon");
+    Engine::Material* bodyMaterial = resources.NewMaterial("Toon");
+
+    const Fields model = read.Child("model");
+    const int segments = model.Int("segments", 1, 16);
+    const int sphereSegments = model.Int("sphereSegments", 6, 64);
+    // Every length of the model below is in units of this: the whole figure grows or shrinks with it.
+    const float s = model.Positive("scale");
+    const Engine::Color white = Engine::Color::White();
+
+    Engine::GameObject& modelObject = Child(scene, root.transform(), "Model", glm::vec3(0.0f), layer);
+    Engine::Transform& modelTransform = modelObject.transform();
+
+    // Body: its origin at its base.
+    const Fields body = model.Child("body");
+    const glm::vec3 bodySize = s * body.read.Triple("size");
+    if (bodySize.x <= 0.0f || bodySize.y <= 0.0f || bodySize.z <= 0.0f) {
+        body.read.Fail("size", "every side must be above 0");
+    }
+    Engine::Mesh bodyMesh =
+        Shifted(Engine::MeshFactory::RoundedBox(bodySize, s * body.NonNegative("roundness"), segments),
+                glm::vec3(0.0f, -bodySize.y * 0.5f, 0.0f));
+    const float squash = body.Number("squash");
+    if (!(squash > 0.0f && squash < 1.0f)) {
+        body.read.Fail("squash", "must be between 0 and 1");
+    }
+    bodyMesh.SetName("DudeBody");
+    Engine::MeshFactory::AddSquashBlendShape(bodyMesh, "Squash", squash);
+    Engine::GameObject& bodyObject = Child(scene, modelTransform, "Body", s * body.read.Triple("position"), layer);
+    Engine::MeshRenderer& bodyRenderer =
+        AddRenderer(bodyObject, resources.Keep(std::move(bodyMesh)), bodyMaterial, white);
+
+    const Fields shade = model.Child("shade");
+    auto& tint = modelObject.AddComponent<PartTint>(bodyRenderer, shade.read.Color("color"));
+
+    // Head: a sphere resting on its neck joint, with the eyes on its front (+z, the way the dude faces).
+    const Fields head = model.Child("head");
+    const float headRadius = s * head.Positive("radius");
+    Engine::GameObject& headObject = Child(scene, modelTransform, "Head", s * head.read.Triple("position"), layer);
+    Engine::Mesh* headMesh = resources.Keep(
+        Shifted(Engine::MeshFactory::Sphere(headRadius, sphereSegments, sphereSegments / 2),
+                glm::vec3(0.0f, -headRadius, 0.0f) - s * head.read.Triple("offset")));
+    tint.Add(AddRenderer(headObject, headMesh, material, white), shade.NonNegative("head"));
+
+    const Fields eyes = model.Child("eyes");
+    const glm::vec3 eyeAt = s * eyes.read.Triple("position");
+    const glm::vec3 eyeScale = eyes.read.Triple("scale");
+    Engine::Mesh* eyeMesh =
+        resources.Keep(Engine::MeshFactory::Sphere(s * eyes.Positive("radius"), sphereSegments / 2, sphereSegments / 4));
+    const Engine::Color eyeColor = eyes.read.Color("color");
+    for (const auto& [name, side] : {std::pair{"EyeL", -1.0f}, std::pair{"EyeR", 1.0f}}) {
+        Engine::GameObject& eye =
+            Child(scene, headObject.transform(), name, glm::vec3(side * eyeAt.x, eyeAt.y, eyeAt.z), layer);
+        eye.transform().SetLocalScale(eyeScale);
+        AddRenderer(eye, eyeMesh, material, eyeColor);
+    }
+
+    // Arms: capsules hanging from the shoulders, splayed a little.
+    const Fields arms = model.Child("arms");
+    const float armRadius = s * arms.Positive("radius");
+    const float armLength = s * arms.Positive("length");
+    const glm::vec3 shoulder = s * arms.read.Triple("shoulder");
+    const float splay = arms.Number("splay");
+    Engine::Mesh* armMesh = resources.Keep(
+        Shifted(Engine::MeshFactory::Capsule(armRadius, armLength, sphereSegments / 2, std::max(1, segments / 2)),
+                glm::vec3(0.0f, armLength * 0.5f - armRadius, 0.0f)));
+    for (const auto& [name, side] : {std::pair{"ArmL", -1.0f}, std::pair{"ArmR", 1.0f}}) {
+        Engine::GameObject& arm =
+            Child(scene, modelTransform, name, glm::vec3(side * shoulder.x, shoulder.y, shoulder.z), layer);
+        arm.transform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, side * splay));
+        tint.Add(AddRenderer(arm, armMesh, material, white), shade.NonNegative("arms"));
+    }
+
+    // Feet: the anchors of the footprints, on the ground under the body.
+    const Fields feet = model.Child("feet");
+    const glm::vec3 footAt = s * feet.read.Triple("position");
+    const glm::vec3 footSize = s * feet.read.Triple("size");
+    if (footSize.x <= 0.0f || footSize.y <= 0.0f || footSize.z <= 0.0f) {
+        feet.read.Fail("size", "every side must be above 0");
+    }
+    Engine::Mesh* footMesh = resources.Keep(
+        Shifted(Engine::MeshFactory::RoundedBox(footSize, s * feet.NonNegative("roundness"), segments),
+                glm::vec3(0.0f, -footSize.y * 0.5f, -s * feet.Number("forward"))));
+    std::vector<Engine::Transform*> footAnchors;
+    for (const auto& [name, side] : {std::pair{"FootL", -1.0f}, std::pair{"FootR", 1.0f}}) {
+        Engine::GameObject& foot =
+            Child(scene, modelTransform, name, glm::vec3(side * footAt.x, footAt.y, footAt.z), layer);
+        tint.Add(AddRenderer(foot, footMesh, material, white), shade.NonNegative("feet"));
+        footAnchors.push_back(&foot.transform());
+    }
+
+    // The root's components.
+    const Fields collider = read.Child("collider");
+    auto& capsule = root.AddComponent<Engine::CapsuleCollider>();
+    capsule.SetCenter(collider.read.Triple("center"));
+    capsule.SetRadius(collider.Positive("radius"));
+    capsule.SetHeight(collider.Positive("height"));
+
+    auto& agent = root.AddComponent<Engine::NavMeshAgent>();
+    ReadAgent(agent, read.Child("agent"));
+
+    auto& animator = root.AddComponent<Engine::Animator>();
+    {
+        const std::string controller = read.read.Text("animatorController");
+        animator.controller = &Engine::Animator::LoadController(controller);
+    }
+
+    auto& death = root.AddComponent<Animators::DeathAnimator>();
+    {
+        const Fields d = read.Child("deathAnimator");
+        death.dudeRenderer = &bodyRenderer;
+        death.animationTime = d.NonNegative("animationTime");
+        death.curve = d.Curve("curve");
+    }
+    auto& footsteps = root.AddComponent<Animators::DudeFootsteps>();
+    {
+        const Fields f = read.Child("footsteps");
+        footsteps.feats = footAnchors;
+        footsteps.dudeRenderer = &bodyRenderer;
+        footsteps.root = &root.transform();
+        footsteps.effect = f.read.Text("effect");
+        footsteps.stepTime = f.Positive("stepTime");
+    }
+    auto& headAnimator = root.AddComponent<Animators::HeadAnimator>();
+
+    auto& dude = root.AddComponent<Dude>();
+    dude.dudeRenderer = &bodyRenderer;
+    dude.animator = &animator;
+    dude.agent = &agent;
+    dude.deathEffect = read.Effect("deathEffect", root);
+    dude.tapEffect = read.Effect("tapEffect", root);
+    dude.deathAnimator = &death;
+    auto animatorsNamed = [&](std::string_view key) {
+        std::vector<Animators::DudeAnimator*> list;
+        for (const std::string& name : read.Names(key)) {
+            if (name == "DudeFootsteps") {
+                list.push_back(&footsteps);
+            } else if (name == "HeadAnimator") {
+                list.push_back(&headAnimator);
+            } else if (name == "DeathAnimator") {
+                list.push_back(&death);
+            } else {
+                read.read.Fail(key, "\"" + name + "\" is not DudeFootsteps, HeadAnimator or DeathAnimator");
+            }
+        }
+        return list;
+    };
+    dude.animators = animatorsNamed("animators");
+    dude.runAnimators = animatorsNamed("runAnimators");
+}
+
+// --- Bomb -----------------------------------------------------------------------------------------------
+
+void ReadSpark(Engine::ParticleSystem& spark, const Fields& read, ModelResources& resources) {
+    spark.main.loop = true;
+    spark.main.duration = 1.0f;
+    const glm::vec2 lifetime = read.read.Pair("lifetime");
+    const glm::vec2 speed = read.read.Pair("speed");
+    const glm::vec2 size = read.read.Pair("size");
+    if (lifetime.x <= 0.0f || lifetime.y < lifetime.x) {
+        read.read.Fail("lifetime", "expected 0 < min <= max");
+    }
+    spark.main.startLifetime = {lifetime.x, lifetime.y};
+    spark.main.startSpeed = {speed.x, speed.y};
+    spark.main.startSize = {size.x, size.y};
+    spark.main.startRotation = {0.0f, 6.2831853f};
+    spark.main.startColor = Engine::MinMaxColor(read.read.Color("color"), read.read.Color("color2"));
+    spark.main.gravity = glm::vec3(0.0f, -read.Number("gravity"), 0.0f);
+    spark.main.maxParticles = read.Int("maxParticles", 1, 1000);
+    spark.emission.rateOverTime = read.NonNegative("rate");
+    spark.shape.shapeType = Engine::ParticleSystemShapeType::Sphere;
+    spark.shape.radius = read.NonNegative("radius");
+    spark.sizeOverLifetime.size = read.Curve("sizeOverLifetime");
+    spark.renderer.texture = resources.LoadTexture(read, "texture");
+}
+
+// A dark ball with a light band (so its roll shows) as the model that rolls; beside it, upright, the cap,
+// the fuse and its spark.
+void BuildBomb(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
+    const Fields read(data, context.file);
+    Engine::Scene& scene = context.scene;
+    const int layer = root.layer();
+    auto& resources = root.AddComponent<ModelResources>();
+    Engine::Material* material = resources.NewMaterial("Toon");
+
+    const Fields model = read.Child("model");
+    const int segments = model.Int("sphereSegments", 6, 64);
+    const float radius = model.Positive("radius");
+    Engine::GameObject& modelObject = Child(scene, root.transform(), "Model", glm::vec3(0.0f, radius, 0.0f), layer);
+    AddRenderer(modelObject, resources.Keep(Engine::MeshFactory::Sphere(radius, segments, segments / 2)), material,
+                model.read.Color("color"));
+    const Fields band = model.Child("band");
+    Engine::GameObject& bandObject = Child(scene, modelObject.transform(), "Band", glm::vec3(0.0f), layer);
+    bandObject.transform().SetLocalEulerAngles(band.read.Triple("rotation"));
+    AddRenderer(bandObject,
+                resources.Keep(Engine::MeshFactory::Cylinder(radius * band.Positive("scale"),
+                                                             band.Positive("width"), segments)),
+                material, band.read.Color("color"));
+
+    const Fields fuse = read.Child("fuse");
+    Engine::GameObject& fuseObject = Child(scene, root.transform(), "Fuse", glm::vec3(0.0f, 2.0f * radius, 0.0f), layer);
+    const Fields cap = fuse.Child("cap");
+    const float capHeight = cap.Positive("height");
+    Engine::GameObject& capObject =
+        Child(scene, fuseObject.transform(), "Cap", glm::vec3(0.0f, capHeight * 0.5f - cap.Number("sink"), 0.0f), layer);
+    AddRenderer(capObject,
+                resources.Keep(Engine::MeshFactory::Cylinder(cap.Positive("radius"), capHeight, segments)),
+                material, cap.read.Color("color"));
+
+    const Fields cord = fuse.Child("cord");
+    const float cordLength = cord.Positive("length");
+    const float cordRadius = cord.Positive("radius");
+    Engine::GameObject& cordObject =
+        Child(scene, fuseObject.transform(), "Cord", glm::vec3(0.0f, capHeight * 0.5f, 0.0f), layer);
+    cordObject.transform().SetLocalEulerAngles(cord.read.Triple("rotation"));
+    AddRenderer(cordObject,
+                resources.Keep(Shifted(Engine::MeshFactory::Capsule(cordRadius, cordLength, segments / 2, 2),
+                                       glm::vec3(0.0f, -cordLength * 0.5f + cordRadius, 0.0f))),
+                material, cord.read.Color("color"));
+
+    const Fields sparkData = fuse.Child("spark");
+    Engine::GameObject& sparkObject =
+        Child(scene, cordObject.transform(), "Spark", glm::vec3(0.0f, cordLength - cordRadius, 0.0f), layer);
+    AddRenderer(sparkObject,
+                resources.Keep(Engine::MeshFactory::Sphere(sparkData.Positive("glowRadius"), segments / 2,
+                                                           segments / 4)),
+                material, sparkData.read.Color("glowColor"));
+    ReadSpark(sparkObject.AddComponent<Engine::ParticleSystem>(), sparkData, resources);
+    sparkObject.AddComponent<PlayOnEnable>();
+
+    const Fields collider = read.Child("collider");
+    auto& sphere = root.AddComponent<Engine::SphereCollider>();
+    sphere.SetCenter(glm::vec3(0.0f, radius, 0.0f));
+    sphere.SetRadius(collider.Positive("radius"));
+
+    auto& agent = root.AddComponent<Engine::NavMeshAgent>();
+    ReadAgent(agent, read.Child("agent"));
+
+    auto& bomb = root.AddComponent<Bomb>();
+    bomb.agent = &agent;
+    bomb.effect = read.Effect("effect", root);
+    bomb.scaleCurve = read.Curve("scaleCurve");
+    bomb.speedMultiplier = read.NonNegative("speedMultiplier");
+}
+
+// --- Ground ---------------------------------------------------------------------------------------------
+
+// The ground the dudes and bombs walk on: the walkable rectangle over the painting and the strips beside
+// the view where they appear, and the endless ground plane that the spawn rays hit (on a layer that taps
+// do not look at).
+void BuildGround(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
+    const Fields read(data, context.file);
+    if (root.layer() == 8) {
+        read.read.Fail("layer", "the ground must not be on the tappable layer 8");
+    }
+    root.transform().SetLocalPosition(read.read.Triple("position"));
+    auto& surface = root.AddComponent<Engine::NavMeshSurface>();
+    const glm::vec2 size = read.read.Pair("size");
+    if (size.x <= 0.0f || size.y <= 0.0f) {
+        read.read.Fail("size", "both sides must be above 0");
+    }
+    surface.size = size;
+    surface.verticalTolerance = read.Positive("verticalTolerance");
+    root.AddComponent<Engine::PlaneCollider>();
+}
+
+}  // namespace
+
+void RegisterDudeTemplates(Engine::TemplateLibrary& library) {
+    library.Register("Dude", BuildDude);
+    library.Register("Bomb", BuildBomb);
+    library.Register("Ground", BuildGround);
+    Explosion::RegisterTemplate(library);
+}
+
+}  // namespace CoreMechanic::Dudes

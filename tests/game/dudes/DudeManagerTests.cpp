@@ -1,0 +1,177 @@
+#include "game/dudes/DudeManager.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DudesTestSupport.h"
+#include "foundation/RandomFixture.h"
+#include "game/dudes/DefaultTaskGiver.h"
+#include "game/dudes/DudeSpawner.h"
+#include "game/dudes/WaypointManager.h"
+
+namespace {
+
+using namespace DudesTest;
+using CoreMechanic::Dudes::DudeManager;
+using CoreMechanic::Dudes::DudeSpawner;
+using CoreMechanic::Dudes::Waypoint;
+using CoreMechanic::Dudes::WaypointManager;
+using CoreMechanic::Dudes::Behaviours::Behaviour;
+using Engine::Color;
+
+constexpr Color Red{0.8f, 0.2f, 0.2f, 1.0f};
+constexpr Color Green{0.2f, 0.8f, 0.2f, 1.0f};
+constexpr Color Blue{0.2f, 0.2f, 0.8f, 1.0f};
+
+struct DudeManagerTest : SeededRandomTest {
+    DudeManagerTest() { scene.AddGround(); }
+
+    void Begin(CoreMechanic::Dudes::Behaviours::ITaskGiver& giver) {
+        manager.BeginLevel(Behaviour{&giver, &spawns, false}, {Red, Green, Blue}, level.Token());
+    }
+    // What a spawn behaviour does once a spawn's delay ran out.
+    Dude& Spawn() {
+        Dude& dude = spawner.SpawnDude();
+        spawns.spawned.Invoke(dude);
+        return dude;
+    }
+
+    DudesWorld scene;
+    Configs::DudesConfig config = MakeConfig();
+    FakeDudesPool pool{scene.world.scene};
+    DudeSpawner spawner{pool, config, *scene.camera};
+    DudeManager manager{spawner};
+    HandSpawns spawns;
+    RecordingTaskGiver giver;
+    Engine::CancellationTokenSource level;
+};
+
+TEST_F(DudeManagerTest, ANewDudeIsListedAndGetsItsFirstTaskThenOneAfterEachTask) {
+    Begin(giver);
+    EXPECT_EQ(giver.log, (std::vector<std::string>{"begin"}));
+    EXPECT_EQ(spawns.begins, 1);
+
+    Dude& first = Spawn();
+    Dude& second = Spawn();
+    EXPECT_EQ(manager.Dudes(), (std::vector<Dude*>{&first, &second}));
+    std::vector<std::string> log;
+    first.Execute(std::make_unique<FakeTask>("walk", log, 1), level.Token()).Forget();
+    scene.world.Step(2);
+    EXPECT_EQ(giver.log, (std::vector<std::string>{"begin", "default Dude0", "default Dude1", "task Dude0"}));
+}
+
+TEST_F(DudeManagerTest, PrioritiesFollowTheOrderOfAppearanceAmongTheLiving) {
+    Begin(giver);
+    Dude& a = Spawn();
+    Dude& b = Spawn();
+    Dude& c = Spawn();
+    EXPECT_EQ(manager.GetPriority(a), 2);
+    EXPECT_EQ(manager.GetPriority(b), 3);
+    EXPECT_EQ(manager.GetPriority(c), 4);
+
+    manager.KillDude(a);
+    EXPECT_EQ(manager.GetPriority(b), 2);
+    EXPECT_EQ(manager.GetPriority(c), 3);
+    EXPECT_EQ(manager.GetPriority(a), 1);  // not among the living
+}
+
+TEST_F(DudeManagerTest, EachWalkCarriesThePriorityOfItsMoment) {
+    // Every task is a walk that ends after a frame.
+    Configs::DudesConfig walkers = MakeConfig({{"danceChance", 0.0}, {"wavingChance", 0.0}});
+    WaypointManager waypoints{walkers};
+    waypoints.SetWaypoints({Waypoint{{-3, 0, 0}, 0.5f, Red}, Waypoint{{0, 0, 3}, 0.5f, Green},
+                            Waypoint{{3, 0, 0}, 0.5f, Blue}});
+    FakeTaskFactory factory{walkers};
+    factory.frames = 1;
+    CoreMechanic::Dudes::Behaviours::DefaultTaskGiver tasks{walkers, manager, waypoints, factory};
+    Begin(tasks);
+
+    Dude& a = Spawn();
+    Dude& b = Spawn();
+    Dude& c = Spawn();
+    const auto prioritiesOf = [&](const Dude& dude) {
+        std::vector<int> priorities;
+        for (const auto& call : factory.calls) {
+            if (call.dude == &dude) {
+                EXPECT_EQ(call.kind, "move");
+                priorities.push_back(call.priority);
+            }
+        }
+        return priorities;
+    };
+    EXPECT_EQ(prioritiesOf(a), (std::vector<int>{2}));
+    EXPECT_EQ(prioritiesOf(b), (std::vector<int>{3}));
+    EXPECT_EQ(prioritiesOf(c), (std::vector<int>{4}));
+
+    scene.world.Step(1);  // each first walk ends; the next walks keep the ranks
+    EXPECT_EQ(prioritiesOf(b), (std::vector<int>{3, 3}));
+
+    manager.KillDude(a);
+    scene.world.Step(1);
+    EXPECT_EQ(prioritiesOf(a), (std::vector<int>{2, 2}));  // a dying dude is given nothing more
+    EXPECT_EQ(prioritiesOf(b), (std::vector<int>{3, 3, 2}));
+    EXPECT_EQ(prioritiesOf(c), (std::vector<int>{4, 4, 3}));
+}
+
+TEST_F(DudeManagerTest, ATappedDudeLeavesTheListBeforeItsDeathIsAnnounced) {
+    Begin(giver);
+    Dude& a = Spawn();
+    Dude& b = Spawn();
+    std::vector<size_t> liveAtKill;
+    std::vector<Dude*> killed;
+    manager.DudeKilled().Subscribe([&](Dude& dude) {
+        killed.push_back(&dude);
+        liveAtKill.push_back(manager.Dudes().size());
+        EXPECT_EQ(std::ranges::count(manager.Dudes(), &dude), 0);
+    });
+
+    // As the tap handling does: a copy of the action, run after the blob was painted.
+    const std::function<void()> onHandled = a.OnHandled();
+    onHandled();
+    EXPECT_EQ(killed, (std::vector<Dude*>{&a}));
+    EXPECT_EQ(liveAtKill, (std::vector<size_t>{1}));
+    EXPECT_EQ(spawner.Dudes(), (std::vector<Dude*>{&b}));
+
+    // A second tap on the dying dude, or an explosion, no longer reaches the manager.
+    a.OnHandled()();
+    a.Explode();
+    EXPECT_EQ(killed.size(), 1u);
+
+    // An explosion kills like a tap.
+    b.Explode();
+    EXPECT_EQ(killed, (std::vector<Dude*>{&a, &b}));
+    EXPECT_TRUE(manager.Dudes().empty());
+
+    scene.world.Step(2);
+    DeathAnimator(a).Finish();
+    DeathAnimator(b).Finish();
+    scene.world.Step(1);
+    EXPECT_EQ(pool.Returns(a), 1);
+    EXPECT_EQ(pool.Returns(b), 1);
+}
+
+TEST_F(DudeManagerTest, CompletingTheLevelSweepsEveryDudeAtOnce) {
+    Begin(giver);
+    Dude& a = Spawn();
+    Dude& b = Spawn();
+    Dude& c = Spawn();
+    manager.KillDude(b);  // dying when the level ends
+
+    manager.CompleteLevel();
+    EXPECT_EQ(spawns.completes, 1);
+    EXPECT_TRUE(manager.Dudes().empty());
+    EXPECT_TRUE(spawner.Dudes().empty());
+    EXPECT_EQ(pool.Returns(a), 1);
+    EXPECT_EQ(pool.Returns(c), 1);
+    EXPECT_EQ(spawns.spawned.Count(), 0u);  // no spawn reaches the manager any more
+
+    level.Cancel();  // the game flow cancels the level right after
+    scene.world.Step(2);
+    EXPECT_EQ(pool.Returns(b), 1);  // its death was cut short, but it is back
+    EXPECT_EQ(pool.Returns(a), 1);
+}
+
+}  // namespace
