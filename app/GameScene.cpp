@@ -1,6 +1,11 @@
 #include "app/GameScene.h"
 
+#include <algorithm>
+#include <system_error>
+
 #include <nlohmann/json.hpp>
+
+#include "effects/EffectTemplates.h"
 
 #include "engine/render/Camera.h"
 #include "engine/render/Shader.h"
@@ -8,14 +13,18 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TemplateLibrary.h"
-#include "foundation/TemplateReader.h"
+#include "foundation/BombsConfig.h"
+#include "foundation/DudesConfig.h"
 #include "foundation/PaintingsConfig.h"
+#include "foundation/TemplateReader.h"
+#include "game/dudes/DudeTemplates.h"
 #include "game/flow/GameInstaller.h"
 #include "game/flow/GizmosDrawer.h"
 #include "game/flow/TimeScaler.h"
 #include "game/paintings/PainterShaders.h"
 #include "game/paintings/Painting.h"
 #include "game/paintings/PaintingCanvasTemplate.h"
+#include "game/paintings/PaintingError.h"
 #include "game/paintings/PaintingLoader.h"
 
 namespace {
@@ -33,15 +42,55 @@ void BuildCamera(Engine::GameObject& root, const nlohmann::json& data, Engine::T
     camera.SetAsMain();
 }
 
+using PaintingList = std::vector<std::unique_ptr<CoreMechanic::Paintings::Painting>>;
+
+// The configured paintings, turned so that `start` comes first and the configured order goes on after it
+// (a folder that is not configured is loaded and put in front). Throws PaintingError for an unknown name.
+void StartOn(PaintingList& paintings, const std::vector<std::string>& names,
+             const CoreMechanic::Paintings::PaintingLoader& loader, const std::string& start) {
+    const auto folder = loader.PaintingsDir() / start;
+    std::error_code ec;
+    if (start.find('/') != std::string::npos || start == "." || start == ".." ||
+        !std::filesystem::is_regular_file(folder / CoreMechanic::Paintings::PaintingLoader::DescriptionFile, ec)) {
+        std::string known;
+        for (const std::string& name : names) {
+            known += (known.empty() ? "" : ", ") + name;
+        }
+        throw CoreMechanic::Paintings::PaintingError("--painting: no painting \"" + start + "\" in " +
+                                                     loader.PaintingsDir().string() + " (configured: " + known +
+                                                     ")");
+    }
+    const auto configured = std::find(names.begin(), names.end(), start);
+    if (configured != names.end()) {
+        std::rotate(paintings.begin(), paintings.begin() + (configured - names.begin()), paintings.end());
+    } else {
+        paintings.insert(paintings.begin(), loader.Load(start));
+    }
+}
+
+// The pools copy these templates only when the first dude or bomb appears: build each once now, so that
+// broken template data stops the start-up instead of a level.
+void CheckTemplate(Engine::TemplateLibrary& templates, Engine::Scene& scene, const std::string& name) {
+    scene.Destroy(templates.Build(name, scene, nullptr));
+}
+
 class RunningGame final : public GameScene {
 public:
     RunningGame(Engine::Scene& scene, Engine::Container& project, const std::filesystem::path& assets,
-                const GameConfigs& configs)
+                const GameConfigs& configs, const std::string& startPainting)
         : _templates(assets / "templates"), _container(&project) {
         _templates.Register("Camera", BuildCamera);
         CoreMechanic::Paintings::RegisterPaintingCanvasTemplate(_templates);
+        Corvane::Core::Effects::RegisterEffectTemplates(_templates);
+        CoreMechanic::Dudes::RegisterDudeTemplates(_templates);
 
-        _paintings = CoreMechanic::Paintings::PaintingLoader(assets / "paintings").LoadAll(configs.paintings);
+        const CoreMechanic::Paintings::PaintingLoader loader(assets / "paintings");
+        _paintings = loader.LoadAll(configs.paintings);
+        if (!startPainting.empty()) {
+            StartOn(_paintings, configs.paintings.PaintingNames(), loader, startPainting);
+        }
+        CheckTemplate(_templates, scene, configs.dudes.DudePrefab());
+        CheckTemplate(_templates, scene, configs.bombs.BombPrefab());
 
         Engine::GameObject& cameraObject = Engine::Instantiate(_templates, "MainCamera", scene, _container);
         scene.CreateGameObject("TimeScaler").AddComponent<CoreMechanic::TimeScaler>();
@@ -61,6 +110,7 @@ public:
         for (const auto& painting : _paintings) {
             settings.paintings.push_back(painting.get());
         }
+        settings.groundTemplate = "Ground";
         _installer = std::make_unique<CoreMechanic::GameInstaller>(_container, scene, _templates, std::move(settings));
         _installer->InstallBindings();
         _installer->Initialize();
@@ -73,7 +123,7 @@ public:
 
 private:
     Engine::TemplateLibrary _templates;
-    std::vector<std::unique_ptr<CoreMechanic::Paintings::Painting>> _paintings;
+    PaintingList _paintings;
     Engine::Container _container;
     std::unique_ptr<CoreMechanic::GameInstaller> _installer;
 };
@@ -81,6 +131,7 @@ private:
 }  // namespace
 
 std::unique_ptr<GameScene> StartGameScene(Engine::Scene& scene, Engine::Container& project,
-                                          const std::filesystem::path& assets, const GameConfigs& configs) {
-    return std::make_unique<RunningGame>(scene, project, assets, configs);
+                                          const std::filesystem::path& assets, const GameConfigs& configs,
+                                          const std::string& startPainting) {
+    return std::make_unique<RunningGame>(scene, project, assets, configs, startPainting);
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Configs {
@@ -35,7 +36,10 @@ public:
 };
 
 // Loads the paintings, builds the scene's camera and debug aids, installs the game's services into a
-// container under `project` and starts the level loop. Throws PaintingError, TemplateError, ConfigError
-// or GraphicsError on bad assets.
+// container under `project`, checks the dude and bomb templates and starts the level loop. A non-empty
+// `startPainting` names the folder under <assets>/paintings that this run starts on; the configured order
+// goes on from there. Throws PaintingError (also for an unknown `startPainting`), TemplateError,
+// ConfigError or GraphicsError on bad assets.
 std::unique_ptr<GameScene> StartGameScene(Engine::Scene& scene, Engine::Container& project,
-                                          const std::filesystem::path& assets, const GameConfigs& configs);
+                                          const std::filesystem::path& assets, const GameConfigs& configs,
+                                          const std::string& startPainting = {});

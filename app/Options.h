@@ -15,6 +15,7 @@ struct Options {
     std::string dataDir;
     std::string assetsDir;
     std::string screenshot;  // PNG of the last frame
+    std::string painting;    // the folder under <assets>/paintings to start on; empty: as progress says
     std::optional<int32_t> seed;
     bool reset = false;
     bool verbose = false;

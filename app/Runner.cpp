@@ -9,11 +9,13 @@
 #include "app/Options.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/glfw/GlfwWindow.h"
@@ -124,6 +126,10 @@ int Run(const Options& options) {
         TweenManager tweens;
         AudioSystem audioSystem(loop, *audio);
         loop.AddSystem(LoopPhase::Tweens, 0, [&tweens] { tweens.Update(Time::deltaTime()); });
+        loop.AddSystem(LoopPhase::Navigation, 0, [] { NavMeshAgent::StepAll(Time::deltaTime()); });
+        // Poses follow this frame's walk and triggers, and are done before the scene's LateUpdate, which
+        // runs first thing in its phase: hence later in Navigation.
+        loop.AddSystem(LoopPhase::Navigation, 10, [] { Animator::UpdateAll(Time::deltaTime()); });
         loop.AddSystem(LoopPhase::Particles, 0, [] { ParticleSystem::SimulateAll(Time::deltaTime()); });
         std::unique_ptr<RenderPipeline> pipeline;
         if (rendering) {
@@ -154,7 +160,8 @@ int Run(const Options& options) {
             } else {
                 game = StartGameScene(scene, project, assets,
                                       {configs->dudes, configs->bombs, configs->paintings, configs->environment,
-                                       configs->ui});
+                                       configs->ui},
+                                      options.painting);
             }
             if (pipeline) {
                 pipeline->Prepare(scene);  // compiles the shaders now: a broken one stops start-up

@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", options.screenshot, "PNG of the last frame");
     app.add_option("--data-dir", options.dataDir, "Where the store and logs live");
     app.add_option("--assets", options.assetsDir, "Where assets are read from")->check(CLI::ExistingDirectory);
+    app.add_option("--painting", options.painting,
+                   "Start this run on the painting in assets/paintings/NAME (progress is kept as usual)");
     app.add_option("--seed", options.seed, "Seed of the global random generator");
     app.add_flag("--reset", options.reset, "Delete saved progress first");
     app.add_flag("-v,--verbose", options.verbose, "Debug logging");

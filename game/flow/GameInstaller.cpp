@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "effects/EffectConfig.h"
+#include "effects/EffectInstaller.h"
 #include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Container.h"
@@ -14,6 +16,17 @@
 #include "foundation/PaintingsConfig.h"
 #include "foundation/UIConfig.h"
 #include "game/dudes/BehaviourProvider.h"
+#include "game/dudes/BombManager.h"
+#include "game/dudes/BombsPool.h"
+#include "game/dudes/DefaultSpawnBehaviour.h"
+#include "game/dudes/DefaultTaskGiver.h"
+#include "game/dudes/DudeManager.h"
+#include "game/dudes/DudeSpawner.h"
+#include "game/dudes/DudesPool.h"
+#include "game/dudes/PatrolTaskGiver.h"
+#include "game/dudes/TaskFactory.h"
+#include "game/dudes/TutorialSpawnBehaviour.h"
+#include "game/dudes/WarpWaveTaskGiver.h"
 #include "game/dudes/WaypointManager.h"
 #include "game/flow/Gameplay.h"
 #include "game/flow/ISoundPlayer.h"
@@ -33,7 +46,12 @@ GameInstaller::GameInstaller(Container& container, Engine::Scene& scene, Engine:
                              Settings settings)
     : _container(container), _scene(scene), _templates(templates), _settings(std::move(settings)) {}
 
-GameInstaller::~GameInstaller() = default;
+GameInstaller::~GameInstaller() {
+    // Effect references met after the scene is gone must not reach its container.
+    if (Corvane::Core::Effects::EffectConfig::FallbackContainer() == &_container) {
+        Corvane::Core::Effects::EffectConfig::SetFallbackContainer(nullptr);
+    }
+}
 
 bool GameInstaller::VibrationEnabled(const Engine::PlayerPrefs& prefs) { return prefs.GetInt(VibrationKey, 1) == 1; }
 
@@ -41,11 +59,14 @@ void GameInstaller::InstallBindings() {
     const Settings& s = _settings;
     if (!s.painterShaders || s.mainCamera == nullptr || s.environmentConfig == nullptr ||
         s.paintingsConfig == nullptr || s.dudesConfig == nullptr || s.bombsConfig == nullptr ||
-        s.uiConfig == nullptr || s.paintings.empty()) {
+        s.uiConfig == nullptr || s.paintings.empty() || s.groundTemplate.empty()) {
         throw std::invalid_argument("GameInstaller: a setting is missing");
     }
     // The scene's token: cancelled when the game scene unloads or the program quits.
     _sceneToken = _scene.GetCancellationTokenOnUnload();
+    // The effects first: the dudes' and bombs' effect references are served from them.
+    Corvane::Core::Effects::EffectInstaller::Install(_container, _templates, _scene);
+    Corvane::Core::Effects::EffectConfig::SetFallbackContainer(&_container);
     BindConfigs();
     BindTools();
     BindServices();
@@ -62,8 +83,19 @@ void GameInstaller::BindConfigs() {
 }
 
 void GameInstaller::BindTools() {
+    _container.BindInstance<Engine::CancellationToken>(_sceneToken);
     _container.BindInstance<Engine::Camera>(*_settings.mainCamera);
-    _container.Emplace<Engine::Instantiator>(_templates, _scene, _container);
+    auto& instantiator = _container.Emplace<Engine::Instantiator>(_templates, _scene, _container);
+    // What the dudes and bombs walk on, and what the spawn rays hit.
+    instantiator.Instantiate(_settings.groundTemplate);
+    _container.BindLazyAs<Dudes::DudesPool, Tools::IPool<Dudes::Dude>>([](Container& c) {
+        return std::make_unique<Dudes::DudesPool>(c.Resolve<Engine::Instantiator>(), c.Resolve<Configs::DudesConfig>());
+    });
+    _container.BindLazyAs<Dudes::BombsPool, Tools::IPool<Dudes::Bomb>>([](Container& c) {
+        auto& instantiator = c.Resolve<Engine::Instantiator>();
+        return std::make_unique<Dudes::BombsPool>(c.Resolve<Configs::BombsConfig>(), instantiator.scene(),
+                                                  instantiator.library());
+    });
 }
 
 void GameInstaller::BindServices() {
@@ -94,17 +126,44 @@ void GameInstaller::BindServices() {
     _container.BindLazy<Dudes::WaypointManager>([](Container& c) {
         return std::make_unique<Dudes::WaypointManager>(c.Resolve<Configs::DudesConfig>());
     });
-    // Until the dudes and bombs exist, levels start and end with nobody on the painting.
-    _container.BindLazyAs<Placeholders::NoBombs, Dudes::IBombManager>(
-        [](Container&) { return std::make_unique<Placeholders::NoBombs>(); });
-    _container.BindLazyAs<Placeholders::NoDudes, Dudes::IDudeManager>(
-        [](Container&) { return std::make_unique<Placeholders::NoDudes>(); });
-    _container.Emplace<Placeholders::NoSpawns>();
-    _container.Emplace<Placeholders::NoTasks>();
-    _container.BindLazy<Dudes::Behaviours::BehaviourProvider>([](Container& c) {
-        auto& spawns = c.Resolve<Placeholders::NoSpawns>();
-        auto& tasks = c.Resolve<Placeholders::NoTasks>();
-        return std::make_unique<Dudes::Behaviours::BehaviourProvider>(spawns, spawns, tasks, tasks, tasks);
+    using namespace Dudes;
+    using namespace Dudes::Behaviours;
+    _container.BindLazy<DudeSpawner>([](Container& c) {
+        return std::make_unique<DudeSpawner>(c.Resolve<Tools::IPool<Dude>>(), c.Resolve<Configs::DudesConfig>(),
+                                             c.Resolve<Engine::Camera>());
+    });
+    _container.BindLazyAs<BombManager, IBombManager>([](Container& c) {
+        return std::make_unique<BombManager>(c.Resolve<Configs::BombsConfig>(), c.Resolve<Tools::IPool<Bomb>>(),
+                                             c.Resolve<Engine::Camera>(), c.Resolve<WaypointManager>());
+    });
+    _container.BindLazyAs<DudeManager, IDudeManager>(
+        [](Container& c) { return std::make_unique<DudeManager>(c.Resolve<DudeSpawner>()); });
+    _container.BindLazy<TaskFactory>(
+        [](Container& c) { return std::make_unique<TaskFactory>(c.Resolve<Configs::DudesConfig>()); });
+    // The five behaviour objects the painting behaviours share.
+    _container.BindLazy<DefaultSpawnBehaviour>([](Container& c) {
+        return std::make_unique<DefaultSpawnBehaviour>(c.Resolve<Configs::DudesConfig>(), c.Resolve<DudeManager>(),
+                                                       c.Resolve<DudeSpawner>());
+    });
+    _container.BindLazy<TutorialSpawnBehaviour>([](Container& c) {
+        return std::make_unique<TutorialSpawnBehaviour>(c.Resolve<Configs::DudesConfig>(), c.Resolve<DudeManager>(),
+                                                        c.Resolve<DudeSpawner>(), c.Resolve<WaypointManager>());
+    });
+    _container.BindLazy<DefaultTaskGiver>([](Container& c) {
+        return std::make_unique<DefaultTaskGiver>(c.Resolve<Configs::DudesConfig>(), c.Resolve<DudeManager>(),
+                                                  c.Resolve<WaypointManager>(), c.Resolve<TaskFactory>());
+    });
+    _container.BindLazy<WarpWaveTaskGiver>([](Container& c) {
+        return std::make_unique<WarpWaveTaskGiver>(c.Resolve<TaskFactory>(), c.Resolve<WaypointManager>());
+    });
+    _container.BindLazy<PatrolTaskGiver>([](Container& c) {
+        return std::make_unique<PatrolTaskGiver>(c.Resolve<DudeManager>(), c.Resolve<TaskFactory>(),
+                                                 c.Resolve<WaypointManager>());
+    });
+    _container.BindLazy<BehaviourProvider>([](Container& c) {
+        return std::make_unique<BehaviourProvider>(c.Resolve<DefaultSpawnBehaviour>(),
+                                                   c.Resolve<TutorialSpawnBehaviour>(), c.Resolve<DefaultTaskGiver>(),
+                                                   c.Resolve<WarpWaveTaskGiver>(), c.Resolve<PatrolTaskGiver>());
     });
     _container.BindLazy<LevelManager>([](Container& c) {
         return std::make_unique<LevelManager>(c.Resolve<Dudes::IDudeManager>(), c.Resolve<Dudes::IBombManager>(),

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Cancellation.h"
@@ -42,8 +43,10 @@ public:
         Configs::DudesConfig* dudesConfig = nullptr;
         Configs::BombsConfig* bombsConfig = nullptr;
         Configs::UIConfig* uiConfig = nullptr;
-        // The configured paintings, loaded and checked, in configured order (owned by the caller).
+        // The configured paintings, loaded and checked, in the order to play them (owned by the caller).
         std::vector<Paintings::Painting*> paintings;
+        // The template of the ground the dudes and bombs walk on (made when the bindings are installed).
+        std::string groundTemplate;
     };
 
     // "Vibration": 1 (or absent) means haptics on, anything else off.
@@ -55,8 +58,9 @@ public:
     GameInstaller(const GameInstaller&) = delete;
     GameInstaller& operator=(const GameInstaller&) = delete;
 
-    // Binds everything, then makes the eager services (the level loop and its whole graph among them).
-    // Throws std::invalid_argument when a setting is missing.
+    // Installs the effects, makes the ground, binds everything, then makes the eager services (the level
+    // loop and its whole graph among them). Throws std::invalid_argument when a setting is missing and
+    // Engine::TemplateError for a broken template.
     void InstallBindings();
     // The start-up: haptics from the player's setting, the UI root, and the level loop (not awaited).
     void Initialize();

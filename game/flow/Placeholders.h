@@ -1,14 +1,10 @@
 #pragma once
 
-// What the game scene runs with where its dudes, bombs and screen panels are not in the game yet: each
-// does nothing visible and keeps what it is told, so the level loop runs as it will with the real ones.
-// Each goes when the real part is bound in GameInstaller.
+// What the game scene runs with where its screen panels are not in the game yet: they show nothing and
+// keep what they are told, so the level loop runs as it will with the real ones. They go when the real
+// panels are bound in GameInstaller.
 
 #include "engine/core/Event.h"
-#include "game/dudes/IBombManager.h"
-#include "game/dudes/IDudeManager.h"
-#include "game/dudes/ISpawnBehaviour.h"
-#include "game/dudes/ITaskGiver.h"
 #include "game/ui/IUIFactory.h"
 #include "game/ui/Interfaces/ILevelUI.h"
 #include "game/ui/Interfaces/INextButton.h"
@@ -17,36 +13,6 @@
 #include "game/ui/Interfaces/ISettingsUI.h"
 
 namespace CoreMechanic::Placeholders {
-
-class NoDudes final : public Dudes::IDudeManager {
-public:
-    void BeginLevel(const Dudes::Behaviours::Behaviour&, const std::vector<Engine::Color>&,
-                    Engine::CancellationToken) override {}
-    void CompleteLevel() override {}
-};
-
-class NoBombs final : public Dudes::IBombManager {
-public:
-    void BeginLevel(Engine::CancellationToken) override {}
-    void CompleteLevel() override {}
-};
-
-class NoSpawns final : public Dudes::Behaviours::ISpawnBehaviour {
-public:
-    Engine::Event<Dudes::Dude&>& DudeSpawned() override { return _spawned; }
-    void BeginLevel(const std::vector<Engine::Color>&, Engine::CancellationToken) override {}
-    void CompleteLevel() override { _spawned.Clear(); }
-
-private:
-    Engine::Event<Dudes::Dude&> _spawned;
-};
-
-class NoTasks final : public Dudes::Behaviours::ITaskGiver {
-public:
-    void BeginLevel(Engine::CancellationToken) override {}
-    void GiveDefaultTask(Dudes::Dude&) override {}
-    void GiveTask(Dudes::Dude&) override {}
-};
 
 // Panels that show nothing: they keep their state and raise their events as the real ones do.
 class SilentPanels final : public GameUI::IUIFactory {
