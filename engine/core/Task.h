@@ -83,7 +83,8 @@ class TaskPromise;
 // resumes the awaiter in the phase where it ends, and rethrows its failure there. Move-only.
 //
 // Dropping a Task whose body still runs detaches it (as Forget() does): the frame lives on, owned by the
-// scheduler, and a failure goes to the handler for unobserved failures.
+// scheduler, and a failure goes to the handler for unobserved failures. The one exception is a Task whose
+// awaiter is destroyed while suspended on it: its frame is destroyed too, before the awaiter's own locals.
 template <class T = void>
 class [[nodiscard]] Task {
 public:
@@ -144,6 +145,11 @@ private:
             if (failure) {
                 detail::ReportUnobserved(failure);
             }
+        } else if (p._continuation) {
+            // The coroutine awaiting this one is being torn down while suspended on it (a frame destroyed
+            // mid-await, as at shutdown). The body may refer to that coroutine's locals and parameters, so
+            // it goes down first, as a call stack unwinds, rather than living on detached.
+            _handle.destroy();
         } else {
             p.Detach(_handle);
         }

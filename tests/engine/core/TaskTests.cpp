@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -296,6 +297,44 @@ TEST_F(TaskTest, SchedulerDestroysSuspendedDetachedFramesAndTheirChildren) {
         inner.RunFrame(Frame);
     }
     EXPECT_EQ(alive, 0);
+}
+
+// A child's clean-up may use what its awaiter owns (a task object passed in by value, say): when the
+// scheduler tears both down, the child must go first, while the awaiter's parameters still live.
+struct OwnedByParent {
+    explicit OwnedByParent(std::vector<std::string>* l) : log(l) {}
+    std::vector<std::string>* log;
+    bool alive = true;
+    ~OwnedByParent() {
+        alive = false;
+        log->push_back("parent's object freed");
+    }
+};
+
+struct CleanUp {
+    OwnedByParent* owner;
+    std::vector<std::string>* log;
+    ~CleanUp() { log->push_back(owner->alive ? "child cleaned up, object alive" : "child cleaned up too late"); }
+};
+
+Task<> ChildUsingParentsObject(OwnedByParent* owner, std::vector<std::string>* log) {
+    CleanUp cleanUp{owner, log};
+    co_await Delay(100.0);
+}
+
+Task<> ParentOwningObject(std::unique_ptr<OwnedByParent> owned) {
+    co_await ChildUsingParentsObject(owned.get(), owned->log);
+}
+
+TEST_F(TaskTest, TearingDownAnAwaiterDestroysTheAwaitedChildFirst) {
+    std::vector<std::string> log;
+    {
+        PlayerLoop inner;
+        ParentOwningObject(std::make_unique<OwnedByParent>(&log)).Forget();
+        inner.RunFrame(Frame);
+        inner.Tasks().DestroyDetached();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"child cleaned up, object alive", "parent's object freed"}));
 }
 
 TEST_F(TaskTest, DeepSynchronousChainsDoNotOverflowTheStack) {
