@@ -255,12 +255,12 @@ private:
 
 // The distinct colours of the mask's pixels that have some alpha, sorted (packed RGBA).
 std::vector<uint32_t> RegionColors(const Engine::Texture2D& mask) {
+    // Regions are flat runs of one colour: keeping only where the colour changes leaves a short list to sort.
     std::vector<uint32_t> colors;
-    colors.reserve(static_cast<size_t>(mask.width()) * static_cast<size_t>(mask.height()));
     for (int y = 0; y < mask.height(); ++y) {
         for (int x = 0; x < mask.width(); ++x) {
             Engine::Color32 c = Engine::Color32::FromColor(mask.GetPixel(x, y));
-            if (c.a != 0) {
+            if (c.a != 0 && (colors.empty() || colors.back() != Pack(c))) {
                 colors.push_back(Pack(c));
             }
         }

@@ -56,6 +56,41 @@ grep -q 'no display' "$work/err" || fail "no display message: $(cat "$work/err")
 "$bin" --window 12x34x --frames 1 >/dev/null 2>&1
 [ $? -eq 2 ] || fail "bad --window did not exit 2"
 
+# A run that stops while the dudes walk, die and are spawned ends well (their tasks are torn down first).
+for frames in 45 400; do
+  "$bin" --headless --no-render --frames $frames --seed 1 --painting apple_tree --data-dir "$work/walk" --reset \
+    --assets "$assets" >/dev/null 2>"$work/err" || fail "dudes run of $frames frames exited $?: $(tail -3 "$work/err")"
+done
+
+"$bin" --headless --no-render --frames 1 --painting no_such_painting --data-dir "$work/data" --assets "$assets" \
+  >/dev/null 2>"$work/err"
+status=$?
+[ $status -eq 2 ] || fail "unknown --painting exited $status, not 2"
+grep -q 'no painting "no_such_painting"' "$work/err" || fail "unknown --painting message: $(cat "$work/err")"
+
+# Broken dude and effect templates stop the start-up, naming the file and the field.
+rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
+sed -i 's/"speed": *[0-9.]*/"speed": "fast"/' "$work/assets/templates/Dude.json"
+"$bin" --headless --no-render --frames 1 --data-dir "$work/data" --assets "$work/assets" >/dev/null 2>"$work/err"
+status=$?
+[ $status -eq 2 ] || fail "bad dude template exited $status, not 2"
+grep -q 'Dude.json: agent.speed' "$work/err" || fail "bad dude template message: $(cat "$work/err")"
+
+rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
+sed -i '0,/"duration": *[0-9.]*/s//"duration": "long"/' "$work/assets/templates/Prefabs/Effects/DudeDeath.json"
+"$bin" --headless --no-render --frames 1 --data-dir "$work/data" --assets "$work/assets" >/dev/null 2>"$work/err"
+status=$?
+[ $status -eq 2 ] || fail "bad effect template exited $status, not 2"
+grep -q 'DudeDeath.json: .*duration' "$work/err" || fail "bad effect template message: $(cat "$work/err")"
+
+# A missing effect is warned about once, and the game goes on without it.
+rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
+rm "$work/assets/templates/Prefabs/Effects/Footprint.json"
+"$bin" --headless --no-render --frames 400 --seed 1 --painting apple_tree --data-dir "$work/walk" --reset \
+  --assets "$work/assets" >"$work/out" 2>&1 || fail "run without the footprint effect exited $?"
+[ "$(grep -c 'Effect prefab not found: Prefabs/Effects/Footprint' "$work/out")" = 1 ] \
+  || fail "missing effect not warned about exactly once: $(grep -c 'not found' "$work/out")"
+
 # A store that is not a database is moved aside, and the run goes on.
 mkdir -p "$work/bad"
 head -c 2048 /dev/urandom >"$work/bad/prefs.sqlite3"
