@@ -1,7 +1,5 @@
 #include "game/dudes/DefaultSpawnBehaviour.h"
 
-#include <utility>
-
 #include "engine/core/Awaitables.h"
 #include "engine/core/Random.h"
 #include "foundation/DudesConfig.h"
@@ -20,7 +18,9 @@ DefaultSpawnBehaviour::~DefaultSpawnBehaviour() { StopListening(); }
 void DefaultSpawnBehaviour::BeginLevel(const std::vector<Engine::Color>& colors, Engine::CancellationToken ct) {
     StopListening();
     _killedSubscription = _dudeManager.DudeKilled().Subscribe([this](Dude& dude) { OnDudeKilled(dude); });
-    _ct = std::move(ct);
+    _levelSpawns.Cancel();  // a level that was never completed takes its spawns with it
+    _levelSpawns = Engine::CancellationTokenSource::CreateLinkedTokenSource(ct);
+    _ct = _levelSpawns.Token();
     _pendingSpawns = 0;
     // The first dudes come quicker than the replacements.
     const glm::vec2 delay = _config.DudeDelay();
@@ -30,6 +30,8 @@ void DefaultSpawnBehaviour::BeginLevel(const std::vector<Engine::Color>& colors,
 void DefaultSpawnBehaviour::CompleteLevel() {
     _dudeSpawned.Clear();
     StopListening();
+    // Spawns still waiting end at their next check, with no dude made.
+    _levelSpawns.Cancel();
 }
 
 void DefaultSpawnBehaviour::Spawn(glm::vec2 delay) {
@@ -44,7 +46,7 @@ void DefaultSpawnBehaviour::SpawnCount(glm::vec2 delay, int count) {
 
 Engine::Task<> DefaultSpawnBehaviour::InstantiateDudeAsync(glm::vec2 delay, Engine::CancellationToken ct) {
     ++_pendingSpawns;
-    // A cancelled wait ends the spawn here; the next level start resets the count.
+    // A cancelled wait ends the spawn here, its count still raised; the next level start resets it.
     co_await Engine::Delay(Engine::Random::Range(delay.x, delay.y), ct);
     Dude& dude = _spawner.SpawnDude();
     --_pendingSpawns;

@@ -23,7 +23,8 @@ class DudeSpawner;
 namespace CoreMechanic::Dudes::Behaviours {
 
 // A level starts with one dude per palette colour; after that each death tops the level up to MaxDudes,
-// counting the spawns under way. Every spawn waits its own random delay.
+// counting the spawns under way. Every spawn waits its own random delay, and ends with the level's token
+// or when the level completes, whichever comes first.
 class DefaultSpawnBehaviour : public ISpawnBehaviour {
 public:
     DefaultSpawnBehaviour(const Configs::DudesConfig& config, DudeManager& dudeManager, DudeSpawner& spawner);
@@ -45,6 +46,7 @@ protected:
     Engine::Task<> InstantiateDudeAsync(glm::vec2 delay, Engine::CancellationToken ct);
 
     DudeManager& dudeManager() const { return _dudeManager; }
+    // The level's token, also cancelled by CompleteLevel.
     const Engine::CancellationToken& ct() const { return _ct; }
 
 private:
@@ -59,6 +61,9 @@ private:
     DudeSpawner& _spawner;
     int32_t _pendingSpawns = 0;
     Engine::Event<Dude&>::Id _killedSubscription = 0;
+    // Linked to the level's token; cancelled when the level completes, because a restart cancels the
+    // level's token only after washing the canvas, and a spawn in between would leave a dude nobody drives.
+    Engine::CancellationTokenSource _levelSpawns;
 };
 
 }  // namespace CoreMechanic::Dudes::Behaviours

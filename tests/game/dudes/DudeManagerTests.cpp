@@ -10,6 +10,8 @@
 #include "foundation/RandomFixture.h"
 #include "game/dudes/DefaultTaskGiver.h"
 #include "game/dudes/DudeSpawner.h"
+#include "game/dudes/TaskFactory.h"
+#include "game/dudes/WarpWaveTaskGiver.h"
 #include "game/dudes/WaypointManager.h"
 
 namespace {
@@ -114,6 +116,29 @@ TEST_F(DudeManagerTest, EachWalkCarriesThePriorityOfItsMoment) {
     EXPECT_EQ(prioritiesOf(a), (std::vector<int>{2, 2}));  // a dying dude is given nothing more
     EXPECT_EQ(prioritiesOf(b), (std::vector<int>{3, 3, 2}));
     EXPECT_EQ(prioritiesOf(c), (std::vector<int>{4, 4, 3}));
+}
+
+TEST_F(DudeManagerTest, ATutorialDudeStandsAtTheCentreOfItsBlobInTheFrameOfItsSpawnAndWaves) {
+    WaypointManager waypoints{config};
+    const Waypoint green{{1.25f, 0.0f, 2.75f}, 0.8f, Green};
+    waypoints.SetWaypoints({Waypoint{{-3, 0, 0}, 0.5f, Red}, green});
+    CoreMechanic::Dudes::TaskFactory factory{config};
+    CoreMechanic::Dudes::Behaviours::WarpWaveTaskGiver tasks{factory, waypoints};
+    Begin(tasks);
+
+    // A dude as the spawner hands it out, at the edge of the view; the real tasks need its animator.
+    Dude& dude = MakeDude(scene.world.scene, "Tutor", {.agent = false, .animator = true});
+    dude.SetColor(Green);
+    dude.transform().SetPosition({-6.0f, 0.0f, 1.0f});
+    spawns.spawned.Invoke(dude);
+    EXPECT_EQ(dude.transform().position(), green.Center);
+
+    // The warp is over at once; the wave that follows keeps it there until it dies.
+    scene.world.Step(120);
+    EXPECT_EQ(dude.transform().position(), green.Center);
+    EXPECT_TRUE(dude.DudeAnimator().GetTrigger("wave"));
+    EXPECT_FALSE(dude.DudeAnimator().GetTrigger("completed"));  // the wave is still going
+    EXPECT_EQ(manager.Dudes(), (std::vector<Dude*>{&dude}));
 }
 
 TEST_F(DudeManagerTest, ATappedDudeLeavesTheListBeforeItsDeathIsAnnounced) {

@@ -116,25 +116,37 @@ TEST_F(SpawnBehaviourTest, TheTutorialKeepsOneDudePerWaypointStillToVisit) {
 }
 
 TEST_F(SpawnBehaviourTest, SpawnsStillWaitingWhenTheLevelEndsNeverComeAndTheCountStartsAfresh) {
-    SpawnRig rig(6);
-    rig.Begin(rig.defaultSpawns, Palette);
-    rig.scene.world.Step(1);
-    ASSERT_EQ(rig.defaultSpawns.PendingSpawns(), 4);
+    // A won level is cancelled right after it completes; a restart first washes the canvas, so its token
+    // is cancelled only after every delay has run out.
+    for (const bool cancelAtOnce : {true, false}) {
+        SCOPED_TRACE(cancelAtOnce ? "won" : "restarted");
+        SpawnRig rig(6);
+        rig.Begin(rig.defaultSpawns, Palette);
+        rig.scene.world.Step(1);
+        ASSERT_EQ(rig.defaultSpawns.PendingSpawns(), 4);
 
-    rig.manager.CompleteLevel();
-    rig.level.Cancel();
-    rig.scene.world.Step(SpawnFrames);
-    EXPECT_EQ(rig.pool.made, 0);
-    EXPECT_EQ(rig.Live(), 0);
-    EXPECT_EQ(rig.giver.log, (std::vector<std::string>{"begin"}));
-    EXPECT_EQ(rig.defaultSpawns.DudeSpawned().Count(), 0u);
+        rig.manager.CompleteLevel();
+        if (cancelAtOnce) {
+            rig.level.Cancel();
+        }
+        rig.scene.world.Step(SpawnFrames);
+        rig.level.Cancel();
+        rig.scene.world.Step(1);
+        EXPECT_EQ(rig.pool.made, 0);
+        EXPECT_TRUE(rig.spawner.Dudes().empty());  // no stray dude left standing at the edge
+        EXPECT_EQ(rig.Live(), 0);
+        EXPECT_EQ(rig.giver.log, (std::vector<std::string>{"begin"}));
+        EXPECT_EQ(rig.defaultSpawns.DudeSpawned().Count(), 0u);
 
-    // The next level counts only its own spawns.
-    Engine::CancellationTokenSource next;
-    rig.manager.BeginLevel(Behaviour{&rig.giver, &rig.defaultSpawns, false}, {Palette[0], Palette[1]}, next.Token());
-    EXPECT_EQ(rig.defaultSpawns.PendingSpawns(), 2);
-    rig.scene.world.Step(SpawnFrames);
-    EXPECT_EQ(rig.Live(), 2);
+        // The next level counts only its own spawns.
+        Engine::CancellationTokenSource next;
+        rig.manager.BeginLevel(Behaviour{&rig.giver, &rig.defaultSpawns, false}, {Palette[0], Palette[1]},
+                               next.Token());
+        EXPECT_EQ(rig.defaultSpawns.PendingSpawns(), 2);
+        rig.scene.world.Step(SpawnFrames);
+        EXPECT_EQ(rig.Live(), 2);
+        EXPECT_EQ(rig.spawner.Dudes().size(), 2u);
+    }
 }
 
 }  // namespace
