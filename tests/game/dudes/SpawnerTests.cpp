@@ -1,5 +1,8 @@
 #include "game/dudes/DudeSpawner.h"
 
+#include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -156,6 +159,98 @@ TEST_F(SpawnerTest, KilledDudesLeaveAtOnceAndGoBackAfterTheirDeath) {
 
     spawner.CompleteLevel();  // nobody left: nothing happens
     EXPECT_EQ(pool.returns.size(), 3u);
+}
+
+// A walk that lasts a few frames and counts the cancellations that neither its level nor a death of its dude
+// explains: those would come from the clean-up of a task of an earlier life of a recycled copy.
+struct Soak {
+    std::set<int> dying;  // lives whose death has begun
+    int unexplained = 0;
+};
+
+class SoakTask : public IDudeTask {
+public:
+    SoakTask(Soak& soak, int life, Engine::CancellationToken level, int frames)
+        : _soak(soak), _life(life), _level(std::move(level)), _frames(frames) {}
+
+    Engine::Task<> Execute(Engine::CancellationToken ct) override {
+        try {
+            for (int i = 0; i < _frames; ++i) {
+                co_await Engine::NextFrame(ct);
+            }
+        } catch (const Engine::OperationCanceledException&) {
+            if (!_level.IsCancellationRequested() && !_soak.dying.contains(_life)) {
+                ++_soak.unexplained;
+            }
+            throw;
+        }
+    }
+
+private:
+    Soak& _soak;
+    int _life;
+    Engine::CancellationToken _level;
+    int _frames;
+};
+
+TEST_F(SpawnerTest, LevelAfterLevelOfDeathsEveryCopyComesBackOnceAndNoneIsLeftOut) {
+    Soak soak;
+    std::map<Dude*, int> lives;
+    int life = 0;
+    // Gives each dude walk after walk while its level runs, as a task giver does.
+    std::function<void(Dude&, int, Engine::CancellationToken)> walk = [&](Dude& dude, int id,
+                                                                          Engine::CancellationToken level) {
+        dude.Execute(std::make_unique<SoakTask>(soak, id, level, 1 + id % 3), level).Forget();
+    };
+
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        Engine::CancellationTokenSource level;
+        spawner.BeginLevel({A, B, C});
+        // Spawned in the frame of the last level's sweep: the copies still have that level's clean-up ahead.
+        std::vector<std::pair<Dude*, int>> spawned;
+        for (int i = 0; i < 5; ++i) {
+            Dude& dude = spawner.SpawnDude();
+            const int id = life++;
+            ++lives[&dude];
+            spawned.emplace_back(&dude, id);
+            const Engine::CancellationToken token = level.Token();
+            dude.TaskCompleted().Subscribe([&walk, id, token](Dude& done) {
+                if (!token.IsCancellationRequested()) {
+                    walk(done, id, token);
+                }
+            });
+            walk(dude, id, token);
+        }
+        scene.world.Step(2 + round % 3);
+
+        // Two are tapped: one dies in full, one is still dying when the level ends.
+        for (const int i : {1, 3}) {
+            soak.dying.insert(spawned[i].second);
+            spawner.KillDude(*spawned[i].first, level.Token());
+        }
+        scene.world.Step(2);
+        DeathAnimator(*spawned[1].first).Finish();
+        scene.world.Step(1);
+        EXPECT_TRUE(DeathAnimator(*spawned[3].first).IsPlaying());
+
+        // The level ends as the game ends it: the sweep, then the token.
+        for (const auto& [dude, id] : spawned) {
+            soak.dying.insert(id);
+        }
+        spawner.CompleteLevel();
+        level.Cancel();
+    }
+    scene.world.Step(3);
+
+    EXPECT_EQ(soak.unexplained, 0);
+    EXPECT_EQ(life, 60);
+    EXPECT_LE(pool.made, 10);  // copies are reused
+    for (const auto& [dude, count] : lives) {
+        EXPECT_EQ(pool.Returns(*dude), count) << dude->gameObject().name();
+        EXPECT_FALSE(dude->gameObject().activeSelf()) << dude->gameObject().name();
+        EXPECT_FALSE(DeathAnimator(*dude).IsPlaying()) << dude->gameObject().name();
+    }
 }
 
 }  // namespace
