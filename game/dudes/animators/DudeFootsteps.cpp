@@ -56,8 +56,11 @@ Engine::Task<> DudeFootsteps::FootstepRun(Engine::CancellationToken ct) {
     while (IsPlaying()) {
         bool cancelled = false;
         try {
-            co_await Engine::WaitUntil([this] { return Engine::Time::time() >= _nextStep - TimeTolerance; },
-                                       lifetime.Token());
+            // Checked once per frame, from the next one on: after a long frame the footprints that fell
+            // behind follow one per frame rather than all at once.
+            do {
+                co_await Engine::NextFrame(lifetime.Token());
+            } while (Engine::Time::time() < _nextStep - TimeTolerance);
         } catch (const Engine::OperationCanceledException&) {
             cancelled = true;
         }

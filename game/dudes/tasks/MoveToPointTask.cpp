@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Awaitables.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/scene/GameObject.h"
 #include "foundation/DudesConfig.h"
 #include "foundation/ExecuteAnyway.h"
 #include "game/dudes/Dude.h"
@@ -16,7 +17,8 @@ MoveToPointTask::MoveToPointTask(const Configs::DudesConfig& dudesConfig, Dude& 
       _runAnimators(dude.RunAnimators()),
       _dudesConfig(dudesConfig),
       _point(point),
-      _priority(priority) {}
+      _priority(priority),
+      _dudeGone(dude.gameObject().GetCancellationTokenOnDestroy()) {}
 
 int MoveToPointTask::RunTrigger() {
     static const int id = Engine::Animator::StringToHash("run");
@@ -36,6 +38,10 @@ Engine::Task<> MoveToPointTask::Execute(Engine::CancellationToken ct) {
         animator->BeginAnimate(ct);
     }
     Tools::ExecuteAnyway endAnimators([this] {
+        // A dude destroyed mid-walk cancels the walk a frame later, when its animators are freed.
+        if (_dudeGone.IsCancellationRequested()) {
+            return;
+        }
         for (Animators::DudeAnimator* animator : _runAnimators) {
             animator->EndAnimate();
         }

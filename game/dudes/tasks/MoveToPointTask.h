@@ -40,6 +40,8 @@ private:
     const Configs::DudesConfig& _dudesConfig;
     glm::vec3 _point;
     int _priority;
+    // Cancelled once the dude's object is gone: its run animators went with it.
+    Engine::CancellationToken _dudeGone;
 };
 
 }  // namespace CoreMechanic::Dudes::Tasks

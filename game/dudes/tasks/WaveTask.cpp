@@ -43,6 +43,14 @@ Engine::Tween TurnTowards(Engine::Transform& target, const glm::vec3& point, flo
                                              duration);
     return Engine::LinkTo(tween, target.gameObject());
 }
+
+// Puts the model back as it was. Takes no task: the tilt-back tween may outlive the task that made it (its
+// frame destroyed at shutdown), and the tween dies with the model, so the model is there whenever it runs.
+void Reset(Engine::Tween tilt, Engine::Transform& model, const glm::vec3& rotation) {
+    // A wave cut short inside the tilt would otherwise tilt the model again after the reset.
+    tilt.Kill();
+    model.SetLocalEulerAngles(rotation);
+}
 }  // namespace
 
 WaveTask::WaveTask(const Configs::DudesConfig& dudesConfig, Dude& dude)
@@ -51,7 +59,8 @@ WaveTask::WaveTask(const Configs::DudesConfig& dudesConfig, Dude& dude)
       _animator(dude.DudeAnimator()),
       _dudesConfig(dudesConfig),
       _cameraPosition(CameraPoint),
-      _defaultRotation(_model.localEulerAngles()) {}
+      _defaultRotation(_model.localEulerAngles()),
+      _modelGone(_model.gameObject().GetCancellationTokenOnDestroy()) {}
 
 int WaveTask::WaveTrigger() {
     static const int id = Engine::Animator::StringToHash("wave");
@@ -65,7 +74,10 @@ Engine::Task<> WaveTask::Execute(Engine::CancellationToken ct) {
     _tilt = Engine::DOLocalRotate(_model, TiltAngles, TiltTime);
     co_await WaitForCompletion(ct);
     Engine::Tween back = Engine::DOLocalRotate(_model, _defaultRotation, TiltBackTime);
-    back.OnComplete([this] { ResetModel(); }).OnKill([this] { ResetModel(); });
+    auto resetByTween = [tilt = _tilt, model = &_model, rotation = _defaultRotation] {
+        Reset(tilt, *model, rotation);
+    };
+    back.OnComplete(resetByTween).OnKill(resetByTween);
     co_await Engine::ToTask(back, ct);
 }
 
@@ -75,8 +87,13 @@ Engine::Task<> WaveTask::WaitForCompletion(Engine::CancellationToken ct) {
 }
 
 Engine::Task<> WaveTask::RotateToCamera(Engine::CancellationToken ct) {
+    const glm::vec3 offset = _cameraPosition - _transform.position();
+    if (glm::dot(offset, offset) < 1e-12f) {
+        // Standing on the point: there is no way to turn, and normalizing would give NaN, an endless delay.
+        co_return;
+    }
     const glm::vec3 facing = glm::normalize(_transform.forward());
-    const glm::vec3 toCamera = glm::normalize(_cameraPosition - _transform.position());
+    const glm::vec3 toCamera = glm::normalize(offset);
     const float turn = 1.0f - std::max(glm::dot(facing, toCamera), 0.0f);
     if (std::abs(turn) < FacingThreshold) {
         co_return;
@@ -87,9 +104,9 @@ Engine::Task<> WaveTask::RotateToCamera(Engine::CancellationToken ct) {
 }
 
 void WaveTask::ResetModel() {
-    // A wave cut short inside the tilt would otherwise tilt the model again after the reset.
-    _tilt.Kill();
-    _model.SetLocalEulerAngles(_defaultRotation);
+    if (!_modelGone.IsCancellationRequested()) {
+        Reset(_tilt, _model, _defaultRotation);
+    }
 }
 
 }  // namespace CoreMechanic::Dudes::Tasks

@@ -43,6 +43,8 @@ private:
     glm::vec3 _cameraPosition;
     glm::vec3 _defaultRotation;
     Engine::Tween _tilt;
+    // Cancelled once the model's object is gone: a wave cancelled by that must leave it alone.
+    Engine::CancellationToken _modelGone;
 };
 
 }  // namespace CoreMechanic::Dudes::Tasks

@@ -156,6 +156,22 @@ TEST_F(DudeFootstepsTest, StepsEveryStepTimeAlternatingFeetFromARandomOne) {
     EXPECT_EQ(firstFeet, (std::set<int>{0, 1}));
 }
 
+TEST_F(DudeFootstepsTest, AfterALongFrameTheFootprintsCatchUpOnTheFollowingFrames) {
+    steps->stepTime = 0.05f;
+    Engine::CancellationTokenSource cts;
+    steps->BeginAnimate(cts.Token());
+    const int64_t begun = Engine::Time::frameCount();
+    world.loop.RunFrame(0.1);  // two steps' worth in one frame
+    world.Step(4);
+    // The schedule keeps its own beat: the step missed in the long frame follows on the next one, and
+    // the one after comes on time (0.15 s), not a full step after the late footprint.
+    ASSERT_EQ(g_plays.size(), 3u);
+    EXPECT_EQ(g_plays[0].frame, begun + 1);
+    EXPECT_EQ(g_plays[1].frame, begun + 2);
+    EXPECT_EQ(g_plays[2].frame, begun + 4);
+    cts.Cancel();
+}
+
 TEST_F(DudeFootstepsTest, FootprintTakesTheDudesColourAndTheRootsYawInRadians) {
     body->SetColor(Engine::Color(0.2f, 0.6f, 0.9f, 1.0f));
     dude.transform().SetEulerAngles({0.0f, 90.0f, 0.0f});

@@ -34,10 +34,15 @@ public:
     }
     void EndAnimate() override {
         ++ends;
+        if (endLog != nullptr) {
+            ++*endLog;
+        }
         SetIsPlaying(false);
     }
     int begins = 0;
     int ends = 0;
+    // Counts the ends outside the component too, for tests that destroy it.
+    int* endLog = nullptr;
 };
 
 inline Configs::DudesConfig MakeConfig(const std::string& overrides) {
