@@ -29,12 +29,18 @@ EffectManager& EffectConfig::GetEffectManager() {
 }
 
 EffectPlayer* EffectConfig::CurrentEffectPlayer() const {
-    return m_currentDestroyed.IsCancellationRequested() ? nullptr : m_currentEffectPlayer;
+    if (m_currentEffectPlayer == nullptr || m_currentDestroyed.IsCancellationRequested()) {
+        return nullptr;
+    }
+    // A copy that ended went back to the pool; once replayed it belongs to whoever asked for it, and
+    // stopping it from here would cut their effect short.
+    return m_currentEffectPlayer->PlayCount() == m_currentPlay ? m_currentEffectPlayer : nullptr;
 }
 
 void EffectConfig::Remember(EffectPlayer* player) {
     m_currentEffectPlayer = player;
     m_currentDestroyed = player != nullptr ? player->DestroyedToken() : Engine::CancellationToken();
+    m_currentPlay = player != nullptr ? player->PlayCount() : 0;
 }
 
 EffectPlayer* EffectConfig::PlayEffectInPos() {

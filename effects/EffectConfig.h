@@ -43,7 +43,8 @@ public:
     void SetEffectName(std::string name) { m_effectName = std::move(name); }
     Engine::Transform* Parent() const { return m_parent; }
     void SetParent(Engine::Transform* parent) { m_parent = parent; }
-    // The copy this reference started last; null once it was stopped, faded, forgotten or destroyed.
+    // The copy this reference started last; null once it was stopped, faded, forgotten or destroyed, and
+    // once the registry has played it again for someone else (it is no longer this reference's to stop).
     EffectPlayer* CurrentEffectPlayer() const;
 
     // The project-wide lookup for references whose owner was never injected.
@@ -58,6 +59,7 @@ private:
     Engine::Transform* m_parent = nullptr;
     EffectPlayer* m_currentEffectPlayer = nullptr;
     Engine::CancellationToken m_currentDestroyed;  // the remembered copy's: cancelled once it is gone
+    unsigned m_currentPlay = 0;                    // the remembered copy's PlayCount when this reference played it
 
     static inline Engine::Container* s_fallbackContainer = nullptr;
 };

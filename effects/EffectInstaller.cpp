@@ -21,6 +21,7 @@ Effects& EffectInstaller::Install(Engine::Container& container, Engine::Template
     container.BindInstance<Effects>(*effects);
     // Eager: the static effects are copied now, not on the first play.
     container.Emplace<EffectManager>(*effects).Init();
+    effects->CheckTemplates();
     return *effects;
 }
 

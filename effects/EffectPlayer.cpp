@@ -14,6 +14,7 @@ EffectPlayer::~EffectPlayer() {
 
 void EffectPlayer::Play(Engine::Transform* parent, glm::vec3 position, glm::quat rotation) {
     SetIsPlaying(true);
+    ++m_playCount;
     Engine::Transform& self = transform();
     if (parent != nullptr && parent != self.parent()) {
         self.SetParent(parent, false);

@@ -39,6 +39,9 @@ public:
     virtual void Fade();
 
     bool IsFading() const { return m_fade != nullptr; }
+    // Counts the plays: a reference that remembers a copy tells by it whether the copy has been played
+    // again since (by the registry's recycling, for someone else).
+    unsigned PlayCount() const { return m_playCount; }
     // Cancelled when the player goes: references that remember a copy test it instead of a dangling pointer.
     Engine::CancellationToken DestroyedToken() const { return m_destroyed.Token(); }
 
@@ -57,6 +60,7 @@ private:
     void RaiseDestroyed();
 
     bool m_isPlaying = false;
+    unsigned m_playCount = 0;
     bool m_destroyRaised = false;
     // The running fade: cancelling it ends the routine at its next wait.
     std::unique_ptr<Engine::CancellationTokenSource> m_fade;

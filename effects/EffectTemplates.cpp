@@ -378,6 +378,9 @@ void BuildEffects(Engine::GameObject& root, const json& data, Engine::TemplateLi
     auto& effects = root.AddComponent<Effects>();
     effects.SetTemplates(context.library);
     effects.SetEffectsPath(f.Text("effectsPath", effects.EffectsPath()));
+    if (!f.Has("effects")) {
+        f.Fail("effects", "missing");  // a registry that knows no effect is a broken template, not an empty one
+    }
     std::set<std::string> names;
     for (size_t i = 0, n = f.ArraySize("effects"); i < n; ++i) {
         const Fields e = f.Element("effects", i);
@@ -395,25 +398,20 @@ void BuildEffects(Engine::GameObject& root, const json& data, Engine::TemplateLi
     }
 }
 
-}  // namespace
-
-void BuildParticleEffect(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
-    const Fields f(data, context.file, "");
+void ParticleEffect(Engine::GameObject& root, const Fields& f, Engine::Scene& scene) {
     auto& player = root.AddComponent<ParticlePlayer>();
-    BuildEmitters(root, f, root, context.scene);
+    BuildEmitters(root, f, root, scene);
     player.CollectParticles();
     if (player.Particles().empty()) {
         f.Fail("system", "a particle effect needs at least one emitter (\"system\" or \"children\")");
     }
 }
 
-void BuildAudioEffect(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
-    const Fields f(data, context.file, "");
+void AudioEffect(Engine::GameObject& root, const Fields& f) {
     auto& player = root.AddComponent<AudioPlayer>();
     auto& source = root.AddComponent<Engine::AudioSource>();
-    if (f.Has("clip")) {
-        source.SetClip(&Assets(root).Clip(f, "clip"));
-    }
+    // A sound effect without its sound would play silence and end unseen.
+    source.SetClip(&Assets(root).Clip(f, "clip"));
     source.SetVolume(f.NumberIn("volume", 1.0f, 0.0f, 1.0f));
     source.SetPitch(f.NumberAtLeast("pitch", 1.0f, 0.01f));
     source.SetLoop(f.Flag("loop", false));
@@ -422,16 +420,26 @@ void BuildAudioEffect(Engine::GameObject& root, const json& data, Engine::Templa
     player.SetFadeRealTime(f.Flag("fadeRealTime", player.FadeRealTime()));
 }
 
+}  // namespace
+
+void BuildParticleEffect(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
+    ParticleEffect(root, Fields(data, context.file, ""), context.scene);
+}
+
+void BuildAudioEffect(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
+    AudioEffect(root, Fields(data, context.file, ""));
+}
+
 void BuildCompositeEffect(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
     const Fields f(data, context.file, "");
     // First on the object: the registry takes the top object's first player.
     auto& composite = root.AddComponent<CompositePlayer>();
     // The parts share the object, so playing each with the composite's place puts them all there.
     if (f.Has("particle")) {
-        BuildParticleEffect(root, f.At("particle"), context);
+        ParticleEffect(root, f.Child("particle"), context.scene);
     }
     if (f.Has("audio")) {
-        BuildAudioEffect(root, f.At("audio"), context);
+        AudioEffect(root, f.Child("audio"));
     }
     composite.CollectPlayers();
     if (composite.Players().empty()) {

@@ -88,6 +88,22 @@ void Effects::CreateStaticEffects() {
     }
 }
 
+void Effects::CheckTemplates() {
+    for (const auto& property : m_effectsProperties) {
+        const std::string name = m_effectsPath + property->EffectName();
+        const Pool* pool = FindCreatedEffectProperty(property->EffectName());
+        if ((pool != nullptr && !pool->players.empty()) || m_templates == nullptr || !m_templates->Exists(name)) {
+            continue;  // copied already, or missing: that is warned about on the first request
+        }
+        Engine::GameObject& trial = m_templates->Build(name, gameObject().scene(), &transform());
+        const bool hasPlayer = trial.GetComponent<EffectPlayer>() != nullptr;
+        gameObject().scene().Destroy(trial);
+        if (!hasPlayer) {
+            throw Engine::TemplateError(m_templates->FileOf(name).string() + ": the top object has no effect player");
+        }
+    }
+}
+
 Effects::Pool* Effects::FindCreatedEffectProperty(const std::string& name) {
     for (Pool& pool : m_createdEffects) {
         if (pool.property->EffectName() == name) {
@@ -119,6 +135,10 @@ EffectPlayer* Effects::GetEffectFromPool(const std::string& targetName, std::vec
             list.push_back(player);
         } else if (player->IsPlaying()) {
             player->Stop();  // recycled: it comes back to us first
+        } else if (Contains(m_activeEffects, player)) {
+            // Finished but not swept yet, perhaps still under the parent it played under: take it back
+            // (without stopping it) so that a play without a parent places it under us, not there.
+            OnEffectEnded(*player);
         }
         effects = &list;
         return player;

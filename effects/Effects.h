@@ -39,6 +39,9 @@ public:
 
     // Copies every static effect's StaticCount copies.
     void CreateStaticEffects();
+    // Builds one throw-away copy of every other effect whose template exists, so that broken template data
+    // stops the start-up rather than the first play. Throws Engine::TemplateError naming file and field.
+    void CheckTemplates();
     // An idle copy of the effect, a new one, or (at the cap) the least recently started one, stopped first.
     // `effects` is set to that effect's list of copies. Null (with a warning) for a name that no property
     // carries or whose template is missing.

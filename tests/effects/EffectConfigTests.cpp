@@ -79,6 +79,28 @@ TEST_F(EffectConfigTest, ReplayStopsTheFirstCopyBeforeTheSecondStarts) {
     EXPECT_EQ(second->ended, 2) << "nothing is remembered any more";
 }
 
+TEST_F(EffectConfigTest, CopyReplayedForAnotherReferenceIsNoLongerOursToStop) {
+    EffectConfig mine = Reference("Pop");
+    EffectConfig theirs = Reference("Pop");
+    auto* copy = dynamic_cast<ScriptedPlayer*>(mine.PlayEffectInPos());
+    ASSERT_NE(copy, nullptr);
+    copy->Finish();
+    world.Step();  // returned to the pool
+    ASSERT_EQ(theirs.PlayEffectInPos(), copy) << "the idle copy serves the next request";
+    const int endedBefore = copy->ended;
+
+    EXPECT_FALSE(mine.IsPlaying());
+    EXPECT_EQ(mine.CurrentEffectPlayer(), nullptr);
+    mine.StopEffect();
+    mine.FadeEffect();
+    EffectPlayer* next = mine.PlayEffectInPos();
+    EXPECT_NE(next, copy);
+    EXPECT_EQ(copy->ended, endedBefore) << "their effect is not cut short";
+    EXPECT_TRUE(copy->IsPlaying());
+    EXPECT_TRUE(theirs.IsPlaying());
+    EXPECT_EQ(theirs.CurrentEffectPlayer(), copy);
+}
+
 TEST_F(EffectConfigTest, EmptyNamePlaysNothingAndKeepsTheRememberedCopy) {
     EffectConfig config = Reference("Pop");
     EffectPlayer* copy = config.PlayEffectInPos();

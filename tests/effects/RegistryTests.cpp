@@ -101,6 +101,25 @@ TEST_F(RegistryTest, SweepReturnsEveryFinishedCopyInTheSameFrame) {
     EXPECT_TRUE(registry->ActiveEffects().empty());
 }
 
+TEST_F(RegistryTest, FinishedCopyNotYetSweptIsTakenBackBeforeItPlaysWithoutAParent) {
+    WriteScripted("Pop");
+    MakeRegistry(json::array({{{"effectName", "Pop"}, {"maxCount", 2}}}));
+    Engine::GameObject& holder = world.scene.CreateGameObject("holder");
+    holder.transform().SetPosition({0, 0, 5});
+    ScriptedPlayer* copy = Play("Pop", {1, 0, 0}, &holder.transform());
+    copy->Finish();  // the sweep has not seen it yet
+
+    EXPECT_EQ(Play("Pop", {2, 0, 0}), copy) << "the idle copy is reused";
+    EXPECT_EQ(copy->ended, 0) << "a copy that is not playing is not stopped";
+    EXPECT_EQ(copy->transform().parent(), &registry->transform()) << "not left under the old parent";
+    EXPECT_EQ(copy->transform().position(), glm::vec3(2, 0, 0));
+    EXPECT_TRUE(copy->gameObject().activeSelf());
+    EXPECT_EQ(registry->ActiveEffects(), (std::vector<EffectPlayer*>{copy})) << "listed once";
+    world.Step();
+    EXPECT_TRUE(copy->IsPlaying());
+    EXPECT_EQ(registry->ActiveEffects().size(), 1u);
+}
+
 TEST_F(RegistryTest, OneShotParticleCopyIsReturnedTheFrameAfterItsLastParticleDies) {
     folder.Write("Prefabs/Effects/Burst",
                  {{"builder", "ParticleEffect"},
