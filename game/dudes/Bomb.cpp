@@ -32,7 +32,7 @@ glm::vec3 Bomb::Position() const { return transform().position(); }
 glm::vec3 Bomb::Direction() const { return transform().forward(); }
 
 ClickHandleStrategy Bomb::Handle(const Engine::Color& blobColor) {
-    return blobColor.a != 0.0f ? ClickHandleStrategy::ClearBlob : ClickHandleStrategy::None;
+    return blobColor.a != 0.0f && !_hiding ? ClickHandleStrategy::ClearBlob : ClickHandleStrategy::None;
 }
 
 void Bomb::MoveToPoint(glm::vec3 point, Engine::CancellationToken ct) {
@@ -86,12 +86,14 @@ void Bomb::Kill(std::function<void()> onComplete) {
 
 void Bomb::Hide(std::function<void()> onComplete) {
     ResetCallbacks();
+    _hiding = true;
     Engine::Tween shrink = Engine::DOScale(transform(), glm::vec3(0.0f), HideDuration);
     if (!scaleCurve.Keys().empty()) {
         shrink.SetEase(scaleCurve);
     }
     shrink.OnComplete([this, onComplete = std::move(onComplete)] {
         transform().SetLocalScale(glm::vec3(1.0f));
+        _hiding = false;
         if (onComplete) {
             onComplete();
         }

@@ -58,7 +58,8 @@ public:
     Engine::Color Color() const override { return Engine::Color{0.0f, 0.0f, 0.0f, 0.0f}; }
     glm::vec3 Position() const override;
     glm::vec3 Direction() const override;
-    // Wants the blob under it washed white; nothing where there is no blob (alpha 0).
+    // Wants the blob under it washed white; nothing where there is no blob (alpha 0), nor while it shrinks
+    // away: it is leaving a finished (or abandoned) painting and must not spoil it any more.
     ClickHandleStrategy Handle(const Engine::Color& blobColor) override;
 
     // The rolling visual model: the first child of the bomb's transform (null if it has none).
@@ -80,6 +81,8 @@ private:
     std::function<void()> _onHandled = [] {};
     // Each new roll (or a departure) ends the one before: a pooled bomb sent out again never rolls twice.
     uint64_t _roll = 0;
+    // From Hide until its shrink has ended.
+    bool _hiding = false;
 };
 
 }  // namespace CoreMechanic::Dudes

@@ -36,6 +36,10 @@ void BombManager::BeginLevel(Engine::CancellationToken ct) {
 }
 
 void BombManager::CompleteLevel() {
+    // Ends the emission and every roll at their next wait; the source stays, cancelled, until the next level.
+    if (_cts) {
+        _cts->Cancel();
+    }
     for (Bomb* bomb : _bombs) {
         bomb->Hide([this, bomb] { _bombsPool.Return(bomb); });
     }

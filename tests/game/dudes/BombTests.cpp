@@ -12,15 +12,22 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "effects/EffectConfig.h"
+#include "effects/EffectManager.h"
+#include "effects/EffectProperty.h"
+#include "effects/Effects.h"
+#include "effects/ParticlePlayer.h"
 #include "engine/core/Cancellation.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshSurface.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/physics/PlaneCollider.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Container.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TemplateLibrary.h"
 #include "foundation/BombsConfig.h"
@@ -61,7 +68,9 @@ float AngleBetween(const glm::quat& a, const glm::quat& b) {
 }
 
 // A level's ground (walkable, and hit by the spawn rays), a camera looking down at it, two waypoints, and
-// a bomb template like the game's: agent, collider on the tappable layer, the model as first child.
+// a bomb template like the game's: agent, collider on the tappable layer, the model as first child, and an
+// explosion ("BombBang", one emitter) that reaches the effect registry the way the game's plain copies do,
+// through the fallback container.
 struct BombTest : ::testing::Test {
     static std::filesystem::path Dir() {
         return std::filesystem::temp_directory_path() / ("pd-bombs-" + std::to_string(::getpid()));
@@ -73,6 +82,12 @@ struct BombTest : ::testing::Test {
         Engine::Random::InitState(4242);
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "Bomb.json") << R"({"builder": "TestBomb"})";
+        std::filesystem::create_directories(dir / "Fx");
+        std::ofstream(dir / "Fx" / "BombBang.json") << R"({"builder": "TestParticles"})";
+        templates.Register("TestParticles", [](GameObject& root, const nlohmann::json&, Engine::TemplateLibrary::Context&) {
+            root.AddComponent<Engine::ParticleSystem>();
+            root.AddComponent<Corvane::Core::Effects::ParticlePlayer>().CollectParticles();
+        });
         templates.Register("TestBomb", [](GameObject& root, const nlohmann::json&, Engine::TemplateLibrary::Context& c) {
             root.SetLayer(8);
             auto& agent = root.AddComponent<Engine::NavMeshAgent>();
@@ -83,8 +98,19 @@ struct BombTest : ::testing::Test {
             bomb.agent = &agent;
             bomb.speedMultiplier = SpeedMultiplier;
             bomb.scaleCurve = Engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
+            bomb.effect = Corvane::Core::Effects::EffectConfig("BombBang", &root.transform());
             c.scene.CreateGameObject("Model", &root.transform());
         });
+
+        GameObject& registry = world.scene.CreateGameObject("Effects");
+        effects = &registry.AddComponent<Corvane::Core::Effects::Effects>();
+        effects->SetTemplates(templates);
+        effects->SetEffectsPath("Fx/");
+        effects->EffectsProperties().push_back(std::make_unique<Corvane::Core::Effects::EffectProperty>("BombBang", 2));
+        effectManager = std::make_unique<Corvane::Core::Effects::EffectManager>(*effects);
+        effectManager->Init();
+        effectsContainer.BindInstance(*effectManager);
+        Corvane::Core::Effects::EffectConfig::SetFallbackContainer(&effectsContainer);
 
         GameObject& ground = world.scene.CreateGameObject("Ground");
         ground.AddComponent<Engine::NavMeshSurface>().size = glm::vec2(60.0f, 60.0f);
@@ -97,7 +123,10 @@ struct BombTest : ::testing::Test {
 
         waypoints.SetWaypoints({Waypoint{{2, 0, 1}, 0.5f, Red}, Waypoint{{-2, 0, 2}, 0.5f, Green}});
     }
-    ~BombTest() override { std::filesystem::remove_all(dir); }
+    ~BombTest() override {
+        Corvane::Core::Effects::EffectConfig::SetFallbackContainer(nullptr);
+        std::filesystem::remove_all(dir);
+    }
 
     void MakeManager(float delay, int maxBombs) {
         bombsConfig = std::make_unique<Configs::BombsConfig>(MakeBombsConfig(delay, maxBombs));
@@ -126,6 +155,9 @@ struct BombTest : ::testing::Test {
     TestWorld world;
     Engine::TemplateLibrary templates{Dir()};
     Engine::Camera* camera = nullptr;
+    Corvane::Core::Effects::Effects* effects = nullptr;
+    std::unique_ptr<Corvane::Core::Effects::EffectManager> effectManager;
+    Engine::Container effectsContainer;
     Configs::DudesConfig dudesConfig = MakeDudesConfig();
     WaypointManager waypoints{dudesConfig};
     Engine::CancellationTokenSource level;
@@ -201,8 +233,16 @@ TEST_P(BombTapTest, TapClearsTheBlobAndSendsTheBombBackToThePool) {
     }
     ASSERT_EQ(waypoints.VisitedWaypoints().size(), visited ? 1u : 0u);
     ASSERT_EQ(waypoints.CorrectWaypointCount(), visited ? 1 : 0);
+    world.Step(30);  // rolling somewhere inside the view
+    const glm::vec3 tappedAt = bomb.Position();
+    ASSERT_TRUE(effects->CopiesOf("BombBang").empty());
 
     TapClear(bomb, Red);
+
+    // It explodes where it was tapped.
+    ASSERT_EQ(effects->ActiveEffects().size(), 1u);
+    const glm::vec3 bang = effects->ActiveEffects().front()->transform().position();
+    EXPECT_LT(glm::distance(bang, tappedAt), 1e-4f) << bang.x << " " << bang.z;
 
     EXPECT_TRUE(waypoints.VisitedWaypoints().empty());
     ASSERT_EQ(waypoints.NotVisitedWaypoints().size(), 2u);
@@ -233,10 +273,20 @@ TEST_F(BombTest, CompletionShrinksEveryBombAwayAndStopsTheEmission) {
 
     manager->CompleteLevel();
     EXPECT_TRUE(manager->Bombs().empty());
-    world.Step(6);  // 0.1 s of 0.2, linear curve
+    world.Step(1);
+    std::vector<glm::quat> turned;
     for (Bomb* bomb : rolling) {
-        EXPECT_TRUE(bomb->gameObject().activeSelf());
-        EXPECT_NEAR(bomb->transform().localScale().x, 0.5f, 0.02f);
+        turned.push_back(bomb->Model()->localRotation());
+    }
+    world.Step(5);  // 0.1 s of 0.2, linear curve
+    for (size_t i = 0; i < rolling.size(); ++i) {
+        Bomb& bomb = *rolling[i];
+        EXPECT_TRUE(bomb.gameObject().activeSelf());
+        EXPECT_NEAR(bomb.transform().localScale().x, 0.5f, 0.02f);
+        EXPECT_LT(AngleBetween(bomb.Model()->localRotation(), turned[i]), 1e-4f) << "the roll goes on";
+        EXPECT_EQ(bomb.WaypointReached().Count(), 0u);
+        // A bomb on its way out of a finished painting spoils nothing more.
+        EXPECT_EQ(bomb.Handle(Red), ClickHandleStrategy::None);
     }
     world.Step(7);
     for (Bomb* bomb : rolling) {
@@ -245,17 +295,20 @@ TEST_F(BombTest, CompletionShrinksEveryBombAwayAndStopsTheEmission) {
     }
     EXPECT_EQ(pool->IdleCount(), 2u);
 
-    manager->CompleteLevel();  // leaving the level finds nothing more to hide
-    world.Step(300);
+    world.Step(300);  // five more emission marks pass
     EXPECT_TRUE(manager->Bombs().empty());
     EXPECT_EQ(ActiveCopies(), 0);
     EXPECT_EQ(pool->IdleCount(), 2u);
 
-    // The next level emits afresh, with fresh handlers.
+    manager->CompleteLevel();  // leaving the level finds nothing more to hide
+    EXPECT_EQ(pool->IdleCount(), 2u);
+
+    // The next level emits afresh: fresh handlers, and taps count again.
     manager->BeginLevel(level.Token());
     world.Step(60);
     ASSERT_EQ(manager->Bombs().size(), 1u);
     EXPECT_EQ(manager->Bombs()[0]->WaypointReached().Count(), 1u);
+    EXPECT_EQ(manager->Bombs()[0]->Handle(Red), ClickHandleStrategy::ClearBlob);
 }
 
 TEST_F(BombTest, LeavingTheLevelTokenEndsTheEmission) {

@@ -12,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TemplateLibrary.h"
 #include "game/dudes/Dude.h"
@@ -85,6 +86,19 @@ TEST_F(ExplosionTest, ParticlesExplodeTheDudesTheyHitAndNoOthers) {
     EXPECT_EQ(hit, 1);  // one burst reaches it in one frame: one message, one death
     EXPECT_EQ(beside, 0);
     EXPECT_EQ(otherLayer, 0);
+
+    // Under something on the same layer that is no dude (another bomb, say) the particles stop there and
+    // nothing else happens.
+    GameObject& crate = world.scene.CreateGameObject("Crate");
+    crate.SetLayer(8);
+    crate.transform().SetPosition(glm::vec3(6.0f, 2.0f, 0.0f));
+    crate.AddComponent<Engine::SphereCollider>().SetRadius(0.5f);
+    player->Play(nullptr, glm::vec3(6.0f, 0.0f, 0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    world.Step(30);  // 0.5 s: long enough to reach the crate, well short of the particles' 1.5 s
+    const auto* system = effect.GetComponent<Engine::ParticleSystem>();
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->particleCount(), 0) << "the burst never reached the crate";
+    EXPECT_EQ(hit + beside + otherLayer, 1);
 }
 
 }  // namespace
