@@ -17,7 +17,9 @@ constexpr glm::vec3 EffectAngles{-45.0f, 0.0f, 0.0f};
 }  // namespace
 
 EndlessWaveTask::EndlessWaveTask(const Configs::DudesConfig& dudesConfig, Dude& dude)
-    : WaveTask(dudesConfig, dude), _effect(dude.TapEffect()) {}
+    : WaveTask(dudesConfig, dude),
+      _effect(dude.TapEffect()),
+      _dudeGone(dude.gameObject().GetCancellationTokenOnDestroy()) {}
 
 Engine::Task<> EndlessWaveTask::Execute(Engine::CancellationToken ct) {
     // Several tutorial dudes start together: the delay keeps them from waving in step.
@@ -26,9 +28,11 @@ Engine::Task<> EndlessWaveTask::Execute(Engine::CancellationToken ct) {
     if (player != nullptr) {
         player->transform().SetEulerAngles(EffectAngles);
     }
-    Tools::ExecuteAnyway stopEffect([player] {
-        if (player != nullptr) {
-            player->Stop();
+    // Through the reference, which stops the copy only while it is still ours: the registry may have handed
+    // a finished copy to another waving dude.
+    Tools::ExecuteAnyway stopEffect([this] {
+        if (!_dudeGone.IsCancellationRequested()) {
+            _effect.StopEffect();
         }
     });
     co_await WaveTask::Execute(ct);

@@ -21,6 +21,8 @@ protected:
 
 private:
     Corvane::Core::Effects::EffectConfig& _effect;
+    // Cancelled once the dude's object is gone, and its effect reference with it.
+    Engine::CancellationToken _dudeGone;
 };
 
 }  // namespace CoreMechanic::Dudes::Tasks
