@@ -262,15 +262,17 @@ bool Animator::TryTransition() {
 }
 
 void Animator::EvaluateBlended(std::vector<PartPose>& out) {
-    _bound->EvaluateState(_state, _stateTime, out);
     if (!IsInTransition()) {
+        _bound->EvaluateState(_state, _stateTime, out);
         return;
     }
+    // The source first: `out` may be the frozen source itself (a fade interrupted again).
     if (_fromState >= 0) {
         _bound->EvaluateState(_fromState, _fromTime, _scratch);
     } else {
         _scratch = _fromPose;
     }
+    _bound->EvaluateState(_state, _stateTime, out);
     const float w = _blendTime / _blendDuration;
     for (size_t i = 0; i < out.size(); ++i) {
         out[i] = PartPose::Lerp(_scratch[i], out[i], w);

@@ -16,6 +16,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Intersections.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PlaneCollider.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
@@ -70,12 +71,14 @@ struct Target {
     glm::mat4 fromWorld{1.0f};  // box
 };
 
-// The frame's targets per scene, gathered at the first colliding system of that scene.
+// The frame's targets per scene, gathered at the first colliding system of that scene. The entries and
+// their lists are kept from frame to frame (only `used` is reset), so a warm frame allocates nothing.
 struct SceneTargets {
-    const Scene* scene;
+    const Scene* scene = nullptr;
     std::vector<Target> targets;
 };
 std::vector<SceneTargets> g_targets;
+size_t g_targetsUsed = 0;
 
 struct Message {
     ParticleSystem* system;
@@ -224,26 +227,31 @@ Target MakeTarget(Collider& collider) {
     return t;
 }
 
-// Live, solid colliders of the scene (triggers only detect). Physics keeps its list to itself, so the
-// scene is walked once a frame, and only when some system collides.
+// Live, solid colliders of the scene (triggers only detect) that are not on their way out, read once a frame
+// and only when some system collides.
 const std::vector<Target>& TargetsOf(const Scene& scene) {
-    for (const SceneTargets& entry : g_targets) {
-        if (entry.scene == &scene) {
-            return entry.targets;
+    for (size_t i = 0; i < g_targetsUsed; ++i) {
+        if (g_targets[i].scene == &scene) {
+            return g_targets[i].targets;
         }
     }
-    std::vector<Collider*> found;
-    for (GameObject* root : scene.RootObjects()) {
-        root->GetComponentsInChildren<Collider>(found, false);
+    if (g_targetsUsed == g_targets.size()) {
+        g_targets.emplace_back();
     }
-    SceneTargets entry{&scene, {}};
-    for (Collider* collider : found) {
-        if (collider->isActiveAndEnabled() && !collider->isTrigger()) {
+    SceneTargets& entry = g_targets[g_targetsUsed++];
+    entry.scene = &scene;
+    entry.targets.clear();
+    for (Collider* collider : Physics::LiveColliders()) {
+        const GameObject& object = collider->gameObject();
+        if (!collider->isTrigger() && &object.scene() == &scene && !object.IsDestroyed()) {
             entry.targets.push_back(MakeTarget(*collider));
         }
     }
-    g_targets.push_back(std::move(entry));
-    return g_targets.back().targets;
+    return entry.targets;
+}
+
+void ForgetTargets() {
+    g_targetsUsed = 0;
 }
 
 // A particle of radius `r` swept from `a` to `b` against everything within `reach` of the segment p..q
@@ -377,6 +385,16 @@ void QueueMessage(ParticleSystem& system, const Collider& collider) {
 // Handlers may disable or destroy anything, and may step systems themselves (queueing more).
 void DeliverMessages() {
     std::vector<Message> batch;
+    // The queue's storage goes back to it afterwards, so the next frame's messages need no allocation.
+    struct GiveBack {
+        std::vector<Message>& batch;
+        ~GiveBack() {
+            if (g_messages.empty() && batch.capacity() > g_messages.capacity()) {
+                batch.clear();
+                g_messages.swap(batch);
+            }
+        }
+    } giveBack{batch};
     while (!g_messages.empty()) {
         batch.swap(g_messages);
         for (const Message& m : batch) {
@@ -512,7 +530,7 @@ void ParticleSystem::Simulate(float deltaTime) {
     Collide();
     if (!g_inFrame) {
         // Stepped on its own: it delivers its own messages.
-        g_targets.clear();
+        ForgetTargets();
         DeliverMessages();
     }
 }
@@ -605,8 +623,16 @@ void ParticleSystem::Emit(float deltaTime, const Emitter& emitter) {
                 from = 0.0;
             }
         }
-        std::stable_sort(g_births.begin(), g_births.end(),
-                         [](const Birth& x, const Birth& y) { return x.at < y.at; });
+        // In time order, keeping the order of equal times; an insertion sort, since the list is mostly in
+        // order already and std::stable_sort takes a buffer from the heap.
+        for (size_t i = 1; i < g_births.size(); ++i) {
+            const Birth birth = g_births[i];
+            size_t k = i;
+            for (; k > 0 && birth.at < g_births[k - 1].at; --k) {
+                g_births[k] = g_births[k - 1];
+            }
+            g_births[k] = birth;
+        }
     }
 
     for (const Birth& birth : g_births) {
@@ -726,7 +752,7 @@ void ParticleSystem::SimulateAll(float deltaTime) {
         ~EndFrame() {
             g_walk = {};
             g_inFrame = false;
-            g_targets.clear();
+            ForgetTargets();
         }
     } endFrame;
 
@@ -738,12 +764,14 @@ void ParticleSystem::SimulateAll(float deltaTime) {
         }
     }
     g_walk = {};
-    g_targets.clear();
+    ForgetTargets();
 
     DeliverMessages();
 
     // Stop actions last, each on a system still enabled and still finished when its turn comes.
-    std::vector<ParticleSystem*> finished;
+    // Kept between frames; a stop action cannot come back here (SimulateAll refuses to nest).
+    static std::vector<ParticleSystem*> finished;
+    finished.clear();
     for (ParticleSystem* system : g_systems) {
         if (system->_finishPending && !system->isPlaying()) {
             finished.push_back(system);

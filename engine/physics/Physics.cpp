@@ -36,6 +36,10 @@ size_t Physics::ColliderCount() {
     return Colliders().size();
 }
 
+std::span<Collider* const> Physics::LiveColliders() {
+    return Colliders();
+}
+
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
                       QueryTriggerInteraction triggers) {
     const bool seeTriggers = triggers == QueryTriggerInteraction::Collide ||

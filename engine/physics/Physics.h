@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <span>
 
 #include "engine/math/Ray.h"
 #include "engine/physics/RaycastHit.h"
@@ -38,6 +39,8 @@ public:
     static void SetQueriesHitTriggers(bool hit) { s_queriesHitTriggers = hit; }
 
     static size_t ColliderCount();
+    // Every live collider, in the order they became live (particle collisions read them each frame).
+    static std::span<Collider* const> LiveColliders();
 
 private:
     friend class Collider;

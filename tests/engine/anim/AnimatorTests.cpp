@@ -155,6 +155,22 @@ TEST_F(AnimatorTest, CrossFadeMidpointLiesBetweenThePosesAndAnInterruptionFadesO
     EXPECT_FALSE(animator.IsInTransition());
     EXPECT_NEAR(ArmX(), 4.0f, 1e-5f);
     EXPECT_LT(AngleBetween(arm.localRotation(), armRest.rotation), 0.01f);
+
+    // Interrupted twice in a row (a walk that ends at once, then the next): each fade goes on from where
+    // the parts stand, the second one too.
+    animator.SetTrigger("run");
+    animator.Update(0.0f);
+    animator.Update(0.1f);
+    ASSERT_NEAR(ArmX(), 2.5f, 1e-5f);
+    animator.SetTrigger("wave");
+    animator.Update(0.0f);
+    animator.Update(0.1f);
+    ASSERT_NEAR(ArmX(), 3.25f, 1e-5f);
+    animator.SetTrigger("run");
+    animator.Update(0.0f);
+    EXPECT_NEAR(ArmX(), 3.25f, 1e-5f);
+    animator.Update(0.1f);
+    EXPECT_NEAR(ArmX(), 3.25f + 0.5f * (1.0f - 3.25f), 1e-5f);
 }
 
 TEST_F(AnimatorTest, DisablingRestoresTheRestPoseAndEnablingStartsAfresh) {

@@ -275,6 +275,30 @@ TEST_F(ParticleCollisionTest, OnlyMaskedLayersAreHitAndLifetimeLossCanKill) {
     EXPECT_NEAR(ParticlesOf(ps).at(0).remainingLifetime, 10.0f - 4.0f / 60.0f - 5.0f, 1e-4f) << "no collisions";
 }
 
+TEST_F(ParticleCollisionTest, CollidersOfOtherScenesTriggersAndObjectsOnTheirWayOutAreNotHit) {
+    Scene loading(world.loop, "Loading");  // another scene loaded beside the game's
+    GameObject& elsewhere = loading.CreateGameObject("elsewhere");
+    elsewhere.SetLayer(Tappable);
+    elsewhere.AddComponent<SphereCollider>();
+    AddCollider<SphereCollider>("trigger", {3.0f, 0.0f, 0.0f}).SetIsTrigger(true);
+    SphereCollider& going = AddCollider<SphereCollider>("going", {6.0f, 0.0f, 0.0f});
+    AddCollider<SphereCollider>("dude", {9.0f, 0.0f, 0.0f});
+    ParticleSystem& ps = AddEmitter("explosion");
+    ps.collision.lifetimeLoss = 0.5f;
+    const std::vector<Particle> four = {At({0.0f, 0.0f, 0.0f}), At({3.0f, 0.0f, 0.0f}), At({6.0f, 0.0f, 0.0f}),
+                                        At({9.0f, 0.0f, 0.0f})};
+    ps.SetParticles(four);
+    GameObject::Destroy(going.gameObject());  // goes at the end of this frame
+    world.Step();
+    EXPECT_EQ(Recorder(ps).hits, std::vector<std::string>{"dude"});
+    const std::vector<Particle> left = ParticlesOf(ps);
+    ASSERT_EQ(left.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(left[i].remainingLifetime, 10.0f - 1.0f / 60.0f, 1e-4f) << "particle " << i << " was not hit";
+    }
+    EXPECT_NEAR(left[3].remainingLifetime, 10.0f - 1.0f / 60.0f - 5.0f, 1e-4f) << "the dude's was";
+}
+
 TEST_F(ParticleCollisionTest, EachLiveComponentGetsOneMessagePerColliderEachFrameAfterEverySystemStepped) {
     AddCollider<SphereCollider>("a", {0.0f, 0.0f, 0.0f});
     SphereCollider& b = AddCollider<SphereCollider>("b", {3.0f, 0.0f, 0.0f});
