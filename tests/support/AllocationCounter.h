@@ -15,8 +15,20 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
+// Every other plain form too: one left to the runtime (std::stable_sort's nothrow buffer, say) would hand
+// memory from its own allocator to the std::free below, which AddressSanitizer reports as a mismatch.
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++g_heapAllocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 // True when allocations really reach the counter (so a zero count means something).
 inline bool AllocationCounterInstalled() {
