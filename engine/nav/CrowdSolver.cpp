@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include <glm/geometric.hpp>
 
@@ -16,6 +15,8 @@ constexpr float Epsilon = 1e-5f;
 // The speed limit enters the program as this many tangents of the speed circle (within 2% of it); the
 // result is clamped to the exact circle afterwards.
 constexpr int SpeedSides = 16;
+// The share of the way out of an overlap that an agent takes against a less important one.
+constexpr float ContactShare = 0.5f;
 // How far a blocked agent leans its preferred velocity to its right, as a share of that velocity.
 constexpr float KeepRight = 0.15f;
 
@@ -160,32 +161,44 @@ glm::vec2 CrowdSolver::Steer(const Agent& agent) {
 
 void CrowdSolver::Solve(std::span<const Agent> agents, float deltaTime, bool avoidance,
                         std::span<glm::vec2> result) {
-    for (size_t i = 0; i < agents.size(); ++i) {
-        if (agents[i].frozen) {
-            result[i] = glm::vec2(0.0f);
-        } else if (avoidance && deltaTime > 0.0f) {
-            result[i] = Avoid(agents, i, deltaTime);
-        } else {
-            result[i] = Steer(agents[i]);
+    if (!avoidance || !(deltaTime > 0.0f)) {
+        for (size_t i = 0; i < agents.size(); ++i) {
+            result[i] = agents[i].frozen ? glm::vec2(0.0f) : Steer(agents[i]);
         }
+        return;
+    }
+    // The most important first: whoever gives way to an agent then sees the velocity that agent really
+    // takes this step, not the one it had (a stable sort keeps the given order among equals).
+    _order.resize(agents.size());
+    for (size_t i = 0; i < agents.size(); ++i) {
+        _order[i] = i;
+    }
+    std::stable_sort(_order.begin(), _order.end(),
+                     [agents](size_t x, size_t y) { return agents[x].priority < agents[y].priority; });
+    for (size_t i : _order) {
+        result[i] = agents[i].frozen ? glm::vec2(0.0f) : Avoid(agents, i, deltaTime, result);
     }
 }
 
-glm::vec2 CrowdSolver::Avoid(std::span<const Agent> agents, size_t self, float deltaTime) {
+glm::vec2 CrowdSolver::Avoid(std::span<const Agent> agents, size_t self, float deltaTime,
+                             std::span<const glm::vec2> chosen) {
     const Agent& a = agents[self];
     // The program works relative to the current velocity, so the reachable disc sits at the origin.
     // A velocity above the top speed (the speed was lowered, or set by hand) drops to it at once.
     const glm::vec2 base = ClampLength(a.velocity, a.maxSpeed);
-    static const float k = getenv("NAV_K") ? atof(getenv("NAV_K")) : 1.0f;
-    const float reach = k > 50 ? 2.0f * a.maxSpeed + Epsilon : std::max(k * a.maxSpeedChange, Epsilon);
+    // What it can reach this step within its acceleration, and the whole speed disc for when that is not
+    // enough to stay clear (a neighbour turned into its way, or one it yields to walks at it): ORCA only
+    // keeps agents apart if each can take any velocity the half-planes leave, so then it brakes or swerves
+    // harder than it accelerates.
+    const float reach = std::max(a.maxSpeedChange, Epsilon);
+    const float fullReach = 2.0f * a.maxSpeed + Epsilon;
     _lines.clear();
 
-    if (glm::length(base) + reach > a.maxSpeed) {
-        for (int k = 0; k < SpeedSides; ++k) {
-            const float angle = static_cast<float>(k) * (6.2831853f / SpeedSides);
-            const glm::vec2 normal{std::cos(angle), std::sin(angle)};
-            _lines.push_back({(a.maxSpeed - glm::dot(normal, base)) * normal, {-normal.y, normal.x}});
-        }
+    // The speed limit, always: the second program works in a disc that reaches past it.
+    for (int k = 0; k < SpeedSides; ++k) {
+        const float angle = static_cast<float>(k) * (6.2831853f / SpeedSides);
+        const glm::vec2 normal{std::cos(angle), std::sin(angle)};
+        _lines.push_back({(a.maxSpeed - glm::dot(normal, base)) * normal, {-normal.y, normal.x}});
     }
     const size_t hardCount = _lines.size();
 
@@ -196,19 +209,26 @@ glm::vec2 CrowdSolver::Avoid(std::span<const Agent> agents, size_t self, float d
             continue;
         }
         const Agent& b = agents[j];
-        const float share = Responsibility(a, b);
-        if (share == 0.0f) {
-            continue;
-        }
         const glm::vec2 relativePosition = b.position - a.position;
         const float combinedRadius = a.radius + b.radius;
-        const float reachAhead = combinedRadius + (a.maxSpeed + (b.frozen ? 0.0f : b.maxSpeed)) * TimeHorizon;
+        const float radiusSq = combinedRadius * combinedRadius;
         const float distSq = glm::dot(relativePosition, relativePosition);
+        float share = Responsibility(a, b);
+        if (share == 0.0f) {
+            // It does not steer round a less important agent; but once they touch, both back off, or an
+            // agent caught between two more important ones would be squeezed.
+            if (distSq >= radiusSq) {
+                continue;
+            }
+            share = ContactShare;
+        }
+        const float reachAhead = combinedRadius + (a.maxSpeed + (b.frozen ? 0.0f : b.maxSpeed)) * TimeHorizon;
         if (distSq >= reachAhead * reachAhead) {
             continue;
         }
-        const glm::vec2 relativeVelocity = base - b.velocity;
-        const float radiusSq = combinedRadius * combinedRadius;
+        // An agent it gives way to has already chosen this step's velocity (see Solve).
+        const glm::vec2 otherVelocity = (b.priority < a.priority && !b.frozen) ? chosen[j] : b.velocity;
+        const glm::vec2 relativeVelocity = base - otherVelocity;
 
         Line line;
         glm::vec2 u;
@@ -256,7 +276,7 @@ glm::vec2 CrowdSolver::Avoid(std::span<const Agent> agents, size_t self, float d
         _lines.push_back(line);
     }
 
-    glm::vec2 target = (k > 1 ? Steer(a) : a.preferredVelocity) - base;
+    glm::vec2 target = a.preferredVelocity - base;
     // Keep right: a neighbour dead ahead leaves the program a symmetric choice, and two agents meeting
     // head on (or one walking at a standing one) would slow to a halt face to face. Leaning the wish to
     // its right while it is blocked breaks the tie the same way for everyone.
@@ -268,9 +288,13 @@ glm::vec2 CrowdSolver::Avoid(std::span<const Agent> agents, size_t self, float d
         }
     }
     glm::vec2 change;
-    const size_t failed = InDisc(_lines, reach, target, false, change);
-    if (failed < _lines.size()) {
-        LeastViolation(_lines, hardCount, failed, reach, _projected, change);
+    if (InDisc(_lines, reach, target, false, change) < _lines.size()) {
+        // Out of reach within its acceleration: the velocity nearest to what plain steering would give
+        // that stays clear, or the one that violates the half-planes least.
+        const size_t failed = InDisc(_lines, fullReach, Steer(a) - base, false, change);
+        if (failed < _lines.size()) {
+            LeastViolation(_lines, hardCount, failed, fullReach, _projected, change);
+        }
     }
     return ClampLength(base + change, a.maxSpeed);
 }

@@ -10,14 +10,18 @@ namespace Engine {
 // Optimal reciprocal collision avoidance (ORCA) in the ground plane. Each agent turns every neighbour into
 // a half-plane of velocities that keep them apart for TimeHorizon seconds, and picks the velocity nearest
 // to its preferred one that it can reach this step (within maxSpeedChange of its current velocity, at most
-// maxSpeed) and that lies in every half-plane; when none does, the one that violates them least.
+// maxSpeed) and that lies in every half-plane. When no such velocity is within its acceleration, it takes
+// the one within its top speed nearest to its plainly steered velocity (it brakes or swerves harder than
+// it accelerates); when none lies in every half-plane at all, the one that violates them least.
 //
 // The share of the effort goes by priority (lower = more important): an agent takes all of it against a
 // more important neighbour or a frozen one, half against an equal, none against a less important one (it
-// ignores it). Frozen agents keep still and are only obstacles.
+// walks on as if that one were not there) until the two touch: then both take half of getting apart.
+// Frozen agents keep still and are only obstacles.
 //
-// Agents are handled in the order given, and nothing depends on container order or on chance: the same
-// input gives the same output bit for bit.
+// Agents are solved from the most important down (the given order among equals), so that an agent sees
+// the velocity that the ones it gives way to take this step. Nothing depends on container order or on
+// chance: the same input gives the same output bit for bit.
 class CrowdSolver {
 public:
     struct Agent {
@@ -32,7 +36,9 @@ public:
     };
 
     // How far ahead agents look for collisions, in seconds.
-    static constexpr float TimeHorizon = 1.5f;
+    // Shorter is less timid in a crowd (fewer agents wait for gaps that would have stayed open); longer
+    // makes the give-way agent leave earlier.
+    static constexpr float TimeHorizon = 1.0f;
 
     // The velocity of every agent for the next `deltaTime` seconds, into `result` (same size as `agents`).
     // Without avoidance each agent only steers towards its preferred velocity within its limits.
@@ -47,11 +53,13 @@ public:
     };
 
 private:
-    glm::vec2 Avoid(std::span<const Agent> agents, size_t self, float deltaTime);
+    // `chosen` holds the velocities already solved this step (those of the more important agents).
+    glm::vec2 Avoid(std::span<const Agent> agents, size_t self, float deltaTime, std::span<const glm::vec2> chosen);
 
     // Scratch, kept between calls so that a warm step allocates nothing.
     std::vector<Line> _lines;
     std::vector<Line> _projected;
+    std::vector<size_t> _order;
 };
 
 }  // namespace Engine
