@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
 #include "effects/EffectConfig.h"
@@ -228,6 +229,38 @@ Engine::Mesh Shifted(Engine::Mesh mesh, glm::vec3 origin) {
     return mesh;
 }
 
+// The mesh with its normals bent towards one direction (in the mesh's space) by `amount` (0: as made,
+// towards 1: all along it). The outline draws a line wherever the normal turns sharply between pixels a
+// few apart, so a thin round part (an arm, a foot, a fuse) would be all line and no colour; with its
+// normals flattened only its rim is drawn, and the toon light gives it one or two bands.
+Engine::Mesh Flattened(Engine::Mesh mesh, glm::vec3 direction, float amount) {
+    if (amount == 0.0f) {
+        return mesh;
+    }
+    const glm::vec3 towards = glm::normalize(direction);
+    std::vector<glm::vec3> normals = mesh.normals();
+    for (glm::vec3& n : normals) {
+        const glm::vec3 bent = n * (1.0f - amount) + towards * amount;
+        n = glm::dot(bent, bent) > 1e-8f ? glm::normalize(bent) : towards;
+    }
+    mesh.SetNormals(std::move(normals));
+    return mesh;
+}
+
+// {"towards": [x, y, z], "amount": 0..1} under `key`: how far a small part's normals are flattened.
+Engine::Mesh ReadFlattened(Engine::Mesh mesh, const Fields& part, std::string_view key) {
+    const Fields flatten = part.Child(key);
+    const glm::vec3 towards = flatten.read.Triple("towards");
+    if (!(glm::dot(towards, towards) > 1e-8f)) {
+        flatten.read.Fail("towards", "must not be zero");
+    }
+    const float amount = flatten.Number("amount");
+    if (!(amount >= 0.0f && amount < 1.0f)) {
+        flatten.read.Fail("amount", "must be at least 0 and below 1");
+    }
+    return Flattened(std::move(mesh), towards, amount);
+}
+
 Engine::GameObject& Child(Engine::Scene& scene, Engine::Transform& parent, const char* name, glm::vec3 position,
                           int layer) {
     Engine::GameObject& object = scene.CreateGameObject(name, &parent);
@@ -271,7 +304,7 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
 
     const Fields model = read.Child("model");
     const int segments = model.Int("segments", 1, 16);
-    const int sphereSegments = model.Int("sphereSegments", 6, 64);
+    const int sphereSegments = model.Int("sphereSegments", 8, 64);  // the eyes get a quarter of them
     // Every length of the model below is in units of this: the whole figure grows or shrinks with it.
     const float s = model.Positive("scale");
     const Engine::Color white = Engine::Color::White();
@@ -313,8 +346,9 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     const Fields eyes = model.Child("eyes");
     const glm::vec3 eyeAt = s * eyes.read.Triple("position");
     const glm::vec3 eyeScale = eyes.read.Triple("scale");
-    Engine::Mesh* eyeMesh =
-        resources.Keep(Engine::MeshFactory::Sphere(s * eyes.Positive("radius"), sphereSegments / 2, sphereSegments / 4));
+    Engine::Mesh* eyeMesh = resources.Keep(ReadFlattened(
+        Engine::MeshFactory::Sphere(s * eyes.Positive("radius"), sphereSegments / 2, sphereSegments / 4), eyes,
+        "flatten"));
     const Engine::Color eyeColor = eyes.read.Color("color");
     for (const auto& [name, side] : {std::pair{"EyeL", -1.0f}, std::pair{"EyeR", 1.0f}}) {
         Engine::GameObject& eye =
@@ -329,9 +363,10 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     const float armLength = s * arms.Positive("length");
     const glm::vec3 shoulder = s * arms.read.Triple("shoulder");
     const float splay = arms.Number("splay");
-    Engine::Mesh* armMesh = resources.Keep(
+    Engine::Mesh* armMesh = resources.Keep(ReadFlattened(
         Shifted(Engine::MeshFactory::Capsule(armRadius, armLength, sphereSegments / 2, std::max(1, segments / 2)),
-                glm::vec3(0.0f, armLength * 0.5f - armRadius, 0.0f)));
+                glm::vec3(0.0f, armLength * 0.5f - armRadius, 0.0f)),
+        arms, "flatten"));
     for (const auto& [name, side] : {std::pair{"ArmL", -1.0f}, std::pair{"ArmR", 1.0f}}) {
         Engine::GameObject& arm =
             Child(scene, modelTransform, name, glm::vec3(side * shoulder.x, shoulder.y, shoulder.z), layer);
@@ -346,9 +381,10 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     if (footSize.x <= 0.0f || footSize.y <= 0.0f || footSize.z <= 0.0f) {
         feet.read.Fail("size", "every side must be above 0");
     }
-    Engine::Mesh* footMesh = resources.Keep(
+    Engine::Mesh* footMesh = resources.Keep(ReadFlattened(
         Shifted(Engine::MeshFactory::RoundedBox(footSize, s * feet.NonNegative("roundness"), segments),
-                glm::vec3(0.0f, -footSize.y * 0.5f, -s * feet.Number("forward"))));
+                glm::vec3(0.0f, -footSize.y * 0.5f, -s * feet.Number("forward"))),
+        feet, "flatten"));
     std::vector<Engine::Transform*> footAnchors;
     for (const auto& [name, side] : {std::pair{"FootL", -1.0f}, std::pair{"FootR", 1.0f}}) {
         Engine::GameObject& foot =
@@ -370,7 +406,11 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     auto& animator = root.AddComponent<Engine::Animator>();
     {
         const std::string controller = read.read.Text("animatorController");
-        animator.controller = &Engine::Animator::LoadController(controller);
+        try {
+            animator.controller = &Engine::Animator::LoadController(controller);
+        } catch (const Engine::TemplateError& e) {
+            read.read.Fail("animatorController", e.what());
+        }
     }
 
     auto& death = root.AddComponent<Animators::DeathAnimator>();
@@ -482,19 +522,20 @@ void BuildBomb(Engine::GameObject& root, const json& data, Engine::TemplateLibra
         Child(scene, fuseObject.transform(), "Cord", glm::vec3(0.0f, capHeight * 0.5f, 0.0f), layer);
     cordObject.transform().SetLocalEulerAngles(cord.read.Triple("rotation"));
     AddRenderer(cordObject,
-                resources.Keep(Shifted(Engine::MeshFactory::Capsule(cordRadius, cordLength, segments / 2, 2),
-                                       glm::vec3(0.0f, -cordLength * 0.5f + cordRadius, 0.0f))),
+                resources.Keep(ReadFlattened(
+                    Shifted(Engine::MeshFactory::Capsule(cordRadius, cordLength, segments / 2, 2),
+                            glm::vec3(0.0f, -cordLength * 0.5f + cordRadius, 0.0f)),
+                    cord, "flatten")),
                 material, cord.read.Color("color"));
 
-    const Fields sparkData = fuse.Child("spark");
-    Engine::GameObject& sparkObject =
-        Child(scene, cordObject.transform(), "Spark", glm::vec3(0.0f, cordLength - cordRadius, 0.0f), layer);
-    AddRenderer(sparkObject,
-                resources.Keep(Engine::MeshFactory::Sphere(sparkData.Positive("glowRadius"), segments / 2,
-                                                           segments / 4)),
-                material, sparkData.read.Color("glowColor"));
-    ReadSpark(sparkObject.AddComponent<Engine::ParticleSystem>(), sparkData, resources);
-    sparkObject.AddComponent<PlayOnEnable>();
+    // At the cord's tip a flickering glow and the sparks it throws: particles, drawn after the outline,
+    // so that they stay bright (a small glowing mesh there would be all outline).
+    const glm::vec3 tip(0.0f, cordLength - cordRadius, 0.0f);
+    for (const auto& [name, key] : {std::pair{"Glow", "glow"}, std::pair{"Spark", "spark"}}) {
+        Engine::GameObject& object = Child(scene, cordObject.transform(), name, tip, layer);
+        ReadSpark(object.AddComponent<Engine::ParticleSystem>(), fuse.Child(key), resources);
+        object.AddComponent<PlayOnEnable>();
+    }
 
     const Fields collider = read.Child("collider");
     auto& sphere = root.AddComponent<Engine::SphereCollider>();

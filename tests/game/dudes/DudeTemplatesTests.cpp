@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/Application.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/TemplateLibrary.h"
+#include "engine/scene/Transform.h"
+#include "game/dudes/Bomb.h"
+#include "game/dudes/Dude.h"
+#include "game/dudes/DudeTemplates.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+using nlohmann::json;
+
+// The game's own Dude, Bomb and Ground templates, copied to a scratch folder where a case may break one
+// field before building it.
+class DudeTemplatesTest : public ::testing::Test {
+protected:
+    DudeTemplatesTest()
+        : _root(std::filesystem::temp_directory_path() / ("pd_dude_templates_" + std::to_string(::getpid()))),
+          _library(_root) {
+        Engine::Application::SetAssetsPath(PD_ASSETS_DIR);  // textures and the animator controller
+        std::filesystem::create_directories(_root);
+        CoreMechanic::Dudes::RegisterDudeTemplates(_library);
+    }
+    ~DudeTemplatesTest() override { std::filesystem::remove_all(_root); }
+
+    // Writes the template with the field at `pointer` set to `value` (removed when there is none).
+    void Write(const std::string& name, const std::string& pointer = "", std::optional<json> value = {}) {
+        json data = json::parse(std::ifstream(std::filesystem::path(PD_ASSETS_DIR) / "templates" / (name + ".json")));
+        if (!pointer.empty()) {
+            const json::json_pointer at(pointer);
+            if (value) {
+                data[at] = *value;
+            } else {
+                data[at.parent_pointer()].erase(at.back());
+            }
+        }
+        std::ofstream(_root / (name + ".json")) << data.dump(2);
+    }
+
+    Engine::GameObject& Build(const std::string& name) { return _library.Build(name, _world.scene, nullptr); }
+
+    TestWorld _world;
+    std::filesystem::path _root;
+    Engine::TemplateLibrary _library;
+};
+
+// The object at "A/B/C" below `root`, or null.
+Engine::Transform* Find(Engine::GameObject& root, const std::string& path) {
+    Engine::Transform* at = &root.transform();
+    size_t start = 0;
+    while (at != nullptr && start <= path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        at = at->Find(std::string_view(path).substr(start, end - start));
+        start = end + 1;
+    }
+    return at;
+}
+
+TEST_F(DudeTemplatesTest, TheShippedTemplatesBuild) {
+    for (const char* name : {"Dude", "Bomb", "Ground"}) {
+        Write(name);
+    }
+    Engine::GameObject& dude = Build("Dude");
+    ASSERT_NE(dude.GetComponent<CoreMechanic::Dudes::Dude>(), nullptr);
+    // The footprints and the death burst hang on these.
+    for (const char* part : {"Model/Body", "Model/Head/EyeL", "Model/Head/EyeR", "Model/ArmL", "Model/ArmR",
+                             "Model/FootL", "Model/FootR"}) {
+        EXPECT_NE(Find(dude, part), nullptr) << part;
+    }
+    Engine::GameObject& bomb = Build("Bomb");
+    ASSERT_NE(bomb.GetComponent<CoreMechanic::Dudes::Bomb>(), nullptr);
+    EXPECT_NE(Find(bomb, "Fuse/Cord/Glow"), nullptr);
+    EXPECT_NE(Find(bomb, "Fuse/Cord/Spark"), nullptr);
+    EXPECT_NO_THROW(Build("Ground"));
+}
+
+struct BadField {
+    const char* file;
+    const char* pointer;
+    std::optional<json> value;  // none: the field is missing
+    const char* field;          // as the message must name it
+};
+
+void PrintTo(const BadField& c, std::ostream* os) { *os << c.file << c.pointer; }
+
+class BadTemplateField : public DudeTemplatesTest, public ::testing::WithParamInterface<BadField> {};
+
+// Every kind of field the builders read, missing or wrong, in each part: start-up then stops naming the
+// file and the field (the program turns this error into exit status 2).
+TEST_P(BadTemplateField, FailsNamingFileAndField) {
+    const BadField& c = GetParam();
+    Write(c.file, c.pointer, c.value);
+    try {
+        Build(c.file);
+        FAIL() << "built with " << c.pointer << " broken";
+    } catch (const Engine::TemplateError& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr(std::string(c.file) + ".json: " + c.field + ":"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DudeTemplates, BadTemplateField,
+    ::testing::Values(
+        BadField{"Dude", "/model/scale", std::nullopt, "model.scale"},
+        BadField{"Dude", "/model/segments", 2.5, "model.segments"},
+        // Too few for the eyes, which get a quarter of them: this must not reach the mesh maker.
+        BadField{"Dude", "/model/sphereSegments", 6, "model.sphereSegments"},
+        BadField{"Dude", "/model/body/size", json::array({0.6, 0, 0.5}), "model.body.size"},
+        BadField{"Dude", "/model/body/squash", 1, "model.body.squash"},
+        BadField{"Dude", "/model/head/offset", "up", "model.head.offset"},
+        BadField{"Dude", "/model/eyes/color", "blue", "model.eyes.color"},
+        BadField{"Dude", "/model/arms/flatten", std::nullopt, "model.arms.flatten"},
+        BadField{"Dude", "/model/arms/flatten/towards", json::array({0, 0, 0}), "model.arms.flatten.towards"},
+        BadField{"Dude", "/model/feet/flatten/amount", 1, "model.feet.flatten.amount"},
+        BadField{"Dude", "/model/shade", 3, "model.shade"},
+        BadField{"Dude", "/collider/radius", 0, "collider.radius"},
+        BadField{"Dude", "/agent/updateRotation", "yes", "agent.updateRotation"},
+        BadField{"Dude", "/agent/avoidancePriority", 120, "agent.avoidancePriority"},
+        BadField{"Dude", "/animatorController", "templates/Animators/Missing.json", "animatorController"},
+        BadField{"Dude", "/deathAnimator/curve", 3, "deathAnimator.curve"},
+        BadField{"Dude", "/footsteps/effect", std::nullopt, "footsteps.effect"},
+        BadField{"Dude", "/deathEffect/anchor", "Model/Tail", "deathEffect.anchor"},
+        BadField{"Dude", "/animators", json::array({"Dance"}), "animators"},
+        BadField{"Bomb", "/model/radius", -1, "model.radius"},
+        BadField{"Bomb", "/model/band/color", 7, "model.band.color"},
+        BadField{"Bomb", "/fuse/cord/flatten", std::nullopt, "fuse.cord.flatten"},
+        BadField{"Bomb", "/fuse/spark/lifetime", json::array({0.5, 0.2}), "fuse.spark.lifetime"},
+        BadField{"Bomb", "/fuse/spark/maxParticles", 0, "fuse.spark.maxParticles"},
+        BadField{"Bomb", "/fuse/glow/texture", "textures/fx/none", "fuse.glow.texture"},
+        BadField{"Bomb", "/fuse/glow/sizeOverLifetime", json::array({{{"value", 1}}}), "fuse.glow.sizeOverLifetime"},
+        BadField{"Bomb", "/scaleCurve", std::nullopt, "scaleCurve"},
+        BadField{"Bomb", "/speedMultiplier", "fast", "speedMultiplier"},
+        BadField{"Ground", "/size", json::array({23}), "size"},
+        BadField{"Ground", "/verticalTolerance", std::nullopt, "verticalTolerance"},
+        BadField{"Ground", "/layer", 8, "layer"}));
+
+}  // namespace
