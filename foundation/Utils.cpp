@@ -50,4 +50,31 @@ Engine::TweenAwaiter Utils::FadeOut(Engine::Graphic& graphic, float time, const 
     return Engine::ToTask(FadeOutTween(graphic, time).SetEase(ease), std::move(token));
 }
 
+void Utils::MakeUndesirable(std::vector<float>& bounds, int k, float modifier) {
+    std::vector<float>& p = bounds;
+    const int n = static_cast<int>(p.size());
+    const float m = modifier;
+    const float d = p[k] - (k > 0 ? p[k - 1] : 0.0f);
+
+    if (k == 0) {
+        p[0] = p[0] - d * m;
+        for (int i = 1; i <= n - 1; ++i) {
+            p[i] = ((1.0f - d * m) / static_cast<float>(n - 1)) * static_cast<float>(i);
+        }
+    } else if (k == n - 1) {
+        for (int i = 0; i <= k - 1; ++i) {
+            p[i] = ((1.0f - d * m) / static_cast<float>(k)) * static_cast<float>(i + 1);
+        }
+    } else {
+        for (int i = 0; i <= k - 1; ++i) {
+            p[i] = ((p[k] - d * 0.5f - d * (m * 0.5f)) / static_cast<float>(k)) * static_cast<float>(i + 1);
+        }
+        p[k] = p[k] - (d * 0.5f - d * (m * 0.5f));
+        for (int j = 1; j <= n - k - 2; ++j) {
+            p[k + j] = p[k] + ((1.0f - p[k]) / static_cast<float>(n - k - 1)) * static_cast<float>(j);
+        }
+    }
+    p[n - 1] = 1.0f;
+}
+
 }  // namespace Tools

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <ranges>
+#include <vector>
 
 #include "engine/core/Cancellation.h"
 #include "engine/core/Random.h"
@@ -23,6 +24,13 @@ public:
 
     static bool Compare(const Engine::Color& a, const Engine::Color& b);
     static bool Compare(const Engine::Color& a, const Engine::Color& b, float accuracy);
+
+    // `bounds` is a table of cumulative chances (rising to 1): shrinks the share of entry k to a fraction
+    // (`modifier`) of what it was and spreads the rest evenly over the others. The cases and their float
+    // arithmetic are kept exactly as tuned, including the first entry's, which keeps the complementary share
+    // and lays the other bounds out from 0, so the table may stop rising after it. The dude colours and the
+    // waypoints are both made less likely this way.
+    static void MakeUndesirable(std::vector<float>& bounds, int k, float modifier);
 
     // A random element of any indexable container, drawn from the global generator. An empty list gives a
     // value-initialised element and draws nothing, so callers need no emptiness check and the sequence of

@@ -187,34 +187,8 @@ Waypoint WaypointManager::GetNextWaypoint(const Engine::Color& color) {
     return _defaultWaypoints[(index + 1) % _defaultWaypoints.size()];
 }
 
-// Shrinks the share of entry k to a fraction of what it was and spreads the rest evenly over the others.
-// The cases and their float arithmetic are kept exactly as tuned, including the first entry's, which keeps
-// the complementary share and lays the other bounds out from 0, so the table may stop rising after it.
 void WaypointManager::SetWaypointUndesirable(int k) {
-    std::vector<float>& p = _waypointPercents;
-    const int n = static_cast<int>(p.size());
-    const float m = _dudesConfig.WaypointPercentModifier();
-    const float d = p[k] - (k > 0 ? p[k - 1] : 0.0f);
-
-    if (k == 0) {
-        p[0] = p[0] - d * m;
-        for (int i = 1; i <= n - 1; ++i) {
-            p[i] = ((1.0f - d * m) / static_cast<float>(n - 1)) * static_cast<float>(i);
-        }
-    } else if (k == n - 1) {
-        for (int i = 0; i <= k - 1; ++i) {
-            p[i] = ((1.0f - d * m) / static_cast<float>(k)) * static_cast<float>(i + 1);
-        }
-    } else {
-        for (int i = 0; i <= k - 1; ++i) {
-            p[i] = ((p[k] - d * 0.5f - d * (m * 0.5f)) / static_cast<float>(k)) * static_cast<float>(i + 1);
-        }
-        p[k] = p[k] - (d * 0.5f - d * (m * 0.5f));
-        for (int j = 1; j <= n - k - 2; ++j) {
-            p[k + j] = p[k] + ((1.0f - p[k]) / static_cast<float>(n - k - 1)) * static_cast<float>(j);
-        }
-    }
-    p[n - 1] = 1.0f;
+    Tools::Utils::MakeUndesirable(_waypointPercents, k, _dudesConfig.WaypointPercentModifier());
 }
 
 }  // namespace CoreMechanic::Dudes
