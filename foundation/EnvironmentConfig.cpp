@@ -17,6 +17,9 @@ EnvironmentConfig EnvironmentConfig::Parse(std::string_view text, std::string so
 EnvironmentConfig EnvironmentConfig::Read(ConfigLoader& loader) {
     EnvironmentConfig config;
     config.colors = loader.Colors("colors");
+    if (config.colors.empty()) {
+        loader.Fail("colors", "needs at least one colour");
+    }
     config.stepTime = loader.FloatAtLeast("stepTime", 0.0f);
     loader.WarnUnknownFields();
     return config;

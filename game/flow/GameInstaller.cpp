@@ -28,6 +28,7 @@
 #include "game/dudes/TutorialSpawnBehaviour.h"
 #include "game/dudes/WarpWaveTaskGiver.h"
 #include "game/dudes/WaypointManager.h"
+#include "game/flow/EnvironmentController.h"
 #include "game/flow/Gameplay.h"
 #include "game/flow/ISoundPlayer.h"
 #include "game/flow/IVibrate.h"
@@ -70,7 +71,9 @@ void GameInstaller::InstallBindings() {
     BindConfigs();
     BindTools();
     BindServices();
-    // Eager: the level loop, with its whole graph (progress read, input listening, the painting view made).
+    // Eager: the background gradient, which starts at once, then the level loop, with its whole graph
+    // (progress read, input listening, the painting view made).
+    _container.Resolve<EnvironmentController>();
     _container.Resolve<Gameplay>();
 }
 
@@ -110,6 +113,11 @@ void GameInstaller::BindServices() {
             return std::make_unique<GameInput::PCInput>(c.Resolve<Engine::Camera>(), token);
         });
     }
+    _container.BindLazy<EnvironmentController>([token](Container& c) {
+        return std::make_unique<EnvironmentController>(c.Resolve<Configs::EnvironmentConfig>(),
+                                                       c.Resolve<Engine::Camera>(), c.Resolve<Engine::PlayerPrefs>(),
+                                                       token);
+    });
     // Until the screen panels exist, the loop talks to panels that show nothing.
     _container.BindLazyAs<Placeholders::SilentPanels, GameUI::IUIFactory>(
         [](Container&) { return std::make_unique<Placeholders::SilentPanels>(); });

@@ -340,6 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "", R"(field "paintings[1]": expected a name (a string), got 3)"},
         ErrorCase{"ShortColour", Environment, Set("colors", {"#FFF"}), "",
                   R"(field "colors[0]": )" + ColourExpected + R"("#FFF")"},
+        ErrorCase{"NoColours", Environment, Set("colors", json::array()), "",
+                  R"(field "colors": needs at least one colour)"},
         ErrorCase{"NonHexColour", Environment, Set("colors", {"#FFEEDD", "#GG0000"}), "",
                   R"(field "colors[1]": )" + ColourExpected + R"("#GG0000")"},
         ErrorCase{"ColourArrayOfThree", Environment, Set("colors", json::array({json::array({1, 0, 0})})), "",
