@@ -177,6 +177,9 @@ void RenderPipeline::RenderCamera(Camera& camera) {
         RunPasses(context, RenderPassEvent::AfterRenderingTransparents);
         RunPasses(context, RenderPassEvent::BeforeRenderingPostProcessing);
         RunDrawers(_screenDrawers, context);
+        if (camera.targetTexture() == nullptr) {
+            Canvas::DrawScreenSpaceCanvases(context);  // the UI over the picture, on the screen only
+        }
         _spriteBatch->BeginScreen(desc.width, desc.height);
         for (ScreenText* text : ScreenText::enabledTexts()) {
             if (camera.SeesLayer(text->gameObject().layer())) {

@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -14,6 +15,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/UIQuad.h"
 
 namespace Engine {
@@ -61,7 +63,10 @@ std::optional<Rect> ClipRectFor(const glm::mat4& localToWorld, bool& visible) {
     return clip;
 }
 
-void DrawObject(const GameObject& object, SpriteBatch& batch, bool root) {
+// Walks what a canvas draws in draw order, calling visit(graphic, rect) for every live graphic with an
+// area, with g_masks holding the masks above it. A canvas of its own lower down is left out.
+template <class Visit>
+void Walk(const GameObject& object, bool root, Visit& visit) {
     const size_t outerMasks = g_masks.size();
     bool hasGraphic = false;
     for (const auto& component : object.components()) {
@@ -83,31 +88,69 @@ void DrawObject(const GameObject& object, SpriteBatch& batch, bool root) {
     const RectTransform* rt = hasGraphic ? object.GetComponent<RectTransform>() : nullptr;
     const Rect rect = rt != nullptr ? rt->rect() : Rect();
     if (rect.width > 0.0f && rect.height > 0.0f) {
-        const glm::mat4& localToWorld = object.transform().localToWorldMatrix();
-        bool visible = true;
-        const std::optional<Rect> clip = ClipRectFor(localToWorld, visible);
-        for (size_t i = 0; visible && i < object.components().size(); ++i) {
+        for (size_t i = 0; i < object.components().size(); ++i) {
             const auto* graphic = dynamic_cast<const Graphic*>(object.components()[i].get());
-            if (graphic == nullptr || !graphic->isActiveAndEnabled()) {
-                continue;
-            }
-            g_quads.clear();
-            graphic->PopulateQuads(rect, g_quads);
-            for (UIQuad& quad : g_quads) {
-                if (quad.color.a <= 0.0f || (clip && !ClipQuad(quad, *clip))) {
-                    continue;  // invisible or clipped away
-                }
-                batch.Draw(graphic->mainTexture(), localToWorld, quad.rect, quad.uv, quad.color);
+            if (graphic != nullptr && graphic->isActiveAndEnabled()) {
+                visit(*graphic, *rt);
             }
         }
     }
 
     for (const Transform* child : object.transform().children()) {
         if (child->gameObject().activeSelf()) {
-            DrawObject(child->gameObject(), batch, false);
+            Walk(child->gameObject(), false, visit);
         }
     }
     g_masks.resize(outerMasks);
+}
+
+struct DrawVisitor {
+    SpriteBatch& batch;
+
+    void operator()(const Graphic& graphic, const RectTransform&) {
+        const glm::mat4& localToWorld = graphic.transform().localToWorldMatrix();
+        bool visible = true;
+        const std::optional<Rect> clip = ClipRectFor(localToWorld, visible);
+        if (!visible) {
+            return;
+        }
+        const Color& tint = graphic.tint();
+        Material* material = graphic.mainTextureIsCoverage() ? &batch.textMaterial() : nullptr;
+        Texture* texture = graphic.mainTexture();
+        g_quads = graphic.quads();  // a copy: clipping cuts it
+        for (UIQuad& quad : g_quads) {
+            const Color color(quad.color.r * tint.r, quad.color.g * tint.g, quad.color.b * tint.b,
+                              quad.color.a * tint.a);
+            if (color.a <= 0.0f || (clip && !ClipQuad(quad, *clip))) {
+                continue;  // invisible or clipped away
+            }
+            batch.Draw(texture, localToWorld, quad.rect, quad.uv, color, material);
+        }
+    }
+};
+
+struct RaycastVisitor {
+    glm::vec2 screen;
+    const Camera* camera;
+    Graphic* hit = nullptr;
+
+    void operator()(const Graphic& graphic, const RectTransform& rt) {
+        if (!graphic.raycastTarget() || !rt.ContainsScreenPoint(screen, camera)) {
+            return;
+        }
+        for (const RectMask2D* mask : g_masks) {
+            const RectTransform* m = mask->gameObject().GetComponent<RectTransform>();
+            if (m != nullptr && !m->ContainsScreenPoint(screen, camera)) {
+                return;  // clipped away there
+            }
+        }
+        hit = const_cast<Graphic*>(&graphic);  // later in draw order: on top
+    }
+};
+
+void SortByOrder(std::vector<Canvas*>& canvases) {
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
 }
 
 }  // namespace
@@ -118,20 +161,133 @@ const std::vector<Canvas*>& Canvas::enabledCanvases() {
 
 void Canvas::OnEnable() {
     g_canvases.push_back(this);
+    UpdateScreenLayout();
 }
 
 void Canvas::OnDisable() {
     std::erase(g_canvases, this);
 }
 
+void Canvas::SetRenderMode(RenderMode mode) {
+    _renderMode = mode;
+    UpdateScreenLayout();
+}
+
+void Canvas::SetReferenceResolution(const glm::vec2& resolution) {
+    _referenceResolution = resolution;
+    UpdateScreenLayout();
+}
+
+void Canvas::SetMatchWidthOrHeight(float match) {
+    _match = std::clamp(match, 0.0f, 1.0f);
+    UpdateScreenLayout();
+}
+
+float Canvas::scaleFactor() const {
+    const Canvas& root = rootCanvas();
+    if (root._renderMode != RenderMode::ScreenSpaceOverlay) {
+        return 1.0f;
+    }
+    const glm::vec2 ref = root._referenceResolution;
+    if (!(ref.x > 0.0f && ref.y > 0.0f)) {
+        return 1.0f;
+    }
+    const glm::vec2 screen = Screen::size();
+    const float logWidth = std::log2(screen.x / ref.x);
+    const float logHeight = std::log2(screen.y / ref.y);
+    return std::exp2(logWidth + (logHeight - logWidth) * root._match);
+}
+
+const Canvas& Canvas::rootCanvas() const {
+    const Canvas* root = this;
+    for (const Transform* t = transform().parent(); t != nullptr; t = t->parent()) {
+        for (const auto& c : t->gameObject().components()) {
+            if (const auto* canvas = dynamic_cast<const Canvas*>(c.get());
+                canvas != nullptr && canvas->isActiveAndEnabled()) {
+                root = canvas;
+                break;
+            }
+        }
+    }
+    return *root;
+}
+
+void Canvas::UpdateScreenLayout() {
+    if (_renderMode != RenderMode::ScreenSpaceOverlay || !isActiveAndEnabled() || !isRootCanvas()) {
+        return;
+    }
+    RectTransform* rt = gameObject().GetComponent<RectTransform>();
+    if (rt == nullptr) {
+        rt = &gameObject().AddComponent<RectTransform>();
+    }
+    const float scale = scaleFactor();
+    const glm::vec2 screen = Screen::size();
+    const glm::vec2 size = screen / scale;
+    if (!(rt->anchorMin() == glm::vec2(0.5f)) || !(rt->anchorMax() == glm::vec2(0.5f))) {
+        rt->SetAnchorMin({0.5f, 0.5f});
+        rt->SetAnchorMax({0.5f, 0.5f});
+    }
+    if (!(rt->pivot() == glm::vec2(0.5f))) {
+        rt->SetPivot({0.5f, 0.5f});
+    }
+    if (!(rt->sizeDelta() == size)) {
+        rt->SetSizeDelta(size);  // lays the children out again
+    }
+    Transform& t = transform();
+    const glm::vec3 position(screen * 0.5f, 0.0f);
+    if (!(t.position() == position)) {
+        t.SetPosition(position);
+    }
+    if (!(t.rotation() == glm::quat(1.0f, 0.0f, 0.0f, 0.0f))) {
+        t.SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    }
+    const glm::vec3 localScale(scale, scale, scale);
+    if (!(t.localScale() == localScale)) {
+        t.SetLocalScale(localScale);
+    }
+}
+
+void Canvas::ScreenSpaceCanvases(std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* canvas : g_canvases) {
+        if (canvas->rootCanvas()._renderMode == RenderMode::ScreenSpaceOverlay) {
+            out.push_back(canvas);
+        }
+    }
+    SortByOrder(out);
+}
+
+void Canvas::WorldSpaceCanvases(std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* canvas : g_canvases) {
+        if (canvas->rootCanvas()._renderMode == RenderMode::WorldSpace) {
+            out.push_back(canvas);
+        }
+    }
+    SortByOrder(out);
+}
+
 bool Canvas::IsDrawnInWorldBy(const Camera& camera) const {
-    if (_renderMode != RenderMode::WorldSpace || !isActiveAndEnabled()) {
+    const Canvas& root = rootCanvas();
+    if (root._renderMode != RenderMode::WorldSpace || !isActiveAndEnabled()) {
         return false;
     }
-    if (_worldCamera != nullptr) {
-        return _worldCamera == &camera;
+    if (root._worldCamera != nullptr) {
+        return root._worldCamera == &camera;
     }
     return camera.SeesLayer(gameObject().layer());
+}
+
+Camera* Canvas::eventCamera() const {
+    const Canvas& root = rootCanvas();
+    if (root._renderMode != RenderMode::WorldSpace) {
+        return nullptr;
+    }
+    if (root._worldCamera != nullptr) {
+        return root._worldCamera;
+    }
+    Camera* main = Camera::main();
+    return main != nullptr && main->SeesLayer(gameObject().layer()) ? main : nullptr;
 }
 
 void Canvas::DrawWorldSpaceCanvases(RenderContext& context) {
@@ -144,8 +300,7 @@ void Canvas::DrawWorldSpaceCanvases(RenderContext& context) {
     if (g_drawn.empty()) {
         return;
     }
-    std::stable_sort(g_drawn.begin(), g_drawn.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->_sortingOrder < b->_sortingOrder; });
+    SortByOrder(g_drawn);
     SpriteBatch& batch = context.spriteBatch();
     batch.BeginWorld(context.cameraData());
     for (const Canvas* canvas : g_drawn) {
@@ -154,10 +309,33 @@ void Canvas::DrawWorldSpaceCanvases(RenderContext& context) {
     batch.End();
 }
 
+void Canvas::DrawScreenSpaceCanvases(RenderContext& context) {
+    ScreenSpaceCanvases(g_drawn);
+    if (g_drawn.empty()) {
+        return;
+    }
+    SpriteBatch& batch = context.spriteBatch();
+    batch.BeginScreen(context.camera().pixelWidth(), context.camera().pixelHeight());
+    for (Canvas* canvas : g_drawn) {
+        const_cast<Canvas&>(canvas->rootCanvas()).UpdateScreenLayout();
+        canvas->Draw(batch);
+    }
+    batch.End();
+}
+
 void Canvas::Draw(SpriteBatch& batch) const {
     g_masks.clear();
-    DrawObject(gameObject(), batch, true);
+    DrawVisitor visit{batch};
+    Walk(gameObject(), true, visit);
     g_masks.clear();
+}
+
+Graphic* Canvas::Raycast(const glm::vec2& screenPoint, const Camera* camera) const {
+    g_masks.clear();
+    RaycastVisitor visit{screenPoint, camera};
+    Walk(gameObject(), true, visit);
+    g_masks.clear();
+    return visit.hit;
 }
 
 }  // namespace Engine

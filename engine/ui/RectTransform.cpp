@@ -1,5 +1,10 @@
 #include "engine/ui/RectTransform.h"
 
+#include <cmath>
+
+#include <glm/matrix.hpp>
+
+#include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
@@ -103,6 +108,40 @@ void RectTransform::GetWorldCorners(std::array<glm::vec3, 4>& corners) const {
     for (glm::vec3& c : corners) {
         c = transform().TransformPoint(c);
     }
+}
+
+bool RectTransform::ScreenPointToLocalPoint(const glm::vec2& screen, const Camera* camera, glm::vec2& local) const {
+    const glm::mat4 worldToLocal = glm::inverse(transform().localToWorldMatrix());
+    glm::vec3 origin;
+    glm::vec3 direction;
+    if (camera == nullptr) {
+        origin = glm::vec3(screen, -1.0f);
+        direction = glm::vec3(0.0f, 0.0f, 1.0f);
+    } else {
+        const Ray ray = camera->ScreenPointToRay({screen.x, screen.y, 0.0f});
+        origin = ray.origin;
+        direction = ray.direction;
+    }
+    const glm::vec3 o(worldToLocal * glm::vec4(origin, 1.0f));
+    const glm::vec3 d(worldToLocal * glm::vec4(direction, 0.0f));
+    if (std::abs(d.z) < 1e-9f) {
+        return false;
+    }
+    const float t = -o.z / d.z;
+    if (camera != nullptr && t < 0.0f) {
+        return false;
+    }
+    local = glm::vec2(o + t * d);
+    return true;
+}
+
+bool RectTransform::ContainsScreenPoint(const glm::vec2& screen, const Camera* camera) const {
+    glm::vec2 p;
+    if (!ScreenPointToLocalPoint(screen, camera, p)) {
+        return false;
+    }
+    const Rect r = rect();
+    return p.x >= r.xMin() && p.x <= r.xMax() && p.y >= r.yMin() && p.y <= r.yMax();
 }
 
 }  // namespace Engine

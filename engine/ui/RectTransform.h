@@ -10,6 +10,8 @@
 
 namespace Engine {
 
+class Camera;
+
 // The rectangle of a UI element, laid out in the rectangle of its parent (the RectTransform on the parent
 // object; without one the parent rectangle is a point at the parent's origin).
 //
@@ -47,6 +49,14 @@ public:
     // (z = 0), and through the object's localToWorldMatrix.
     void GetLocalCorners(std::array<glm::vec3, 4>& corners) const;
     void GetWorldCorners(std::array<glm::vec3, 4>& corners) const;
+
+    // The point of this element's local XY plane under a screen point (pixels, bottom-left origin), in its
+    // local coordinates. `camera` null: the element is on a screen-space canvas, whose world space is
+    // screen pixels; otherwise the camera's ray through the point meets the plane. False when the ray
+    // runs along the plane or meets it behind the camera.
+    bool ScreenPointToLocalPoint(const glm::vec2& screen, const Camera* camera, glm::vec2& local) const;
+    // Whether that point lies inside rect() (edges included).
+    bool ContainsScreenPoint(const glm::vec2& screen, const Camera* camera) const;
 
     // The RectTransform on the parent object, or null.
     RectTransform* parentRectTransform() const;

@@ -29,3 +29,21 @@ bool ClipQuad(UIQuad& quad, const Rect& clip) {
 }
 
 }  // namespace Engine
+
+namespace Engine {
+
+void MirrorQuad(UIQuad& quad, const glm::vec2& centre, bool horizontal, bool vertical) {
+    Rect& r = quad.rect;
+    Rect& uv = quad.uv;
+    if (horizontal) {
+        // The corner that was at xMin is now at 2cx - xMin, the new right edge: its uv goes there.
+        r = Rect(2.0f * centre.x - r.xMax(), r.y, r.width, r.height);
+        uv = Rect(uv.x + uv.width, uv.y, -uv.width, uv.height);
+    }
+    if (vertical) {
+        r = Rect(r.x, 2.0f * centre.y - r.yMax(), r.width, r.height);
+        uv = Rect(uv.x, uv.y + uv.height, uv.width, -uv.height);
+    }
+}
+
+}  // namespace Engine

@@ -184,7 +184,8 @@ TEST_F(CanvasRenderTest, CanvasesDrawInSortingOrderForTheCamerasThatShowThem) {
         {"equal orders: the later enabled on top", 0, RenderMode::WorldSpace, nullptr, 0, true, Blue, Red},
         {"higher order on top", 1, RenderMode::WorldSpace, nullptr, 0, true, Red, Red},
         {"lower order under", -1, RenderMode::WorldSpace, nullptr, 0, true, Blue, Red},
-        {"screen overlay is not drawn yet", 1, RenderMode::ScreenSpaceOverlay, nullptr, 0, true, Blue, bg},
+        {"a screen-space canvas is not in the world stage", 1, RenderMode::ScreenSpaceOverlay, nullptr, 0, true,
+         Blue, bg},
         {"another camera's canvas", 1, RenderMode::WorldSpace, &otherCamera, 0, true, Blue, bg},
         {"this camera's canvas", 1, RenderMode::WorldSpace, camera, 0, true, Red, Red},
         {"on a layer the camera hides", 1, RenderMode::WorldSpace, nullptr, 5, true, Blue, bg},
@@ -195,12 +196,21 @@ TEST_F(CanvasRenderTest, CanvasesDrawInSortingOrderForTheCamerasThatShowThem) {
         SCOPED_TRACE(c.what);
         first.SetSortingOrder(c.firstOrder);
         first.SetRenderMode(c.firstMode);
+        if (c.firstMode == RenderMode::WorldSpace) {
+            // Back on the ground where a screen-space spell put it over the screen.
+            first.transform().SetPosition({0, 0, 0});
+            first.transform().SetEulerAngles({90, 0, 0});
+            first.transform().SetLocalScale({0.01f, 0.01f, 0.01f});
+            first.gameObject().GetComponent<RectTransform>()->SetSizeDelta({400, 400});
+        }
         first.SetWorldCamera(c.firstCamera);
         first.gameObject().SetLayer(c.firstLayer);
         fill.SetActive(c.fillActive);
         Render();
-        EXPECT_EQ(On(first, {0, 0}), c.overlap) << Describe(On(first, {0, 0}));
-        EXPECT_EQ(On(first, {150, 0}), c.firstOnly) << Describe(On(first, {150, 0}));
+        // The second canvas lies where the first one did (a screen-space one is laid over the screen).
+        const Canvas& ground = c.firstMode == RenderMode::WorldSpace ? first : second;
+        EXPECT_EQ(On(ground, {0, 0}), c.overlap) << Describe(On(ground, {0, 0}));
+        EXPECT_EQ(On(ground, {150, 0}), c.firstOnly) << Describe(On(ground, {150, 0}));
     }
 
     // Named as its camera, it is drawn by it alone, whatever that camera's culling mask.
