@@ -18,6 +18,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Application.h"
+#include "engine/publisher/LocalPublisher.h"
 #include "engine/platform/glfw/GlfwWindow.h"
 #include "engine/platform/headless/HeadlessGraphicsContext.h"
 #include "engine/render/Camera.h"
@@ -34,12 +35,14 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/storage/SqlitePrefsBackend.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/EventSystem.h"
 #include "foundation/BombsConfig.h"
 #include "foundation/ConfigLoader.h"
 #include "foundation/DudesConfig.h"
 #include "foundation/EnvironmentConfig.h"
 #include "foundation/PaintingsConfig.h"
 #include "foundation/UIConfig.h"
+#include "game/flow/OrbekApp.h"
 #include "game/flow/ProjectInstaller.h"
 #include "game/paintings/PaintingError.h"
 #include "game/rendering/InstallFeatures.h"
@@ -97,6 +100,20 @@ int Run(const Options& options) {
         Log::Info("saved progress deleted");
     }
 
+    // The publisher SDK starts at application load (a local stand-in: analytics go to the data dir).
+    std::optional<CoreMechanic::OrbekConfig> publisherConfig;
+    try {
+        publisherConfig.emplace(CoreMechanic::OrbekConfig::Load(
+            assets / "configs" / CoreMechanic::OrbekConfig::FileName,
+            std::filesystem::path(dataDir) / CoreMechanic::OrbekConfig::FileName));
+    } catch (const Configs::ConfigError& e) {
+        std::fprintf(stderr, "paintdudes: %s\n", e.what());
+        return ExitBadInput;
+    }
+    auto publisher = CoreMechanic::OrbekApp::MakeLocalSdk(*publisherConfig, dataDir);
+    CoreMechanic::OrbekApp orbekApp(*publisher, *publisherConfig);
+    orbekApp.Start();
+
     // Graphics: a window, or an off-screen context of the same size, or nothing at all.
     const bool headless = options.headless;
     Application::SetPlatform(headless ? RuntimePlatform::Headless : RuntimePlatform::LinuxPlayer);
@@ -123,6 +140,7 @@ int Run(const Options& options) {
     {
         PlayerLoop loop;
         InputSystem input(loop);
+        EventSystem uiEvents(loop);  // presses on UI widgets, in the Update phase
         TweenManager tweens;
         AudioSystem audioSystem(loop, *audio);
         loop.AddSystem(LoopPhase::Tweens, 0, [&tweens] { tweens.Update(Time::deltaTime()); });
@@ -153,6 +171,9 @@ int Run(const Options& options) {
         // The project scope: what outlives scenes (store, haptics, sound).
         Container project;
         CoreMechanic::ProjectInstaller(project, scene, prefs, assets).InstallBindings();
+        project.BindInstance<Publisher::IPublisherSdk>(*publisher);
+        project.BindInstance<Publisher::LocalPublisher>(*publisher);
+        project.BindInstance<CoreMechanic::OrbekApp>(orbekApp);
         std::unique_ptr<GameScene> game;
         try {
             if (options.demo) {

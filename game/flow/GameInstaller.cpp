@@ -5,6 +5,7 @@
 #include "effects/EffectConfig.h"
 #include "effects/EffectInstaller.h"
 #include "engine/platform/Application.h"
+#include "engine/publisher/IPublisherSdk.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/Instantiator.h"
@@ -30,6 +31,7 @@
 #include "game/dudes/WaypointManager.h"
 #include "game/flow/EnvironmentController.h"
 #include "game/flow/Gameplay.h"
+#include "game/flow/OrbekHelper.h"
 #include "game/flow/ISoundPlayer.h"
 #include "game/flow/IVibrate.h"
 #include "game/flow/LevelManager.h"
@@ -71,10 +73,10 @@ void GameInstaller::InstallBindings() {
     BindConfigs();
     BindTools();
     BindServices();
-    // Eager: the background gradient, which starts at once, then the level loop, with its whole graph
-    // (progress read, input listening, the painting view made).
+    // Eager: the background gradient, which starts at once, then the publisher adapter, which makes the
+    // level loop with its whole graph (progress read, input listening, the painting view made).
     _container.Resolve<EnvironmentController>();
-    _container.Resolve<Gameplay>();
+    _container.Resolve<OrbekHelper>();
 }
 
 void GameInstaller::BindConfigs() {
@@ -183,6 +185,11 @@ void GameInstaller::BindServices() {
             c.Resolve<Configs::PaintingsConfig>(), c.Resolve<Configs::DudesConfig>(),
             c.Resolve<Dudes::Behaviours::BehaviourProvider>(), c.Resolve<GameUI::IUIFactory>(),
             c.Resolve<ISoundPlayer>(), c.Resolve<IVibrate>(), c.Resolve<LevelManager>());
+    });
+    _container.BindLazy<OrbekHelper>([](Container& c) {
+        return std::make_unique<OrbekHelper>(c.Resolve<Gameplay>(), c.Resolve<GameUI::IUIFactory>(),
+                                             c.Resolve<Engine::PlayerPrefs>(),
+                                             c.Resolve<Engine::Publisher::IPublisherSdk>());
     });
 }
 
