@@ -16,8 +16,9 @@ class AudioSource;
 namespace CoreMechanic {
 
 // Plays the game's short sounds as overlapping one-shots on its audio source, each at a pitch drawn from
-// 0.9 to 1.1. Clips are sound assets named without extension (<sounds>/<name>.wav or .ogg), loaded on
-// first use and kept. Disabled at creation.
+// 0.9 to 1.1. Clips are sound assets named without extension (<sounds>/<name>.wav or .ogg, each folder
+// matched exactly or else ignoring case: "Sounds/pop1" finds <sounds>/sounds/pop1.wav), loaded on first use
+// and kept. Disabled at creation.
 class SoundPlayer : public Engine::Component, public ISoundPlayer {
 public:
     SoundPlayer(Engine::AudioSource& audioSource, std::filesystem::path soundsDir);

@@ -1,0 +1,174 @@
+// The sounds and icons that the build bakes into the assets folder: the death sounds the shipped config
+// names are found and played by the game's sound player and are short, gentle and end in silence; every
+// icon drawing has a square PNG with a transparent background and a solid body of dark ink.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/render/Texture2D.h"
+#include "foundation/DudesConfig.h"
+#include "game/flow/SoundPlayer.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path AssetsDir = PD_ASSETS_DIR;
+
+std::vector<std::string> ShippedDeathSounds() {
+    return Configs::DudesConfig::Load(AssetsDir / "configs" / Configs::DudesConfig::FileName).DeathSounds();
+}
+
+// "Sounds/pop1" -> assets/sounds/pop1.wav, where the build writes it.
+fs::path BakedSoundFile(const std::string& name) {
+    return AssetsDir / "sounds" / (fs::path(name).filename().string() + ".wav");
+}
+
+TEST(BakedSounds, TheConfigNamesAtLeastThreeDifferentDeathSounds) {
+    const std::vector<std::string> names = ShippedDeathSounds();
+    ASSERT_GE(names.size(), 3u);
+    std::set<std::vector<int16_t>> distinct;
+    for (const std::string& name : names) {
+        distinct.insert(Engine::AudioClip::LoadWav(BakedSoundFile(name).string())->data());
+    }
+    EXPECT_EQ(distinct.size(), names.size()) << "each death sound has its own character";
+}
+
+TEST(BakedSounds, EachIsAShortGentleMonoPopThatEndsInSilence) {
+    for (const std::string& name : ShippedDeathSounds()) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<Engine::AudioClip> clip =
+            Engine::AudioClip::LoadWav(BakedSoundFile(name).string());
+        EXPECT_EQ(clip->channels(), 1);
+        EXPECT_EQ(clip->frequency(), 44100);
+        EXPECT_GE(clip->length(), 0.1f);
+        EXPECT_LE(clip->length(), 0.3f);
+
+        const std::vector<int16_t>& data = clip->data();
+        int peak = 0;
+        double energy = 0.0;
+        for (int16_t s : data) {
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
+            energy += static_cast<double>(s) * s;
+        }
+        const double rms = std::sqrt(energy / static_cast<double>(data.size()));
+        EXPECT_LT(peak, 0.8 * 32767) << "headroom: no clipping";
+        EXPECT_GT(peak, 0.2 * 32767) << "loud enough to hear";
+        EXPECT_GT(rms, 0.03 * 32767) << "a tone, not a click";
+
+        // A soft start (no click) and a fade to exact silence over the last few milliseconds.
+        EXPECT_LT(std::abs(data.front()), 100);
+        const size_t tail = 44100 * 3 / 1000;
+        EXPECT_TRUE(
+            std::all_of(data.end() - static_cast<long>(tail), data.end(), [](int16_t s) { return s == 0; }));
+        int lastQuarterPeak = 0;
+        for (size_t i = data.size() * 3 / 4; i < data.size(); ++i) {
+            lastQuarterPeak = std::max(lastQuarterPeak, std::abs(static_cast<int>(data[i])));
+        }
+        EXPECT_LT(lastQuarterPeak, peak / 4) << "faded out";
+    }
+}
+
+// The game's own lookup: the names as the config writes them ("Sounds/pop1") find the baked files
+// (assets/sounds/pop1.wav), and each plays for its length divided by the drawn pitch.
+TEST(BakedSounds, TheSoundPlayerFindsAndPlaysEveryConfiguredDeathSound) {
+    Engine::NullAudioDevice device;
+    TestWorld world;
+    Engine::AudioSystem system{world.loop, device};
+    auto& object = world.scene.CreateGameObject("SoundPlayer");
+    auto& source = object.AddComponent<Engine::AudioSource>();
+    auto& player = object.AddComponent<CoreMechanic::SoundPlayer>(source, AssetsDir);
+    player.SetEnabled(true);
+
+    for (const std::string& name : ShippedDeathSounds()) {
+        SCOPED_TRACE(name);
+        const Engine::LogCapture log;
+        player.PlaySound(name);
+        EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 0u)
+            << (log.Lines().empty() ? "" : log.Lines()[0].message);
+        const double seconds =
+            Engine::AudioClip::LoadWav(BakedSoundFile(name).string())->lengthExact() / source.pitch();
+        int frames = 0;
+        while (source.isPlaying() && frames < 60) {
+            world.Step();
+            ++frames;
+        }
+        EXPECT_NEAR(frames * TestWorld::FrameTime, seconds, 2 * TestWorld::FrameTime);
+    }
+}
+
+class BakedIcons : public ::testing::TestWithParam<std::string> {};
+
+// A square PNG with alpha: transparent corners, a good part of it in solid ink (#2B2236), a good part
+// clear, and no other colour.
+TEST_P(BakedIcons, IsASquareOfDarkInkOnTransparent) {
+    const fs::path svg = AssetsDir / "art" / "icons" / (GetParam() + ".svg");
+    ASSERT_TRUE(fs::exists(svg)) << svg << ": the drawing is committed";
+    const auto png = Engine::Texture2D::FromFile(AssetsDir / "icons" / (GetParam() + ".png"),
+                                                 /*readable=*/true);
+    ASSERT_EQ(png->width(), png->height());
+    ASSERT_GE(png->width(), 128);
+    const int size = png->width();
+    for (auto [x, y] : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}}) {
+        EXPECT_EQ(png->GetPixel(x, y).a, 0.0f) << "corner " << x << "," << y;
+    }
+    int ink = 0;
+    int clear = 0;
+    int offColour = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const Engine::Color c = png->GetPixel(x, y);
+            if (c.a == 0.0f) {
+                ++clear;
+                continue;
+            }
+            if (c.a >= 0.5f &&
+                (std::abs(c.r - 0x2B / 255.0f) > 0.02f || std::abs(c.g - 0x22 / 255.0f) > 0.02f ||
+                 std::abs(c.b - 0x36 / 255.0f) > 0.02f)) {
+                ++offColour;
+            }
+            if (c.a > 0.99f) {
+                ++ink;
+            }
+        }
+    }
+    const int area = size * size;
+    EXPECT_GT(ink, area / 10) << "chunky, not hairline";
+    EXPECT_GT(clear, area / 5) << "a shape, not a filled square";
+    // Faint antialiased edge pixels lose colour precision in the PNG's 8 bits; the rest is ink exactly.
+    EXPECT_EQ(offColour, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BakedIcons,
+                         ::testing::Values("gear", "restart", "star", "vibration", "next", "sound",
+                                           "sound_off"),
+                         [](const auto& info) { return info.param; });
+
+// Every drawing in assets/art/icons is baked (the build globs them, so a new one needs no CMake edit).
+TEST(BakedIconsFolder, HoldsAPngForEveryDrawing) {
+    std::set<std::string> drawings;
+    for (const auto& entry : fs::directory_iterator(AssetsDir / "art" / "icons")) {
+        if (entry.path().extension() == ".svg") {
+            drawings.insert(entry.path().stem().string());
+        }
+    }
+    EXPECT_GE(drawings.size(), 7u);
+    for (const std::string& drawing : drawings) {
+        EXPECT_TRUE(fs::is_regular_file(AssetsDir / "icons" / (drawing + ".png"))) << drawing;
+    }
+}
+
+}  // namespace

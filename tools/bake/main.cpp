@@ -1,0 +1,70 @@
+// pd-bake: makes the game's generated assets at build time.
+//   pd-bake sound NAME OUT.wav       synthesises the death sound NAME (pop1, pop2, ...)
+//   pd-bake icon IN.svg OUT.png SIZE rasterises a vector icon to a SIZE x SIZE PNG with alpha
+// Each file is written whole or not at all. Exit status 0 on success, 2 on bad arguments or input, 1 when
+// the output cannot be written.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "tools/bake/Icons.h"
+#include "tools/bake/OutputFile.h"
+#include "tools/bake/Sounds.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: pd-bake sound NAME OUT.wav | pd-bake icon IN.svg OUT.png SIZE\n");
+    return 2;
+}
+
+int BakeSound(std::string_view name, const std::filesystem::path& out) {
+    for (const Bake::PopVoice& voice : Bake::PopVoices()) {
+        if (voice.name == name) {
+            const auto samples = Bake::Synthesise(voice);
+            if (!Bake::WriteAtomically(out,
+                                       [&](const auto& file) { return Bake::WriteWav(file, samples); })) {
+                std::fprintf(stderr, "pd-bake: cannot write %s\n", out.c_str());
+                return 1;
+            }
+            return 0;
+        }
+    }
+    std::fprintf(stderr, "pd-bake: no sound named '%.*s'\n", static_cast<int>(name.size()), name.data());
+    return 2;
+}
+
+int BakeIcon(const std::filesystem::path& svg, const std::filesystem::path& out,
+             const std::string& sizeText) {
+    char* end = nullptr;
+    const long size = std::strtol(sizeText.c_str(), &end, 10);
+    if (end == sizeText.c_str() || *end != '\0' || size < 1 || size > 4096) {
+        std::fprintf(stderr, "pd-bake: bad icon size '%s'\n", sizeText.c_str());
+        return 2;
+    }
+    std::string problem;
+    const bool written = Bake::WriteAtomically(out, [&](const auto& file) {
+        problem = Bake::RasteriseIcon(svg, file, static_cast<int>(size));
+        return problem.empty();
+    });
+    if (!written) {
+        std::fprintf(stderr, "pd-bake: %s: %s\n", svg.c_str(),
+                     problem.empty() ? ("cannot write " + out.string()).c_str() : problem.c_str());
+        return problem.empty() ? 1 : 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string_view command = argc > 1 ? argv[1] : "";
+    if (command == "sound" && argc == 4) {
+        return BakeSound(argv[2], argv[3]);
+    }
+    if (command == "icon" && argc == 5) {
+        return BakeIcon(argv[2], argv[3], argv[4]);
+    }
+    return Usage();
+}
