@@ -17,6 +17,7 @@
 #include "foundation/DudesConfig.h"
 #include "foundation/PaintingsConfig.h"
 #include "foundation/TemplateReader.h"
+#include "foundation/UIConfig.h"
 #include "game/dudes/DudeTemplates.h"
 #include "game/flow/GameInstaller.h"
 #include "game/flow/GizmosDrawer.h"
@@ -26,6 +27,8 @@
 #include "game/paintings/PaintingCanvasTemplate.h"
 #include "game/paintings/PaintingError.h"
 #include "game/paintings/PaintingLoader.h"
+#include "game/ui/SettingsTemplates.h"
+#include "game/ui/UITemplates.h"
 
 namespace {
 
@@ -68,10 +71,11 @@ void StartOn(PaintingList& paintings, const std::vector<std::string>& names,
     }
 }
 
-// The pools copy these templates only when the first dude or bomb appears: build each once now, so that
-// broken template data stops the start-up instead of a level.
+// The pools and the UI factory copy these templates only when they are first needed: build each once now,
+// so that broken template data stops the start-up instead of a level.
 void CheckTemplate(Engine::TemplateLibrary& templates, Engine::Scene& scene, const std::string& name) {
     scene.Destroy(templates.Build(name, scene, nullptr));
+    scene.FlushDestroyed();  // gone before the first frame draws or ticks it
 }
 
 class RunningGame final : public GameScene {
@@ -83,6 +87,8 @@ public:
         CoreMechanic::Paintings::RegisterPaintingCanvasTemplate(_templates);
         Corvane::Core::Effects::RegisterEffectTemplates(_templates);
         CoreMechanic::Dudes::RegisterDudeTemplates(_templates);
+        GameUI::RegisterSettingsTemplates(_templates);
+        GameUI::RegisterUITemplates(_templates);
 
         const CoreMechanic::Paintings::PaintingLoader loader(assets / "paintings");
         _paintings = loader.LoadAll(configs.paintings);
@@ -91,6 +97,10 @@ public:
         }
         CheckTemplate(_templates, scene, configs.dudes.DudePrefab());
         CheckTemplate(_templates, scene, configs.bombs.BombPrefab());
+        for (const std::string* panel : {&configs.ui.Canvas(), &configs.ui.LevelUI(), &configs.ui.ProgressBar(),
+                                         &configs.ui.NextButton(), &configs.ui.Settings(), &configs.ui.RateUs()}) {
+            CheckTemplate(_templates, scene, *panel);
+        }
 
         Engine::GameObject& cameraObject = Engine::Instantiate(_templates, "MainCamera", scene, _container);
         scene.CreateGameObject("TimeScaler").AddComponent<CoreMechanic::TimeScaler>();

@@ -32,11 +32,12 @@
 #include "game/flow/EnvironmentController.h"
 #include "game/flow/Gameplay.h"
 #include "game/flow/OrbekHelper.h"
+#include "game/ui/SettingsSlider.h"
+#include "game/ui/UIFactory.h"
 #include "game/flow/ISoundPlayer.h"
 #include "game/flow/IVibrate.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/PaintingProvider.h"
-#include "game/flow/Placeholders.h"
 #include "game/input/MobileInput.h"
 #include "game/input/PCInput.h"
 #include "game/paintings/Painter.h"
@@ -120,9 +121,9 @@ void GameInstaller::BindServices() {
                                                        c.Resolve<Engine::Camera>(), c.Resolve<Engine::PlayerPrefs>(),
                                                        token);
     });
-    // Until the screen panels exist, the loop talks to panels that show nothing.
-    _container.BindLazyAs<Placeholders::SilentPanels, GameUI::IUIFactory>(
-        [](Container&) { return std::make_unique<Placeholders::SilentPanels>(); });
+    _container.BindLazyAs<GameUI::UIFactory, GameUI::IUIFactory>([](Container& c) {
+        return std::make_unique<GameUI::UIFactory>(c.Resolve<Engine::Instantiator>(), c.Resolve<Configs::UIConfig>());
+    });
     const Paintings::PainterShaders shaders = *_settings.painterShaders;
     _container.BindLazyAs<Paintings::Painter, Paintings::IPainter>([shaders](Container& c) {
         auto painter = std::make_unique<Paintings::Painter>(shaders);
@@ -196,6 +197,9 @@ void GameInstaller::BindServices() {
 void GameInstaller::Initialize() {
     // (The UI event system arrives with the screen panels; it will refresh its input modules here.)
     _container.Resolve<IVibrate>().SetEnabled(VibrationEnabled(_container.Resolve<Engine::PlayerPrefs>()));
+    // Sound is the player's switch too ("Sound", on when absent), beside the vibration one.
+    _container.Resolve<ISoundPlayer>().SetEnabled(
+        GameUI::SettingsSlider::SoundEnabled(_container.Resolve<Engine::PlayerPrefs>()));
     _container.Resolve<GameUI::IUIFactory>().SpawnRoot();
     _container.Resolve<Gameplay>().GameLoop(_sceneToken).Forget();
 }

@@ -1,0 +1,45 @@
+#include "game/ui/NextButton.h"
+
+#include <stdexcept>
+
+#include "engine/scene/GameObject.h"
+#include "engine/tween/Sequence.h"
+#include "engine/tween/TweenShortcuts.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Button.h"
+
+namespace GameUI {
+
+namespace {
+const glm::vec3 PeakScale(1.05f);
+const glm::vec3 RestScale(1.0f);
+}  // namespace
+
+void NextButton::Awake() {
+    if (_settings.button == nullptr) {
+        throw std::logic_error("NextButton: no button");
+    }
+    _settings.button->onClick() += [this] { _clicked.Invoke(); };
+    Engine::Transform& t = _settings.button->transform();
+    // The pop-up starts from nothing at once, so the button is not seen at full size first.
+    Engine::DOScale(t, PeakScale, _settings.scaleTime)
+        .From(glm::vec3(0.0f))
+        .SetEase(_settings.curve)
+        .OnComplete([this] { StartPulse(); });
+}
+
+void NextButton::StartPulse() {
+    Engine::Transform& t = _settings.button->transform();
+    Engine::Tweens::Sequence()
+        .Append(Engine::DOScale(t, RestScale, _settings.shrinkTime))
+        .Append(Engine::DOScale(t, PeakScale, _settings.scaleTime))
+        .SetLoops(-1, Engine::LoopType::Yoyo)
+        .SetLink(_settings.button->gameObject().GetCancellationTokenOnDestroy());
+}
+
+void NextButton::Hide() {
+    _closed.Invoke();
+    Engine::GameObject::Destroy(gameObject());
+}
+
+}  // namespace GameUI

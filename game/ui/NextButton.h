@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/core/Event.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/scene/Component.h"
+#include "game/ui/Interfaces/INextButton.h"
+
+namespace Engine {
+class Button;
+}
+
+namespace GameUI {
+
+// The big button over a finished painting: it pops up from nothing to 105 %, then pulses between 100 %
+// and 105 % until it is hidden. Every press raises Clicked.
+class NextButton : public Engine::Component, public Interfaces::INextButton {
+public:
+    struct Settings {
+        Engine::Button* button = nullptr;
+        float scaleTime = 0.0f;   // the pop-up, and the growing half of the pulse
+        float shrinkTime = 0.0f;  // the shrinking half of the pulse
+        Engine::AnimationCurve curve;  // easing of the pop-up
+    };
+    // From the template (before the panel is activated).
+    void SetSettings(Settings settings) { _settings = std::move(settings); }
+
+    Engine::Event<>& Closed() override { return _closed; }
+    Engine::Event<>& Clicked() override { return _clicked; }
+    void Hide() override;
+
+protected:
+    // Connects the button and starts the pop-up.
+    void Awake() override;
+
+private:
+    void StartPulse();
+
+    Engine::Event<> _closed;
+    Engine::Event<> _clicked;
+    Settings _settings;
+};
+
+}  // namespace GameUI

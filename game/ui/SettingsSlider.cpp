@@ -1,0 +1,116 @@
+#include "game/ui/SettingsSlider.h"
+
+#include <glm/vec3.hpp>
+
+#include "engine/scene/Container.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "engine/tween/TweenShortcuts.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Toggle.h"
+#include "game/flow/ISoundPlayer.h"
+#include "game/flow/IVibrate.h"
+#include "game/ui/CustomToggle.h"
+
+namespace GameUI {
+
+bool SettingsSlider::SoundEnabled(const Engine::PlayerPrefs& prefs) { return prefs.GetInt(SoundKey, 1) == 1; }
+
+void SettingsSlider::Inject(Engine::Container& container) {
+    Engine::InjectInto(container, *this, &SettingsSlider::Construct);
+}
+
+void SettingsSlider::Construct(CoreMechanic::IVibrate& vibrator, CoreMechanic::ISoundPlayer& soundPlayer,
+                               Engine::PlayerPrefs& prefs) {
+    _vibrator = &vibrator;
+    _sound = &soundPlayer;
+    _prefs = &prefs;
+}
+
+std::vector<CustomToggle*> SettingsSlider::Switches() const {
+    std::vector<CustomToggle*> switches;
+    for (CustomToggle* toggle : {vibration, sound}) {
+        if (toggle != nullptr) {
+            switches.push_back(toggle);
+        }
+    }
+    return switches;
+}
+
+void SettingsSlider::SetSwitchesInteractable(bool interactable) {
+    for (CustomToggle* toggle : Switches()) {
+        toggle->Toggle()->SetInteractable(interactable);
+    }
+}
+
+void SettingsSlider::Start() {
+    // The switches show the services' state as they are; nothing is stored until the player flips one.
+    if (vibration != nullptr) {
+        vibration->SetIsOnWithoutNotify(_vibrator->Enabled());
+        vibration->Toggle()->onValueChanged() += [this](bool value) { OnVibrationToggled(value); };
+    }
+    if (sound != nullptr) {
+        sound->SetIsOnWithoutNotify(_sound->Enabled());
+        sound->Toggle()->onValueChanged() += [this](bool value) { OnSoundToggled(value); };
+    }
+    SetSwitchesInteractable(false);
+
+    // Each switch slides from the panel's origin to its laid-out place while growing from nothing.
+    _slideOut = Engine::Tweens::Sequence();
+    bool first = true;
+    for (CustomToggle* toggle : Switches()) {
+        Engine::Transform& t = toggle->transform();
+        Engine::Tween move = Engine::DOLocalMove(t, t.localPosition(), time).From(glm::vec3(0.0f));
+        Engine::Tween grow = Engine::DOScale(t, glm::vec3(1.0f), time).From(glm::vec3(0.0f));
+        if (first) {
+            _slideOut.Append(move);
+        } else {
+            _slideOut.Join(move);
+        }
+        _slideOut.Join(grow);
+        first = false;
+    }
+    _slideOut.SetLink(gameObject().GetCancellationTokenOnDestroy());
+    _slideOut.OnComplete([this] { SetSwitchesInteractable(true); });
+}
+
+void SettingsSlider::OnVibrationToggled(bool value) {
+    _vibrator->SetEnabled(value);
+    _prefs->SetInt(VibrationKey, value ? 1 : 0);
+}
+
+void SettingsSlider::OnSoundToggled(bool value) {
+    _sound->SetEnabled(value);
+    _prefs->SetInt(SoundKey, value ? 1 : 0);
+}
+
+void SettingsSlider::OnPointerDown(Engine::PointerEventData&) { Hide(); }
+
+void SettingsSlider::Hide() {
+    _closed.Invoke();
+    // A press during the slide-out: the slide-back takes over from where the switches are.
+    _slideOut.Kill();
+    const std::vector<CustomToggle*> switches = Switches();
+    if (switches.empty()) {
+        Engine::GameObject::Destroy(gameObject());
+        return;
+    }
+    Engine::Sequence slideBack = Engine::Tweens::Sequence();
+    bool first = true;
+    for (CustomToggle* toggle : switches) {
+        Engine::Transform& t = toggle->transform();
+        Engine::Tween move = Engine::DOLocalMove(t, glm::vec3(0.0f), time);
+        if (first) {
+            slideBack.Append(move);
+        } else {
+            slideBack.Join(move);
+        }
+        slideBack.Join(Engine::DOScale(t, glm::vec3(0.0f), time));
+        first = false;
+    }
+    slideBack.SetLink(gameObject().GetCancellationTokenOnDestroy());
+    slideBack.OnComplete([this] { Engine::GameObject::Destroy(gameObject()); });
+}
+
+}  // namespace GameUI

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/scene/Component.h"
+#include "engine/tween/Sequence.h"
+#include "engine/ui/PointerEvents.h"
+#include "game/ui/Interfaces/ISettingsUI.h"
+
+namespace Engine {
+class Container;
+class PlayerPrefs;
+}  // namespace Engine
+
+namespace CoreMechanic {
+class ISoundPlayer;
+class IVibrate;
+}  // namespace CoreMechanic
+
+namespace GameUI {
+
+class CustomToggle;
+
+// The settings panel: its switches (haptics, and sound beside it) slide out of the panel's origin while
+// growing, and slide back when the player presses anywhere on the panel's own area outside them. A change
+// of a switch is applied to its service at once and stored ("Vibration" / "Sound": 1 on, 0 off); opening
+// and closing without touching a switch stores nothing.
+//
+// Each Hide raises Closed at once and starts its own slide-back; the panel leaves the scene when the
+// first slide-back ends.
+class SettingsSlider final : public Engine::Component,
+                             public Interfaces::ISettingsUI,
+                             public Engine::IPointerDownHandler {
+public:
+    static constexpr std::string_view VibrationKey = "Vibration";
+    static constexpr std::string_view SoundKey = "Sound";
+
+    // Whether the stored sound setting is on: 1, or absent (a fresh install has sound on); anything else
+    // is off. The start-up applies it to the sound player.
+    static bool SoundEnabled(const Engine::PlayerPrefs& prefs);
+
+    // Template data.
+    CustomToggle* vibration = nullptr;
+    CustomToggle* sound = nullptr;  // optional
+    float time = 0.0f;              // seconds of the slide-out and of the slide-back
+    float delay = 0.0f;             // kept with the template; not used
+
+    void Inject(Engine::Container& container) override;
+    void Construct(CoreMechanic::IVibrate& vibrator, CoreMechanic::ISoundPlayer& soundPlayer,
+                   Engine::PlayerPrefs& prefs);
+
+    Engine::Event<>& Closed() override { return _closed; }
+    void Hide() override;
+
+    // A press that no switch took: the panel closes.
+    void OnPointerDown(Engine::PointerEventData& eventData) override;
+
+protected:
+    void Start() override;
+
+private:
+    void OnVibrationToggled(bool value);
+    void OnSoundToggled(bool value);
+    std::vector<CustomToggle*> Switches() const;
+    void SetSwitchesInteractable(bool interactable);
+
+    Engine::Event<> _closed;
+    CoreMechanic::IVibrate* _vibrator = nullptr;
+    CoreMechanic::ISoundPlayer* _sound = nullptr;
+    Engine::PlayerPrefs* _prefs = nullptr;
+    Engine::Sequence _slideOut;
+};
+
+}  // namespace GameUI

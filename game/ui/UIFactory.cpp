@@ -1,0 +1,86 @@
+#include "game/ui/UIFactory.h"
+
+#include <stdexcept>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Instantiator.h"
+#include "foundation/UIConfig.h"
+#include "game/ui/Interfaces/ILevelUI.h"
+#include "game/ui/Interfaces/INextButton.h"
+#include "game/ui/Interfaces/IProgressBar.h"
+#include "game/ui/Interfaces/IRateUs.h"
+#include "game/ui/Interfaces/ISettingsUI.h"
+#include "game/ui/SafeArea.h"
+
+namespace GameUI {
+
+using namespace Interfaces;
+
+UIFactory::UIFactory(Engine::Instantiator& container, const Configs::UIConfig& config, IUIFactory* standIn)
+    : _container(container), _config(config), _standIn(standIn) {}
+
+void UIFactory::SpawnRoot() {
+    Engine::GameObject& root = _container.Instantiate(_config.Canvas());
+    _root = &root.transform();
+    SafeArea* safeArea = root.GetComponentInChildren<SafeArea>(true);
+    _safeArea = safeArea != nullptr ? &safeArea->transform() : nullptr;
+}
+
+template <class Panel>
+Panel& UIFactory::Get(Panel*& cached, const std::string& templateName) {
+    if (cached != nullptr) {
+        return *cached;
+    }
+    Engine::GameObject& copy = _container.Instantiate(templateName, _root);
+    Panel* panel = copy.GetComponent<Panel>();
+    if (panel == nullptr) {
+        Engine::GameObject::Destroy(copy);
+        throw std::logic_error("UI template \"" + templateName + "\" has no panel of the kind asked for on its top object");
+    }
+    cached = panel;
+    // Hide raises Closed before the panel goes. A late second Hide of a panel already replaced by a
+    // newer copy must not forget the newer one.
+    panel->Closed() += [&cached, panel] {
+        if (cached == panel) {
+            cached = nullptr;
+        }
+    };
+    return *panel;
+}
+
+ILevelUI& UIFactory::GetLevelUI() {
+    if (_standIn != nullptr && !_container.library().Exists(_config.LevelUI())) {
+        return _standIn->GetLevelUI();
+    }
+    return Get(_levelUI, _config.LevelUI());
+}
+
+IProgressBar& UIFactory::GetProgressBar() {
+    if (_standIn != nullptr && !_container.library().Exists(_config.ProgressBar())) {
+        return _standIn->GetProgressBar();
+    }
+    return Get(_progressBar, _config.ProgressBar());
+}
+
+INextButton& UIFactory::GetNextButton() {
+    if (_standIn != nullptr && !_container.library().Exists(_config.NextButton())) {
+        return _standIn->GetNextButton();
+    }
+    return Get(_nextButton, _config.NextButton());
+}
+
+ISettingsUI& UIFactory::GetSettings() {
+    if (_standIn != nullptr && !_container.library().Exists(_config.Settings())) {
+        return _standIn->GetSettings();
+    }
+    return Get(_settings, _config.Settings());
+}
+
+IRateUs& UIFactory::GetRateUs() {
+    if (_standIn != nullptr && !_container.library().Exists(_config.RateUs())) {
+        return _standIn->GetRateUs();
+    }
+    return Get(_rateUs, _config.RateUs());
+}
+
+}  // namespace GameUI

@@ -1,0 +1,368 @@
+#include "game/ui/UITemplates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/math/AnimationCurve.h"
+#include "engine/platform/Application.h"
+#include "engine/render/GraphicsError.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TemplateLibrary.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/MeshModifier.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "foundation/TemplateReader.h"
+#include "game/ui/LevelUI.h"
+#include "game/ui/NextButton.h"
+#include "game/ui/ProgressBar.h"
+#include "game/ui/SafeArea.h"
+#include "game/ui/UIFlippable.h"
+
+namespace GameUI {
+
+namespace {
+
+using nlohmann::json;
+using Tools::TemplateReader;
+
+// The template reader plus what it does not read: optional pairs, whole numbers, switches and curves.
+class Fields {
+public:
+    Fields(const json& object, const std::filesystem::path& file, std::string prefix = "")
+        : _object(object), _prefix(prefix), read(object, file, std::move(prefix)) {}
+
+    Fields Child(std::string_view key) const {
+        (void)read.Child(key);  // checks that it is an object
+        return Fields(_object.at(std::string(key)), read.file(), _prefix + std::string(key) + ".");
+    }
+    bool Has(std::string_view key) const { return _object.contains(key); }
+
+    float NonNegative(std::string_view key) const {
+        const float v = read.Number(key);
+        if (v < 0.0f) {
+            read.Fail(key, "must not be negative");
+        }
+        return v;
+    }
+    float Unit(std::string_view key) const {
+        const float v = read.Number(key);
+        if (v < 0.0f || v > 1.0f) {
+            read.Fail(key, "must be in 0..1");
+        }
+        return v;
+    }
+    glm::vec2 Pair(std::string_view key, glm::vec2 fallback) const { return Has(key) ? read.Pair(key) : fallback; }
+    glm::vec2 Size(std::string_view key) const {
+        const glm::vec2 v = read.Pair(key);
+        if (v.x < 0.0f || v.y < 0.0f) {
+            read.Fail(key, "must not be negative");
+        }
+        return v;
+    }
+    int Int(std::string_view key) const {
+        const float v = read.Number(key);
+        if (v != std::floor(v) || std::abs(v) > 1.0e6f) {
+            read.Fail(key, "not a whole number");
+        }
+        return static_cast<int>(v);
+    }
+    bool Bool(std::string_view key, bool fallback) const {
+        if (!Has(key)) {
+            return fallback;
+        }
+        const json& v = _object.at(std::string(key));
+        if (!v.is_boolean()) {
+            read.Fail(key, "not true or false");
+        }
+        return v.get<bool>();
+    }
+    Engine::AnimationCurve Curve(std::string_view key) const {
+        if (!Has(key)) {
+            read.Fail(key, "missing");
+        }
+        try {
+            return Engine::AnimationCurve::FromJson(_object.at(std::string(key)));
+        } catch (const std::invalid_argument& e) {
+            read.Fail(key, e.what());
+        }
+    }
+    Engine::HorizontalAlignment Align(std::string_view key) const {
+        const std::string v = Has(key) ? read.Text(key) : "center";
+        if (v == "left") {
+            return Engine::HorizontalAlignment::Left;
+        }
+        if (v == "right") {
+            return Engine::HorizontalAlignment::Right;
+        }
+        if (v != "center") {
+            read.Fail(key, "not \"left\", \"center\" or \"right\"");
+        }
+        return Engine::HorizontalAlignment::Center;
+    }
+
+private:
+    const json& _object;
+    std::string _prefix;
+
+public:
+    const TemplateReader read;
+};
+
+// The pictures of one panel (icons from files, the soft round shapes drawn here): they live and go with it.
+class UITextures : public Engine::Component {
+public:
+    Engine::Texture2D& Load(const Fields& read, std::string_view key) {
+        const std::string name = read.read.Text(key);
+        const auto file = std::filesystem::path(Engine::Application::assetsPath()) / (name + ".png");
+        try {
+            _textures.push_back(Engine::Texture2D::FromFile(file));
+        } catch (const Engine::GraphicsError& e) {
+            read.read.Fail(key, e.what());
+        }
+        _textures.back()->SetName(name);
+        _textures.back()->SetWrapMode(Engine::TextureWrapMode::Clamp);
+        return *_textures.back();
+    }
+    // A white disc on transparent, its edge faded over `softness` (a fraction of the radius): what the
+    // pill slices stretch into bars and buttons, and, soft, into their shadows.
+    Engine::Texture2D& Disc(float softness) {
+        constexpr int Size = 128;
+        auto texture = std::make_unique<Engine::Texture2D>(Size, Size);
+        std::vector<Engine::Color> pixels(static_cast<size_t>(Size * Size));
+        const float radius = Size * 0.5f;
+        const float fade = std::max(1.0f, softness * radius);
+        for (int y = 0; y < Size; ++y) {
+            for (int x = 0; x < Size; ++x) {
+                const float d = std::hypot(x + 0.5f - radius, y + 0.5f - radius);
+                // Inside the disc of radius - fade/2 .. radius + fade/2 the alpha falls from 1 to 0.
+                const float a = std::clamp((radius - 0.5f * fade - d) / fade + 0.5f, 0.0f, 1.0f);
+                pixels[static_cast<size_t>(y * Size + x)] = Engine::Color(1.0f, 1.0f, 1.0f, a * a * (3.0f - 2.0f * a));
+            }
+        }
+        texture->SetPixels(pixels);
+        texture->SetWrapMode(Engine::TextureWrapMode::Clamp);
+        texture->SetName("UI/Disc");
+        _textures.push_back(std::move(texture));
+        return *_textures.back();
+    }
+
+private:
+    std::vector<std::unique_ptr<Engine::Texture2D>> _textures;
+};
+
+// Cuts a disc picture into a pill over any rectangle: two half-disc caps as wide as half the height, the
+// disc's middle column stretched between them, so the round ends keep their shape at any width.
+class PillSlices : public Engine::Component, public Engine::IMeshModifier {
+public:
+    void ModifyQuads(const Engine::Rect&, std::vector<Engine::UIQuad>& quads) override {
+        std::vector<Engine::UIQuad> out;
+        for (const Engine::UIQuad& q : quads) {
+            const Engine::Rect& r = q.rect;
+            const float cap = std::min(r.width, r.height) * 0.5f;
+            const float u = q.uv.x;
+            const float w = q.uv.width;
+            out.push_back({Engine::Rect(r.x, r.y, cap, r.height), Engine::Rect(u, q.uv.y, 0.5f * w, q.uv.height), q.color});
+            if (r.width > 2.0f * cap) {
+                out.push_back({Engine::Rect(r.x + cap, r.y, r.width - 2.0f * cap, r.height),
+                               Engine::Rect(u + 0.5f * w, q.uv.y, 0.0f, q.uv.height), q.color});
+            }
+            out.push_back({Engine::Rect(r.xMax() - cap, r.y, cap, r.height),
+                           Engine::Rect(u + 0.5f * w, q.uv.y, 0.5f * w, q.uv.height), q.color});
+        }
+        quads = std::move(out);
+    }
+};
+
+struct Build {
+    Engine::Scene& scene;
+    UITextures& textures;
+    Engine::Texture2D* disc = nullptr;
+    Engine::Texture2D* softDisc = nullptr;
+
+    Engine::Texture2D& Disc() { return *(disc != nullptr ? disc : disc = &textures.Disc(0.03f)); }
+    Engine::Texture2D& SoftDisc() { return *(softDisc != nullptr ? softDisc : softDisc = &textures.Disc(0.6f)); }
+
+    // "anchorMin", "anchorMax", "pivot" (default the centre), "size" (added to the anchor box),
+    // "position" (of the pivot from its anchor point; default 0).
+    static Engine::RectTransform& Place(Engine::GameObject& object, const Fields& read) {
+        auto* rect = object.GetComponent<Engine::RectTransform>();
+        if (rect == nullptr) {
+            rect = &object.AddComponent<Engine::RectTransform>();
+        }
+        rect->SetAnchorMin(read.read.Pair("anchorMin"));
+        rect->SetAnchorMax(read.read.Pair("anchorMax"));
+        rect->SetPivot(read.Pair("pivot", glm::vec2(0.5f)));
+        rect->SetSizeDelta(read.read.Pair("size"));
+        rect->SetAnchoredPosition(read.Pair("position", glm::vec2(0.0f)));
+        return *rect;
+    }
+    // A child filling its parent, offset by `offset`.
+    Engine::GameObject& Filling(Engine::Transform& parent, const char* name, glm::vec2 offset = glm::vec2(0.0f)) {
+        Engine::GameObject& object = scene.CreateGameObject(name, &parent);
+        auto& rect = object.AddComponent<Engine::RectTransform>();
+        rect.SetAnchorMin(glm::vec2(0.0f));
+        rect.SetAnchorMax(glm::vec2(1.0f));
+        rect.SetSizeDelta(glm::vec2(0.0f));
+        rect.SetAnchoredPosition(offset);
+        return object;
+    }
+    // A pill's soft shadow (its "shadow": {"color", "offset"}, optional), filling `parent`: made before the
+    // pill so that the pill covers it.
+    void ShadowOf(Engine::Transform& parent, const Fields& read) {
+        if (!read.Has("shadow")) {
+            return;
+        }
+        const Fields shadow = read.Child("shadow");
+        Engine::GameObject& s = Filling(parent, "Shadow", shadow.read.Pair("offset"));
+        auto& image = s.AddComponent<Engine::Image>();
+        image.SetSprite(&SoftDisc());
+        image.SetColor(shadow.read.Color("color"));
+        image.SetRaycastTarget(false);
+        s.AddComponent<PillSlices>();
+    }
+    // A pill in "color" over `object`'s rectangle.
+    Engine::Image& Pill(Engine::GameObject& object, const Fields& read) {
+        auto& image = object.AddComponent<Engine::Image>();
+        image.SetSprite(&Disc());
+        image.SetColor(read.read.Color("color"));
+        object.AddComponent<PillSlices>();
+        return image;
+    }
+    // A text element: the placement fields, "fontSize", "color", "align" (left, center, right; default
+    // center), centred vertically.
+    Engine::Text& Label(Engine::Transform& parent, const char* name, const Fields& read) {
+        Engine::GameObject& object = scene.CreateGameObject(name, &parent);
+        Place(object, read);
+        auto& text = object.AddComponent<Engine::Text>();
+        text.SetFontSize(read.NonNegative("fontSize"));
+        text.SetColor(read.read.Color("color"));
+        text.SetAlignment({read.Align("align"), Engine::VerticalAlignment::Middle});
+        text.SetWrap(false);
+        text.SetRaycastTarget(false);
+        return text;
+    }
+    // A round button: the placement fields, "face" (a pill), "icon": {"texture", "color", "size",
+    // "flipHorizontal", "flipVertical" (optional)}. The button's own object turns and scales; its face,
+    // shadow and icon are children.
+    Engine::Button& RoundButton(Engine::Transform& parent, const char* name, const Fields& read) {
+        Engine::GameObject& object = scene.CreateGameObject(name, &parent);
+        Place(object, read);
+        const Fields faceData = read.Child("face");
+        ShadowOf(object.transform(), faceData);
+        Engine::Image& face = Pill(Filling(object.transform(), "Face"), faceData);
+        const Fields iconData = read.Child("icon");
+        Engine::GameObject& iconObject = scene.CreateGameObject("Icon", &object.transform());
+        auto& iconRect = iconObject.AddComponent<Engine::RectTransform>();
+        iconRect.SetSizeDelta(iconData.Size("size"));
+        auto& icon = iconObject.AddComponent<Engine::Image>();
+        icon.SetSprite(&textures.Load(iconData, "texture"));
+        icon.SetColor(iconData.read.Color("color"));
+        icon.SetRaycastTarget(false);
+        const bool flipH = iconData.Bool("flipHorizontal", false);
+        const bool flipV = iconData.Bool("flipVertical", false);
+        if (flipH || flipV) {
+            auto& flip = iconObject.AddComponent<UIFlippable>();
+            flip.SetHorizontal(flipH);
+            flip.SetVertical(flipV);
+        }
+        auto& button = object.AddComponent<Engine::Button>();
+        button.SetTargetGraphic(&face);
+        return button;
+    }
+};
+
+// The UI root: a screen-space canvas ("referenceResolution", "matchWidthOrHeight", "sortingOrder") with
+// a "SafeArea" child that fills the part of the screen nothing covers.
+void BuildCanvas(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
+    const Fields read(data, context.file);
+    root.AddComponent<Engine::RectTransform>();
+    auto& canvas = root.AddComponent<Engine::Canvas>();
+    canvas.SetRenderMode(Engine::RenderMode::ScreenSpaceOverlay);
+    const glm::vec2 reference = read.Size("referenceResolution");
+    if (!(reference.x > 0.0f && reference.y > 0.0f)) {
+        read.read.Fail("referenceResolution", "both sides must be above 0");
+    }
+    canvas.SetReferenceResolution(reference);
+    canvas.SetMatchWidthOrHeight(read.Unit("matchWidthOrHeight"));
+    canvas.SetSortingOrder(read.Int("sortingOrder"));
+    Engine::GameObject& safe = context.scene.CreateGameObject("SafeArea", &root.transform());
+    auto& rect = safe.AddComponent<Engine::RectTransform>();
+    rect.SetAnchorMin(glm::vec2(0.0f));
+    rect.SetAnchorMax(glm::vec2(1.0f));
+    rect.SetSizeDelta(glm::vec2(0.0f));
+    safe.AddComponent<SafeArea>();
+}
+
+// The level HUD: the panel's placement fields, "levelText" (a label), "settingsButton" and
+// "restartButton" (round buttons).
+void BuildLevelUI(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
+    const Fields read(data, context.file);
+    Build build{context.scene, root.AddComponent<UITextures>()};
+    Build::Place(root, read);
+    LevelUI::Widgets widgets;
+    widgets.levelText = &build.Label(root.transform(), "LevelText", read.Child("levelText"));
+    widgets.settingsButton = &build.RoundButton(root.transform(), "SettingsButton", read.Child("settingsButton"));
+    widgets.restartButton = &build.RoundButton(root.transform(), "RestartButton", read.Child("restartButton"));
+    root.AddComponent<LevelUI>().SetWidgets(widgets);
+}
+
+// The progress bar: the panel's placement fields, "track" (a pill over the whole bar), "fill" (placement
+// fields and "color": the growing pill; its left margin is mirrored on the right for the full bar) and
+// "progressText" (a label over the bar).
+void BuildProgressBar(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
+    const Fields read(data, context.file);
+    Build build{context.scene, root.AddComponent<UITextures>()};
+    Build::Place(root, read);
+    const Fields trackData = read.Child("track");
+    build.ShadowOf(root.transform(), trackData);
+    build.Pill(build.Filling(root.transform(), "Track"), trackData).SetRaycastTarget(false);
+    const Fields fillData = read.Child("fill");
+    const glm::vec2 anchorMin = fillData.read.Pair("anchorMin");
+    if (anchorMin.x < 0.0f || anchorMin.x >= 0.5f) {
+        fillData.read.Fail("anchorMin", "x must be in 0..0.5, the bar's left margin");
+    }
+    Engine::GameObject& fillObject = context.scene.CreateGameObject("Fill", &root.transform());
+    Build::Place(fillObject, fillData);
+    Engine::Image& fill = build.Pill(fillObject, fillData);
+    fill.SetRaycastTarget(false);
+    Engine::Text& text = build.Label(root.transform(), "ProgressText", read.Child("progressText"));
+    root.AddComponent<ProgressBar>().SetWidgets(fill, text);
+}
+
+// The next button: the panel's placement fields, "button" (a round button), "scaleTime", "shrinkTime"
+// (seconds) and "curve" (the pop-up's easing over 0..1).
+void BuildNextButton(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
+    const Fields read(data, context.file);
+    Build build{context.scene, root.AddComponent<UITextures>()};
+    Build::Place(root, read);
+    NextButton::Settings settings;
+    settings.button = &build.RoundButton(root.transform(), "Button", read.Child("button"));
+    settings.scaleTime = read.NonNegative("scaleTime");
+    settings.shrinkTime = read.NonNegative("shrinkTime");
+    settings.curve = read.Curve("curve");
+    root.AddComponent<NextButton>().SetSettings(std::move(settings));
+}
+
+}  // namespace
+
+void RegisterUITemplates(Engine::TemplateLibrary& library) {
+    library.Register("UICanvas", BuildCanvas);
+    library.Register("LevelUI", BuildLevelUI);
+    library.Register("ProgressBar", BuildProgressBar);
+    library.Register("NextButton", BuildNextButton);
+}
+
+}  // namespace GameUI

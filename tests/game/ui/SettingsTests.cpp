@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "PanelFixture.h"
+#include "engine/core/Cancellation.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Toggle.h"
+#include "game/ui/CustomToggle.h"
+#include "game/ui/SettingsDebugSlider.h"
+#include "game/ui/SettingsSlider.h"
+
+using namespace PanelTesting;
+using GameUI::CustomToggle;
+using GameUI::SettingsSlider;
+
+namespace {
+
+constexpr int SlideFrames = 30;  // longer than the template's slide (0.25 s at 60 frames a second)
+const glm::vec2 Elsewhere{540.0f, 960.0f};  // on the panel's area, away from its switches
+
+class SettingsTest : public PanelTest {
+protected:
+    SettingsSlider& OpenSettings() {
+        Engine::GameObject& root = Open("UI/Settings");
+        auto* panel = root.GetComponent<SettingsSlider>();
+        EXPECT_NE(panel, nullptr);
+        panel->Closed() += [this] { ++closed; };
+        return *panel;
+    }
+    int closed = 0;
+};
+
+// Every switch, from either starting state: it shows the service's state without storing anything; each
+// flip applies to its service at once and stores 1 or 0; flips never close the panel.
+TEST_F(SettingsTest, SwitchesShowTheServiceStateAndStoreOnlyRealFlips) {
+    struct Case {
+        const char* key;
+        bool initially;
+    };
+    for (const Case c : {Case{"Vibration", true}, Case{"Vibration", false}, Case{"Sound", true}, Case{"Sound", false}}) {
+        SCOPED_TRACE(std::string(c.key) + (c.initially ? " on" : " off"));
+        prefs.DeleteAll();
+        haptics.enabled = true;
+        sound.enabled = true;
+        bool& service = std::string(c.key) == "Vibration" ? haptics.enabled : sound.enabled;
+        service = c.initially;
+        closed = 0;
+
+        SettingsSlider& panel = OpenSettings();
+        world.Step(SlideFrames);
+        CustomToggle& toggle = std::string(c.key) == "Vibration" ? *panel.vibration : *panel.sound;
+        ASSERT_NE(toggle.cross, nullptr);
+        EXPECT_EQ(toggle.Toggle()->isOn(), c.initially);
+        EXPECT_EQ(toggle.cross->activeSelf(), !c.initially) << "a mute cross: shown while off";
+        EXPECT_FALSE(prefs.HasKey("Vibration"));
+        EXPECT_FALSE(prefs.HasKey("Sound"));
+
+        TapOn(toggle.transform());
+        EXPECT_EQ(service, !c.initially);
+        EXPECT_EQ(prefs.GetInt(c.key, -1), c.initially ? 0 : 1);
+        EXPECT_EQ(toggle.cross->activeSelf(), c.initially);
+        TapOn(toggle.transform());
+        EXPECT_EQ(service, c.initially);
+        EXPECT_EQ(prefs.GetInt(c.key, -1), c.initially ? 1 : 0);
+        EXPECT_EQ(haptics.enabled, std::string(c.key) == "Vibration" ? c.initially : true) << "the other service";
+        EXPECT_EQ(sound.enabled, std::string(c.key) == "Sound" ? c.initially : true);
+        EXPECT_EQ(closed, 0) << "a press on a switch does not close the panel";
+
+        panel.Hide();
+        world.Step(SlideFrames);
+    }
+}
+
+TEST_F(SettingsTest, SwitchesSlideOutOfTheOriginAndTakeNoPressUntilTheyArrive) {
+    SettingsSlider& panel = OpenSettings();
+    Engine::Transform& t = panel.vibration->transform();
+    const glm::vec3 laidOut = t.localPosition();
+    world.Step();  // Start: the slide begins at the origin, from nothing
+    EXPECT_FALSE(panel.vibration->Toggle()->interactable());
+    EXPECT_LT(t.localScale().x, 0.2f);
+    EXPECT_LT(glm::length(t.localPosition()), glm::length(laidOut) * 0.2f);
+    world.Step(SlideFrames);
+    EXPECT_TRUE(panel.vibration->Toggle()->interactable());
+    EXPECT_TRUE(panel.sound->Toggle()->interactable());
+    EXPECT_NEAR(glm::length(t.localPosition() - laidOut), 0.0f, 1e-3f);
+    EXPECT_NEAR(t.localScale().x, 1.0f, 1e-5f);
+}
+
+// Presses on the panel's own area close it: Closed at once, each press again; the panel goes when the
+// slide-back ends. Opening and closing without a flip stores nothing.
+TEST_F(SettingsTest, PressesOutsideTheSwitchesCloseThePanelAndStoreNothing) {
+    SettingsSlider& panel = OpenSettings();
+    const Engine::CancellationToken gone = panel.gameObject().GetCancellationTokenOnDestroy();
+    world.Step(SlideFrames);
+
+    Tap(Elsewhere);
+    EXPECT_EQ(closed, 1);
+    Tap(Elsewhere);  // during the slide-back
+    EXPECT_EQ(closed, 2);
+    EXPECT_FALSE(gone.IsCancellationRequested()) << "still sliding back";
+    world.Step(SlideFrames);
+    EXPECT_TRUE(gone.IsCancellationRequested());
+    EXPECT_EQ(closed, 2);
+    EXPECT_FALSE(prefs.HasKey("Vibration"));
+    EXPECT_FALSE(prefs.HasKey("Sound"));
+    EXPECT_FALSE(prefs.HasPendingChanges());
+    EXPECT_TRUE(haptics.enabled);
+    EXPECT_TRUE(sound.enabled);
+}
+
+TEST_F(SettingsTest, APressWhileTheSwitchesSlideOutClosesThePanelToo) {
+    SettingsSlider& panel = OpenSettings();
+    const Engine::CancellationToken gone = panel.gameObject().GetCancellationTokenOnDestroy();
+    world.Step(3);
+    Tap(Elsewhere);
+    EXPECT_EQ(closed, 1);
+    world.Step(SlideFrames);
+    EXPECT_TRUE(gone.IsCancellationRequested());
+}
+
+TEST_F(SettingsTest, TheDebugVariantClosesItselfInItsFirstFrame) {
+    Engine::GameObject& root = Open("UI/DebugSettings");
+    auto* panel = root.GetComponent<GameUI::SettingsDebugSlider>();
+    ASSERT_NE(panel, nullptr);
+    int debugClosed = 0;
+    panel->Closed() += [&] { ++debugClosed; };
+    const Engine::CancellationToken gone = root.GetCancellationTokenOnDestroy();
+    world.Step();
+    EXPECT_EQ(debugClosed, 1);
+    EXPECT_TRUE(gone.IsCancellationRequested());
+    EXPECT_FALSE(prefs.HasKey("Vibration"));
+}
+
+// The cross shows exactly while (state XOR inverted), through flips and silent sets alike; silent sets
+// raise nothing.
+TEST_F(SettingsTest, TheCrossFollowsStateXorInverted) {
+    for (const bool inverted : {false, true}) {
+        SCOPED_TRACE(inverted ? "inverted" : "plain");
+        Engine::GameObject& object = world.scene.CreateGameObject("Switch", canvas);
+        object.AddComponent<Engine::RectTransform>();
+        object.AddComponent<Engine::Image>();
+        auto& toggle = object.AddComponent<Engine::Toggle>();
+        Engine::GameObject& cross = world.scene.CreateGameObject("Cross", &object.transform());
+        auto& custom = object.AddComponent<CustomToggle>();
+        custom.cross = &cross;
+        custom.inverted = inverted;
+        int changes = 0;
+        toggle.onValueChanged() += [&](bool) { ++changes; };
+        world.Step();
+
+        for (const bool on : {true, false}) {
+            custom.SetIsOnWithoutNotify(!on);
+            EXPECT_EQ(toggle.isOn(), !on);
+            EXPECT_EQ(cross.activeSelf(), !on != inverted) << "set silently " << !on;
+            toggle.SetIsOn(on);  // a real change, as a flip by the player
+            EXPECT_EQ(cross.activeSelf(), on != inverted) << "flipped " << on;
+        }
+        EXPECT_EQ(changes, 2) << "only the two SetIsOn calls notify";
+        world.scene.Destroy(object);
+        world.Step();
+    }
+}
+
+TEST(SoundSetting, OnWhenAbsentOrOneOffOtherwise) {
+    Engine::MemoryPrefsBackend backend;
+    Engine::PlayerPrefs prefs(backend);
+    EXPECT_TRUE(SettingsSlider::SoundEnabled(prefs));
+    for (const auto& [stored, on] : {std::pair{1, true}, std::pair{0, false}, std::pair{2, false}, std::pair{-1, false}}) {
+        prefs.SetInt("Sound", stored);
+        EXPECT_EQ(SettingsSlider::SoundEnabled(prefs), on) << stored;
+    }
+    prefs.SetString("Sound", "1");
+    EXPECT_TRUE(SettingsSlider::SoundEnabled(prefs)) << "a value of another kind reads as absent";
+}
+
+// A bad value in a panel template names the file and the field.
+TEST_F(SettingsTest, BadTemplateDataNamesFileAndField) {
+    struct Case {
+        const char* templateName;
+        const char* pointer;  // JSON pointer of the field spoiled
+        nlohmann::json value;
+        const char* field;    // as named in the message
+    };
+    const Case cases[] = {
+        {"Settings", "/time", "slow", "time"},
+        {"Settings", "/time", -1, "time"},
+        {"Settings", "/vibration/inverted", 1, "vibration.inverted"},
+        {"Settings", "/sound/icon", "icons/no_such_icon", "sound.icon"},
+        {"DebugSettings", "/switch/cross/color", "red", "switch.cross.color"},
+        {"RateUs", "/stars/count", 4, "stars.count"},
+        {"RateUs", "/store/address", "ftp://example.org", "store.address"},
+        {"RateUs", "/store/address", "https://example.org/?x=1", "store.address"},
+        {"RateUs", "/store/applicationId", "", "store.applicationId"},
+    };
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "pd_ui_templates";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.templateName) + c.pointer);
+        std::filesystem::create_directories(dir / "UI");
+        nlohmann::json data = templates.Data("UI/" + std::string(c.templateName));
+        data[nlohmann::json::json_pointer(c.pointer)] = c.value;
+        std::ofstream(dir / "UI" / (std::string(c.templateName) + ".json")) << data.dump();
+        Engine::TemplateLibrary bad(dir);
+        GameUI::RegisterSettingsTemplates(bad);
+        try {
+            Engine::Instantiate(bad, "UI/" + std::string(c.templateName), world.scene, container, canvas);
+            ADD_FAILURE() << "accepted";
+        } catch (const Engine::TemplateError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(std::string(c.templateName) + ".json"), std::string::npos) << message;
+            EXPECT_NE(message.find(std::string(c.field) + ":"), std::string::npos) << message;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

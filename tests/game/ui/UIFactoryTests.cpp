@@ -1,0 +1,162 @@
+#include <vector>
+
+#include "HudFixture.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "game/ui/Interfaces/ILevelUI.h"
+#include "game/ui/Interfaces/INextButton.h"
+#include "game/ui/Interfaces/IProgressBar.h"
+#include "game/ui/Interfaces/ISettingsUI.h"
+#include "game/ui/SafeArea.h"
+#include "game/ui/UIFlippable.h"
+
+using namespace GameUI;
+
+namespace {
+
+TEST_F(HudTest, RootIsAScreenCanvasWithASafeAreaChild) {
+    Engine::Screen::SetSize(1080, 2340);
+    Engine::Screen::SetSafeArea(Engine::Rect(0, 100, 1080, 2100));
+    factory.SpawnRoot();
+    ASSERT_NE(factory.root(), nullptr);
+    ASSERT_NE(factory.safeArea(), nullptr);
+    EXPECT_NE(factory.safeArea(), factory.root());
+    EXPECT_NE(factory.safeArea()->gameObject().GetComponent<SafeArea>(), nullptr);
+    auto* rect = factory.safeArea()->gameObject().GetComponent<Engine::RectTransform>();
+    EXPECT_FLOAT_EQ(rect->anchorMin().x, 0.0f);
+    EXPECT_NEAR(rect->anchorMin().y, 0.042735f, 1e-5);
+    EXPECT_FLOAT_EQ(rect->anchorMax().x, 1.0f);
+    EXPECT_NEAR(rect->anchorMax().y, 0.940171f, 1e-5);
+
+    // A later change waits for the next enable.
+    Engine::Screen::ResetSafeArea();
+    world.Step();
+    EXPECT_NEAR(rect->anchorMin().y, 0.042735f, 1e-5);
+    factory.safeArea()->gameObject().SetActive(false);
+    factory.safeArea()->gameObject().SetActive(true);
+    EXPECT_FLOAT_EQ(rect->anchorMin().y, 0.0f);
+    EXPECT_FLOAT_EQ(rect->anchorMax().y, 1.0f);
+}
+
+TEST_F(HudTest, OneLiveInstancePerKindUnderTheRoot) {
+    factory.SpawnRoot();
+    const size_t before = factory.root()->childCount();
+    Interfaces::ILevelUI& first = factory.GetLevelUI();
+    Interfaces::ILevelUI& second = factory.GetLevelUI();
+    EXPECT_EQ(&first, &second);
+    EXPECT_EQ(factory.root()->childCount(), before + 1);  // one copy of the template
+
+    Interfaces::IProgressBar& bar = factory.GetProgressBar();
+    EXPECT_EQ(&bar, &factory.GetProgressBar());
+    EXPECT_EQ(factory.root()->childCount(), before + 2);
+    // Panels hang under the root itself, not under its safe area.
+    auto& barObject = dynamic_cast<Engine::Component&>(bar).gameObject();
+    EXPECT_EQ(barObject.transform().parent(), factory.root());
+}
+
+TEST_F(HudTest, HidingTwiceInAFrameClosesTwiceAndTheNextRequestMakesAFreshPanel) {
+    factory.SpawnRoot();
+    Interfaces::ILevelUI& first = factory.GetLevelUI();
+    int closed = 0;
+    first.Closed() += [&] { ++closed; };
+    first.Hide();
+    first.Hide();
+    EXPECT_EQ(closed, 2);
+    Interfaces::ILevelUI& fresh = factory.GetLevelUI();
+    EXPECT_NE(&fresh, &first);
+    EXPECT_EQ(&factory.GetLevelUI(), &fresh);
+
+    // A late Hide of the old panel, once a new one is live, leaves the new one cached.
+    first.Hide();
+    EXPECT_EQ(&factory.GetLevelUI(), &fresh);
+    world.Step();
+    EXPECT_EQ(&factory.GetLevelUI(), &fresh);
+    EXPECT_FALSE(dynamic_cast<Engine::Component&>(fresh).gameObject().IsDestroyed());
+}
+
+TEST_F(HudTest, KindsWithoutATemplateGoToTheStandIn) {
+    struct StandIn final : IUIFactory {
+        struct Settings final : Interfaces::ISettingsUI {
+            Engine::Event<>& Closed() override { return closed; }
+            void Hide() override { closed.Invoke(); }
+            Engine::Event<> closed;
+        } settings;
+        void SpawnRoot() override {}
+        Interfaces::ILevelUI& GetLevelUI() override { throw std::logic_error("not here"); }
+        Interfaces::IProgressBar& GetProgressBar() override { throw std::logic_error("not here"); }
+        Interfaces::INextButton& GetNextButton() override { throw std::logic_error("not here"); }
+        Interfaces::ISettingsUI& GetSettings() override { return settings; }
+        Interfaces::IRateUs& GetRateUs() override { throw std::logic_error("not here"); }
+    } standIn;
+    const Configs::UIConfig missing = Configs::UIConfig::Parse(
+        R"({"canvas": "UI/Canvas", "levelUI": "UI/LevelUI", "progressBar": "UI/ProgressBar",
+            "settings": "UI/NoSuchSettings", "debugSettings": "x", "debugWindow": "x",
+            "nextButton": "UI/NextButton", "rateUs": "UI/NoSuchRateUs"})",
+        "test");
+    UIFactory withStandIn(instantiator, missing, &standIn);
+    withStandIn.SpawnRoot();
+    EXPECT_EQ(&withStandIn.GetSettings(), static_cast<Interfaces::ISettingsUI*>(&standIn.settings));
+    EXPECT_THROW(withStandIn.GetRateUs(), std::logic_error);  // asked of the stand-in
+    EXPECT_NE(dynamic_cast<Engine::Component*>(&withStandIn.GetLevelUI()), nullptr);  // the real one
+}
+
+TEST_F(HudTest, ABadTemplateValueNamesFileAndField) {
+    const auto dir = std::filesystem::temp_directory_path() / "pd_ui_templates_test";
+    std::filesystem::create_directories(dir / "UI");
+    std::string text = ReadFile(std::filesystem::path(PD_ASSETS_DIR) / "templates" / "UI" / "ProgressBar.json");
+    const auto at = text.find("\"anchorMin\": [0.025, 0.2]");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string("\"anchorMin\": [0.025, 0.2]").size(), "\"anchorMin\": [0.6, 0.2]");
+    std::ofstream(dir / "UI" / "ProgressBar.json") << text;
+    Engine::TemplateLibrary bad(dir);
+    RegisterUITemplates(bad);
+    try {
+        bad.Build("UI/ProgressBar", world.scene, nullptr);
+        FAIL() << "no error";
+    } catch (const Engine::TemplateError& e) {
+        EXPECT_NE(std::string(e.what()).find("ProgressBar.json: fill.anchorMin:"), std::string::npos) << e.what();
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A graphic that shows one quad over the left quarter of its rectangle, with the whole texture.
+class LeftQuarter : public Engine::Graphic {
+public:
+    void PopulateQuads(const Engine::Rect& r, std::vector<Engine::UIQuad>& quads) const override {
+        quads.push_back({Engine::Rect(r.x, r.y, r.width * 0.25f, r.height * 0.5f), Engine::Rect(0, 0, 1, 1), color()});
+    }
+};
+
+TEST_F(HudTest, FlippableMirrorsAboutTheCentreOfItsOwnRectangle) {
+    Engine::GameObject& go = world.scene.CreateGameObject("flip");
+    auto& rect = go.AddComponent<Engine::RectTransform>();
+    rect.SetSizeDelta({200, 100});
+    rect.SetPivot({0, 0});  // rect (0,0)..(200,100), centre (100, 50)
+    auto& graphic = go.AddComponent<LeftQuarter>();
+    auto& flip = go.AddComponent<UIFlippable>();
+    const Engine::UIQuad plain = graphic.quads().at(0);
+    EXPECT_EQ(plain.rect, Engine::Rect(0, 0, 50, 50));
+
+    struct Case {
+        bool horizontal, vertical;
+        Engine::Rect rect, uv;
+    };
+    const Case cases[] = {
+        {true, false, Engine::Rect(150, 0, 50, 50), Engine::Rect(1, 0, -1, 1)},
+        {false, true, Engine::Rect(0, 50, 50, 50), Engine::Rect(0, 1, 1, -1)},
+        {true, true, Engine::Rect(150, 50, 50, 50), Engine::Rect(1, 1, -1, -1)},
+        {false, false, Engine::Rect(0, 0, 50, 50), Engine::Rect(0, 0, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        // The setters alone rebuild the geometry.
+        flip.SetHorizontal(c.horizontal);
+        flip.SetVertical(c.vertical);
+        EXPECT_EQ(flip.Horizontal(), c.horizontal);
+        EXPECT_EQ(flip.Vertical(), c.vertical);
+        const Engine::UIQuad q = graphic.quads().at(0);
+        EXPECT_EQ(q.rect, c.rect) << c.horizontal << c.vertical;
+        EXPECT_EQ(q.uv, c.uv) << c.horizontal << c.vertical;
+    }
+}
+
+}  // namespace
