@@ -183,10 +183,21 @@ struct Builder {
         image.SetRaycastTarget(false);
         return image;
     }
-    // A cross of two rounded bars, "size" each (length, thickness), in "color", turned by +-"angle".
-    Engine::GameObject& Cross(Engine::Transform& parent, const Fields& read) {
+    // A cross of two rounded bars, "size" each (length, thickness), in "color", turned by +-"angle". On a
+    // switch ("veil" given: the switch's size and corner radius), an optional "veilColor" lays a pale
+    // cover over the switch's icon under the bars, so the icon looks switched off and the mark reads clearly.
+    Engine::GameObject& Cross(Engine::Transform& parent, const Fields& read, const RoundedImage* veil = nullptr) {
         Engine::GameObject& cross = Object("Cross", parent);
         cross.AddComponent<Engine::RectTransform>();
+        if (veil != nullptr && read.Has("veilColor")) {
+            Engine::GameObject& cover = Object("Veil", cross.transform());
+            cover.AddComponent<Engine::RectTransform>().SetSizeDelta(veil->rectTransform()->sizeDelta());
+            auto& image = cover.AddComponent<RoundedImage>();
+            image.SetDisc(&resources.Disc());
+            image.SetColor(read.read.Color("veilColor"));
+            image.SetRadius(veil->radius());
+            image.SetRaycastTarget(false);
+        }
         const glm::vec2 size = read.Size("size");
         const float angle = read.Number("angle");
         for (const float sign : {1.0f, -1.0f}) {
@@ -227,7 +238,7 @@ struct Builder {
         disc.AddComponent<Engine::RectTransform>().SetSizeDelta(size);
         RoundedImage& discImage = Rounded(disc, style, true);
         Icon(object.transform(), resources.Icon(own, "icon"), style.Size("iconSize"), style.read.Color("iconColor"));
-        Engine::GameObject& cross = Cross(object.transform(), style.Child("cross"));
+        Engine::GameObject& cross = Cross(object.transform(), style.Child("cross"), &discImage);
 
         auto& toggle = object.AddComponent<Engine::Toggle>();
         toggle.SetTargetGraphic(&discImage);
@@ -321,32 +332,39 @@ void BuildRateUs(Engine::GameObject& root, const json& data, Engine::TemplateLib
     build.Rounded(face, cardData, true);
     build.Label(card.transform(), read.Child("title"));
 
-    // The stars: "count" of them, "spacing" apart in a row centred at "position"; each shows its empty
-    // slot ("emptyColor") under the star itself, whose colour the prompt sets.
+    // The stars: "count" of them, "spacing" apart in a row centred at "position". Each is three layers of
+    // "size": the dark "outline" picture behind, the star's white body "icon" in "emptyColor" (its empty
+    // slot), and the same body again on the star's button, in "color" ("pressedColor" while held), which
+    // the prompt shows or clears.
     const Fields starsData = read.Child("stars");
     const int count = starsData.Int("count", 5, 10);
     const glm::vec2 starSize = starsData.Size("size");
     const float spacing = starsData.Number("spacing");
     const glm::vec2 row = starsData.read.Pair("position");
-    Engine::Texture2D& starIcon = build.resources.Icon(starsData, "icon");
+    Engine::Texture2D& outline = build.resources.Icon(starsData, "outline");
+    Engine::Texture2D& body = build.resources.Icon(starsData, "icon");
     const Engine::Color emptyColor = starsData.read.Color("emptyColor");
+    Engine::ColorBlock chosen;
+    chosen.normalColor = starsData.read.Color("color");
+    chosen.pressedColor = starsData.read.Color("pressedColor");
     std::vector<Engine::Button*> stars;
     for (int i = 0; i < count; ++i) {
         Engine::GameObject& slot = build.Object("StarSlot", card.transform());
         auto& slotRect = slot.AddComponent<Engine::RectTransform>();
         slotRect.SetSizeDelta(starSize);
         slotRect.SetAnchoredPosition(row + glm::vec2((static_cast<float>(i) - (count - 1) * 0.5f) * spacing, 0.0f));
-        auto& empty = slot.AddComponent<Engine::Image>();
-        empty.SetSprite(&starIcon);
-        empty.SetColor(emptyColor);
-        empty.SetRaycastTarget(false);
+        auto& rim = slot.AddComponent<Engine::Image>();
+        rim.SetSprite(&outline);
+        rim.SetRaycastTarget(false);
+        build.Icon(slot.transform(), body, starSize, emptyColor);
 
         Engine::GameObject& star = build.Object("Star", slot.transform());
         star.AddComponent<Engine::RectTransform>().SetSizeDelta(starSize);
         auto& image = star.AddComponent<Engine::Image>();
-        image.SetSprite(&starIcon);
+        image.SetSprite(&body);
         auto& button = star.AddComponent<Engine::Button>();
         button.SetTargetGraphic(&image);
+        button.SetColors(chosen);
         stars.push_back(&button);
     }
 

@@ -219,14 +219,18 @@ struct Build {
         rect.SetAnchoredPosition(offset);
         return object;
     }
-    // A pill's soft shadow (its "shadow": {"color", "offset"}, optional), filling `parent`: made before the
-    // pill so that the pill covers it.
+    // A pill's soft shadow (its "shadow": {"color", "offset", "spread" (optional, default 0: how far it
+    // reaches past the pill on every side, so its soft edge shows around it)}, optional), filling
+    // `parent`: made before the pill so that the pill covers it.
     void ShadowOf(Engine::Transform& parent, const Fields& read) {
         if (!read.Has("shadow")) {
             return;
         }
         const Fields shadow = read.Child("shadow");
         Engine::GameObject& s = Filling(parent, "Shadow", shadow.read.Pair("offset"));
+        if (shadow.Has("spread")) {
+            s.GetComponent<Engine::RectTransform>()->SetSizeDelta(glm::vec2(2.0f * shadow.NonNegative("spread")));
+        }
         auto& image = s.AddComponent<Engine::Image>();
         image.SetSprite(&SoftDisc());
         image.SetColor(shadow.read.Color("color"));

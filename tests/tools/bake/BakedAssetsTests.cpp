@@ -1,6 +1,7 @@
 // The sounds and icons that the build bakes into the assets folder: the death sounds the shipped config
 // names are found and played by the game's sound player and are short, gentle and end in silence; every
-// icon drawing has a square PNG with a transparent background and a solid body of dark ink.
+// icon drawing has a square PNG with a transparent background and a solid body of dark ink (white for
+// the star body that the rate-us prompt tints).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,8 +113,15 @@ TEST(BakedSounds, TheSoundPlayerFindsAndPlaysEveryConfiguredDeathSound) {
 
 class BakedIcons : public ::testing::TestWithParam<std::string> {};
 
-// A square PNG with alpha: transparent corners, a good part of it in solid ink (#2B2236), a good part
-// clear, and no other colour.
+// The one colour an icon is drawn in: dark ink (#2B2236), except the bodies meant to be tinted, drawn in
+// white so that a tint shows as itself.
+Engine::Color InkOf(const std::string& icon) {
+    return icon == "star_fill" ? Engine::Color(1.0f, 1.0f, 1.0f, 1.0f)
+                               : Engine::Color(0x2B / 255.0f, 0x22 / 255.0f, 0x36 / 255.0f, 1.0f);
+}
+
+// A square PNG with alpha: transparent corners, a good part of it in solid ink (its InkOf colour), a good
+// part clear, and no other colour.
 TEST_P(BakedIcons, IsASquareOfDarkInkOnTransparent) {
     const fs::path svg = AssetsDir / "art" / "icons" / (GetParam() + ".svg");
     ASSERT_TRUE(fs::exists(svg)) << svg << ": the drawing is committed";
@@ -125,6 +133,7 @@ TEST_P(BakedIcons, IsASquareOfDarkInkOnTransparent) {
     for (auto [x, y] : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}}) {
         EXPECT_EQ(png->GetPixel(x, y).a, 0.0f) << "corner " << x << "," << y;
     }
+    const Engine::Color expected = InkOf(GetParam());
     int ink = 0;
     int clear = 0;
     int offColour = 0;
@@ -136,8 +145,8 @@ TEST_P(BakedIcons, IsASquareOfDarkInkOnTransparent) {
                 continue;
             }
             if (c.a >= 0.5f &&
-                (std::abs(c.r - 0x2B / 255.0f) > 0.02f || std::abs(c.g - 0x22 / 255.0f) > 0.02f ||
-                 std::abs(c.b - 0x36 / 255.0f) > 0.02f)) {
+                (std::abs(c.r - expected.r) > 0.02f || std::abs(c.g - expected.g) > 0.02f ||
+                 std::abs(c.b - expected.b) > 0.02f)) {
                 ++offColour;
             }
             if (c.a > 0.99f) {
@@ -153,8 +162,8 @@ TEST_P(BakedIcons, IsASquareOfDarkInkOnTransparent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, BakedIcons,
-                         ::testing::Values("gear", "restart", "star", "vibration", "next", "sound",
-                                           "sound_off"),
+                         ::testing::Values("gear", "restart", "star", "star_fill", "vibration", "next",
+                                           "sound", "sound_off"),
                          [](const auto& info) { return info.param; });
 
 // Every drawing in assets/art/icons is baked (the build globs them, so a new one needs no CMake edit).
