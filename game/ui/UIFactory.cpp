@@ -16,8 +16,8 @@ namespace GameUI {
 
 using namespace Interfaces;
 
-UIFactory::UIFactory(Engine::Instantiator& container, const Configs::UIConfig& config, IUIFactory* standIn)
-    : _container(container), _config(config), _standIn(standIn) {}
+UIFactory::UIFactory(Engine::Instantiator& container, const Configs::UIConfig& config)
+    : _container(container), _config(config) {}
 
 void UIFactory::SpawnRoot() {
     Engine::GameObject& root = _container.Instantiate(_config.Canvas());
@@ -49,37 +49,22 @@ Panel& UIFactory::Get(Panel*& cached, const std::string& templateName) {
 }
 
 ILevelUI& UIFactory::GetLevelUI() {
-    if (_standIn != nullptr && !_container.library().Exists(_config.LevelUI())) {
-        return _standIn->GetLevelUI();
-    }
     return Get(_levelUI, _config.LevelUI());
 }
 
 IProgressBar& UIFactory::GetProgressBar() {
-    if (_standIn != nullptr && !_container.library().Exists(_config.ProgressBar())) {
-        return _standIn->GetProgressBar();
-    }
     return Get(_progressBar, _config.ProgressBar());
 }
 
 INextButton& UIFactory::GetNextButton() {
-    if (_standIn != nullptr && !_container.library().Exists(_config.NextButton())) {
-        return _standIn->GetNextButton();
-    }
     return Get(_nextButton, _config.NextButton());
 }
 
 ISettingsUI& UIFactory::GetSettings() {
-    if (_standIn != nullptr && !_container.library().Exists(_config.Settings())) {
-        return _standIn->GetSettings();
-    }
     return Get(_settings, _config.Settings());
 }
 
 IRateUs& UIFactory::GetRateUs() {
-    if (_standIn != nullptr && !_container.library().Exists(_config.RateUs())) {
-        return _standIn->GetRateUs();
-    }
     return Get(_rateUs, _config.RateUs());
 }
 

@@ -19,8 +19,7 @@ namespace GameUI {
 // the next request copies the template afresh. The factory never destroys a panel: its own Hide does.
 class UIFactory final : public IUIFactory {
 public:
-    // `standIn`, when given, serves the kinds whose template is not among the assets (yet).
-    UIFactory(Engine::Instantiator& container, const Configs::UIConfig& config, IUIFactory* standIn = nullptr);
+    UIFactory(Engine::Instantiator& container, const Configs::UIConfig& config);
 
     void SpawnRoot() override;
     Interfaces::ILevelUI& GetLevelUI() override;
@@ -40,7 +39,6 @@ private:
 
     Engine::Instantiator& _container;
     const Configs::UIConfig& _config;
-    IUIFactory* _standIn;
     Engine::Transform* _root = nullptr;
     Engine::Transform* _safeArea = nullptr;
     Interfaces::ILevelUI* _levelUI = nullptr;

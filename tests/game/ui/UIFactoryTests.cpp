@@ -74,32 +74,6 @@ TEST_F(HudTest, HidingTwiceInAFrameClosesTwiceAndTheNextRequestMakesAFreshPanel)
     EXPECT_FALSE(dynamic_cast<Engine::Component&>(fresh).gameObject().IsDestroyed());
 }
 
-TEST_F(HudTest, KindsWithoutATemplateGoToTheStandIn) {
-    struct StandIn final : IUIFactory {
-        struct Settings final : Interfaces::ISettingsUI {
-            Engine::Event<>& Closed() override { return closed; }
-            void Hide() override { closed.Invoke(); }
-            Engine::Event<> closed;
-        } settings;
-        void SpawnRoot() override {}
-        Interfaces::ILevelUI& GetLevelUI() override { throw std::logic_error("not here"); }
-        Interfaces::IProgressBar& GetProgressBar() override { throw std::logic_error("not here"); }
-        Interfaces::INextButton& GetNextButton() override { throw std::logic_error("not here"); }
-        Interfaces::ISettingsUI& GetSettings() override { return settings; }
-        Interfaces::IRateUs& GetRateUs() override { throw std::logic_error("not here"); }
-    } standIn;
-    const Configs::UIConfig missing = Configs::UIConfig::Parse(
-        R"({"canvas": "UI/Canvas", "levelUI": "UI/LevelUI", "progressBar": "UI/ProgressBar",
-            "settings": "UI/NoSuchSettings", "debugSettings": "x", "debugWindow": "x",
-            "nextButton": "UI/NextButton", "rateUs": "UI/NoSuchRateUs"})",
-        "test");
-    UIFactory withStandIn(instantiator, missing, &standIn);
-    withStandIn.SpawnRoot();
-    EXPECT_EQ(&withStandIn.GetSettings(), static_cast<Interfaces::ISettingsUI*>(&standIn.settings));
-    EXPECT_THROW(withStandIn.GetRateUs(), std::logic_error);  // asked of the stand-in
-    EXPECT_NE(dynamic_cast<Engine::Component*>(&withStandIn.GetLevelUI()), nullptr);  // the real one
-}
-
 TEST_F(HudTest, ABadTemplateValueNamesFileAndField) {
     const auto dir = std::filesystem::temp_directory_path() / "pd_ui_templates_test";
     std::filesystem::create_directories(dir / "UI");
