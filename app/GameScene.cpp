@@ -131,6 +131,8 @@ public:
         _installer.reset();
     }
 
+    Engine::Container& Services() override { return _container; }
+
 private:
     Engine::TemplateLibrary _templates;
     PaintingList _paintings;

@@ -33,6 +33,8 @@ struct GameConfigs {
 class GameScene {
 public:
     virtual ~GameScene() = default;
+    // The scene's container (its services), for developer tools that watch the game.
+    virtual Engine::Container& Services() = 0;
 };
 
 // Loads the paintings, builds the scene's camera and debug aids, installs the game's services into a

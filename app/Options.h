@@ -9,7 +9,10 @@ struct Options {
     bool headless = false;
     bool noRender = false;
     bool demo = false;
-    long frames = 0;  // 0: until the window closes (headless: a default length)
+    long frames = 0;  // 0: until the window closes (headless: a default length, or until --levels are won)
+    bool autoplay = false;  // the built-in player plays
+    int levels = 0;         // with autoplay: quit after this many won levels; 0: no limit
+    bool chaos = false;     // with autoplay: random taps and restarts too
     int windowWidth = 540;
     int windowHeight = 960;
     std::string dataDir;

@@ -1,9 +1,12 @@
 // The project scope: store, configs, graphics, audio, input, frame loop; and the drivers that run frames.
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 
+#include "app/Autoplayer.h"
 #include "app/DemoScene.h"
 #include "app/GameScene.h"
 #include "app/Options.h"
@@ -204,7 +207,22 @@ int Run(const Options& options) {
             return ExitBadInput;
         }
 
-        const long frames = options.frames > 0 ? options.frames : (headless ? DefaultHeadlessFrames : 0);
+        std::unique_ptr<Autoplayer> autoplayer;
+        if (options.autoplay && game) {
+            Autoplayer::Settings autoplay;
+            autoplay.levels = options.levels;
+            autoplay.chaos = options.chaos;
+            // Its own generator: the player's choices draw nothing from the game's.
+            autoplay.seed = options.seed ? static_cast<uint64_t>(static_cast<uint32_t>(*options.seed))
+                                         : std::random_device{}();
+            autoplay.paintingNames = Autoplayer::PaintingNames(assets / "paintings");
+            autoplayer = std::make_unique<Autoplayer>(loop, scene, game->Services(), std::move(autoplay));
+        }
+
+        // Headless autoplay for a number of levels runs until they are won (or --frames run out).
+        const long untilWon = autoplayer && options.levels > 0 ? LONG_MAX : 0;
+        const long frames =
+            options.frames > 0 ? options.frames : (untilWon != 0 ? untilWon : (headless ? DefaultHeadlessFrames : 0));
         if (window) {
             double last = window->Now();
             for (long i = 0; (frames == 0 || i < frames) && !Application::isQuitting(); ++i) {
@@ -237,10 +255,16 @@ int Run(const Options& options) {
         if (Application::isQuitting()) {
             status = Application::exitCode();
         }
+        if (autoplayer && !window && options.levels > 0 && autoplayer->WonLevels() < options.levels && status == 0) {
+            std::fprintf(stderr, "paintdudes: autoplay won %d of %d levels in %lld frames\n", autoplayer->WonLevels(),
+                         options.levels, static_cast<long long>(Time::frameCount()));
+            status = ExitFailure;
+        }
         std::printf("Paint Dudes: %lld frames, %zu paintings configured, store %s%s\n",
                     static_cast<long long>(Time::frameCount()), configs->paintings.PaintingNames().size(),
                     store.Path().c_str(), prefs.IsPersistent() ? "" : " (not persistent)");
         // Suspended tasks may still refer to the scene's objects and services: they go first.
+        autoplayer.reset();
         loop.Tasks().DestroyDetached();
         game.reset();
     }

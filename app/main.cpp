@@ -16,6 +16,12 @@ int main(int argc, char** argv) {
         ->needs(app.get_option("--headless"));
     app.add_flag("--demo", options.demo, "The engine's demo scene (shapes, text, a raycast on click)");
     app.add_option("--frames", options.frames, "Stop after N frames")->check(CLI::Range(1L, 1000000000L));
+    auto* autoplay = app.add_flag("--autoplay", options.autoplay,
+                                  "A built-in player taps dudes on blobs of their colour, presses next");
+    app.add_option("--levels", options.levels, "With --autoplay: stop after N won levels")
+        ->check(CLI::Range(1, 1000000))
+        ->needs(autoplay);
+    app.add_flag("--chaos", options.chaos, "With --autoplay: also tap at random and restart levels")->needs(autoplay);
     app.add_option("--window", window, "Window (or headless screen) size, WxH")->default_str("540x960");
     app.add_option("--screenshot", options.screenshot, "PNG of the last frame");
     app.add_option("--data-dir", options.dataDir, "Where the store and logs live");

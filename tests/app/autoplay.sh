@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The built-in player, end to end: headless autoplay wins levels through the real input path, records them
+# in the store, and a run is reproducible for its seed.
+# Usage: autoplay.sh PAINTDUDES ASSETS_DIR STORE_DUMP
+set -u
+bin=$1
+assets=$2
+dump=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# A stalled player must fail here, not at the test's time-out: 2 levels take about 2300 frames.
+cap=20000
+won_line='^level [0-9]+ won: [a-z_]+ in [0-9]+\.[0-9] s, [0-9]+ taps(, [0-9]+ restarts?)?$'
+
+# play NAME ARGS...: one autoplay run into $work/NAME; its status in $work/NAME.status.
+play() {
+  local name=$1
+  shift
+  local start=$SECONDS
+  "$bin" --headless --no-render --autoplay --frames "${frames:-$cap}" --data-dir "$work/$name" --assets "$assets" "$@" \
+    >"$work/$name.out" 2>"$work/$name.err"
+  echo $? >"$work/$name.status"
+  echo "run $name ($*): $((SECONDS - start)) s"
+}
+# What a run leaves: the won-level lines, the store's entries and the analytics.
+digest() {
+  { grep -E "$won_line" "$work/$1.out"; "$dump" "$work/$1/prefs.sqlite3"; cat "$work/$1/analytics.jsonl"; } | sha256sum
+}
+entry() { "$dump" "$work/$1/prefs.sqlite3" | awk -F'\t' -v k="$2" '$1 == k { print $3 }'; }
+hash_of() { sed -n 's/^ *"hashCode": *\(-\?[0-9]*\).*/\1/p' "$assets/paintings/$1/painting.json"; }
+
+# The first two configured paintings, in order.
+mapfile -t first < <(sed -n '/"paintings"/,/]/p' "$assets/configs/PaintingsConfig.json" | grep -o '"[a-z_]*"' | tr -d '"' | sed -n '2,3p')
+[ ${#first[@]} -eq 2 ] || fail "could not read the first two paintings of PaintingsConfig.json"
+
+# Two won levels: exit 0, one line for each, in order, and the store holds the progress.
+play a --levels 2 --seed 7
+[ "$(cat "$work/a.status")" = 0 ] || fail "--levels 2 exited $(cat "$work/a.status"): $(cat "$work/a.err")"
+grep -E '^level ' "$work/a.out" >"$work/a.lines"
+[ "$(grep -cE "$won_line" "$work/a.lines")" -eq 2 ] && [ "$(wc -l <"$work/a.lines")" -eq 2 ] ||
+  fail "expected two won-level lines, got: $(cat "$work/a.out")"
+[ "$(sed -n 1p "$work/a.lines" | cut -d' ' -f2,4)" = "1 ${first[0]}" ] || fail "first line: $(sed -n 1p "$work/a.lines")"
+[ "$(sed -n 2p "$work/a.lines" | cut -d' ' -f2,4)" = "2 ${first[1]}" ] || fail "second line: $(sed -n 2p "$work/a.lines")"
+[ "$(entry a PaintingsCollected)" = 3 ] || fail "PaintingsCollected is '$(entry a PaintingsCollected)', not 3"
+[ "$(entry a PaintingIndex)" = 2 ] || fail "PaintingIndex is '$(entry a PaintingIndex)', not 2"
+expected="{\"list\":[$(hash_of "${first[0]}"),$(hash_of "${first[1]}")]}"
+[ "$(entry a CompletedPaintings)" = "$expected" ] ||
+  fail "CompletedPaintings is '$(entry a CompletedPaintings)', not '$expected'"
+[ "$(grep -c '"event":"level_complete"' "$work/a/analytics.jsonl" 2>/dev/null)" = 2 ] ||
+  fail "analytics: $(cat "$work/a/analytics.jsonl" 2>/dev/null)"
+
+# The same seed again: the same lines, store and analytics; another seed plays another game.
+play b --levels 2 --seed 7
+[ "$(cat "$work/b.status")" = 0 ] || fail "second seed-7 run exited $(cat "$work/b.status")"
+outcome() { "$dump" "$work/$1/prefs.sqlite3"; cat "$work/$1.out"; }
+[ "$(digest a)" = "$(digest b)" ] || fail "two runs with seed 7 differ: $(diff <(outcome a) <(outcome b))"
+play c --levels 2 --seed 8
+[ "$(cat "$work/c.status")" = 0 ] || fail "seed-8 run exited $(cat "$work/c.status")"
+[ "$(digest a)" != "$(digest c)" ] || fail "seeds 7 and 8 gave the same game"
+
+# Chaos (random taps, a restart now and then) still wins its levels.
+play chaos --levels 2 --chaos --seed 3
+[ "$(cat "$work/chaos.status")" = 0 ] || fail "--chaos exited $(cat "$work/chaos.status"): $(cat "$work/chaos.err")"
+[ "$(grep -cE "$won_line" "$work/chaos.out")" -eq 2 ] || fail "--chaos: $(cat "$work/chaos.out")"
+
+# Frames that run out before the levels are won: a failure that says so.
+frames=100 play short --levels 2 --seed 7
+[ "$(cat "$work/short.status")" = 1 ] || fail "frames run out: exited $(cat "$work/short.status"), not 1"
+grep -q 'autoplay won 0 of 2 levels in 100 frames' "$work/short.err" || fail "frames run out: $(cat "$work/short.err")"
+
+# The player's options need the player.
+for args in "--levels 2" "--chaos"; do
+  # shellcheck disable=SC2086
+  "$bin" --headless --frames 1 --data-dir "$work/x" --assets "$assets" $args >/dev/null 2>&1
+  status=$?
+  [ $status -eq 2 ] || fail "$args without --autoplay exited $status, not 2"
+done
+
+[ $failures -eq 0 ] && echo "autoplay: all passed"
+exit $((failures > 0))
