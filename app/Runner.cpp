@@ -233,7 +233,8 @@ int Run(const Options& options) {
                 audio->Pause(!Application::isFocused());
                 loop.RunFrame(start - last);
                 last = start;
-                if (i + 1 == frames && !options.screenshot.empty()) {
+                // The last frame, however the run ends (its frame count, or a quit such as --levels).
+                if ((i + 1 == frames || Application::isQuitting()) && !options.screenshot.empty()) {
                     ScreenCapture::CaptureToPng(nullptr, options.screenshot);
                 }
                 window->SwapBuffers();
