@@ -32,6 +32,7 @@
 #include "game/flow/EnvironmentController.h"
 #include "game/flow/Gameplay.h"
 #include "game/flow/OrbekHelper.h"
+#include "game/flow/SoundPlayer.h"
 #include "game/ui/SettingsSlider.h"
 #include "game/ui/UIFactory.h"
 #include "game/flow/ISoundPlayer.h"
@@ -197,6 +198,9 @@ void GameInstaller::BindServices() {
 void GameInstaller::Initialize() {
     // (The UI event system arrives with the screen panels; it will refresh its input modules here.)
     _container.Resolve<IVibrate>().SetEnabled(VibrationEnabled(_container.Resolve<Engine::PlayerPrefs>()));
+    if (auto* sounds = _container.TryResolve<SoundPlayer>()) {
+        sounds->Preload(_settings.dudesConfig->DeathSounds());
+    }
     // Sound is the player's switch too ("Sound", on when absent), beside the vibration one.
     _container.Resolve<ISoundPlayer>().SetEnabled(
         GameUI::SettingsSlider::SoundEnabled(_container.Resolve<Engine::PlayerPrefs>()));

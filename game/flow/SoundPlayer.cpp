@@ -65,6 +65,12 @@ void SoundPlayer::PlaySound(std::string_view clip) {
     }
 }
 
+void SoundPlayer::Preload(const std::vector<std::string>& clips) {
+    for (const std::string& clip : clips) {
+        Clip(clip);
+    }
+}
+
 const Engine::AudioClip* SoundPlayer::Clip(std::string_view name) {
     if (name.empty()) {
         return nullptr;
@@ -84,7 +90,8 @@ const Engine::AudioClip* SoundPlayer::Clip(std::string_view name) {
         }
     }
     if (!clip) {
-        Engine::Log::Warning("SoundPlayer: no sound '" + std::string(name) + "' in " + _soundsDir.string());
+        Engine::Log::Warning("SoundPlayer: no sound file " + (_soundsDir / name).string() +
+                             ".wav or .ogg; playing on without it");
     }
     // A missing sound is remembered too, so it warns once.
     return _clips.emplace(std::string(name), std::move(clip)).first->second.get();

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/scene/Component.h"
 #include "game/flow/ISoundPlayer.h"
@@ -27,6 +28,9 @@ public:
     bool Enabled() const override { return _enabled; }
     void SetEnabled(bool enabled) override { _enabled = enabled; }
     void PlaySound(std::string_view clip) override;
+    // Loads these clips now, so that a missing or broken one is named at start-up rather than at its
+    // first play (each is still warned about once, and the game goes on without it).
+    void Preload(const std::vector<std::string>& clips);
 
     float minPitch() const { return _minPitch; }
     float maxPitch() const { return _maxPitch; }

@@ -91,6 +91,13 @@ rm "$work/assets/templates/Prefabs/Effects/Footprint.json"
 [ "$(grep -c 'Effect prefab not found: Prefabs/Effects/Footprint' "$work/out")" = 1 ] \
   || fail "missing effect not warned about exactly once: $(grep -c 'not found' "$work/out")"
 
+# A missing sound is named at start-up, and the game goes on without it.
+rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
+rm -f "$work/assets/sounds/pop2.wav"
+"$bin" --headless --no-render --frames 5 --data-dir "$work/data" --assets "$work/assets" >"$work/out" 2>&1 \
+  || fail "run without a death sound exited $?"
+grep -q 'no sound file .*pop2.wav' "$work/out" || fail "missing sound not named: $(grep -i sound "$work/out")"
+
 # A store that is not a database is moved aside, and the run goes on.
 mkdir -p "$work/bad"
 head -c 2048 /dev/urandom >"$work/bad/prefs.sqlite3"
