@@ -107,6 +107,9 @@ Task<> Gameplay::GameLoop(CancellationToken token) {
             // A restart (or the end of the scene): the same painting again, shown without the fade-in.
             _animateTransition = false;
         }
+        // The wash-out of a won level outlasts its completion: finished here, it cannot paint white over
+        // the next level's first taps.
+        _painter.FinishAllAnimations();
         _painter.ErasePaint(*_canvas);
         _canvas->SetPainting(*_currentPainting);
     }

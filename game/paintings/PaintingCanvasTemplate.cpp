@@ -101,8 +101,12 @@ void Build(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::
     bar.SetColor(highlight.Color("color"));
     bar.SetRaycastTarget(false);
     layers.highlight = bar.rectTransform();
-    // Parked outside the picture until the sweep.
+    // The band of the picture runs from its top-left to its bottom-right corner; turned a quarter, it
+    // lies across the sweep (top-left to bottom-right of the picture) instead of along it.
+    bar.transform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, 90.0f));
+    // Parked outside the picture, and hidden, until the sweep.
     bar.transform().SetLocalPosition(glm::vec3(-size.x, size.y, 0.0f));
+    bar.gameObject().SetActive(false);
     layers.highlightTime = read.Number("highlightTime");
     if (layers.highlightTime < 0.0f) {
         read.Fail("highlightTime", "must not be negative");

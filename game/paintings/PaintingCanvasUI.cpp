@@ -98,8 +98,12 @@ Dudes::Waypoint PaintingCanvasUI::GetWaypoint(const Blob& blob) const {
 }
 
 Engine::Task<> PaintingCanvasUI::AnimateShow(float time) {
-    // The effect fades beside the outline; only the outline's fade is awaited.
-    (void)Tools::Utils::FadeIn(*_layers.effectLayer, 1.0f, time, Engine::Ease::Linear);
+    // The effect fades beside the outline; only the outline's fade is awaited. A painting without an effect
+    // keeps that layer hidden: without a sprite it would draw as a plain quad in its colour, opaque black
+    // once faded in, over the whole picture.
+    if (_layers.effectLayer->sprite() != nullptr) {
+        (void)Tools::Utils::FadeIn(*_layers.effectLayer, 1.0f, time, Engine::Ease::Linear);
+    }
     co_await Tools::Utils::FadeIn(*_layers.linesLayer, 1.0f, time, Engine::Ease::Linear);
 }
 
@@ -123,7 +127,14 @@ void PaintingCanvasUI::FadeStars() {
 Engine::Task<> PaintingCanvasUI::AnimateComplete(Engine::CancellationToken ct) {
     Engine::Transform& bar = _layers.highlight->transform();
     bar.SetLocalPosition(_localCorners[1] + glm::vec3(-0.5f, 0.0f, 0.0f));
-    Tools::ExecuteAnyway stopStars([this] { FadeStars(); });
+    // The bar is shown only while it sweeps: at either end of the sweep it still reaches over the corners
+    // of the picture.
+    Engine::GameObject& barObject = _layers.highlight->gameObject();
+    barObject.SetActive(true);
+    Tools::ExecuteAnyway stopStars([this, &barObject] {
+        barObject.SetActive(false);
+        FadeStars();
+    });
     co_await Engine::ToTask(Engine::DOLocalMove(bar, _localCorners[3] + glm::vec3(1.5f, 0.0f, 0.0f),
                                                 _layers.highlightTime),
                             ct);

@@ -209,7 +209,15 @@ TEST_F(LevelLoopTest, AWonLevelShowsTheNextButtonRecordsTheWinOnceAndFadesTheNex
     EXPECT_FLOAT_EQ(LinesAlpha(), 1.0f);
     EXPECT_EQ(ui.hud.level, 2);
     EXPECT_EQ(levelManager->VisitedWaypointCount(), 0);
+    // The next painting starts on an empty canvas that the win's wash-out no longer paints white, and
+    // its effect layer (it has no effect) stays hidden.
+    const PaintingCanvas& next = *gameplay->Canvas();
+    const int all = next.ColorTexture().width() * next.ColorTexture().height();
+    EXPECT_TRUE(painter->ActiveAnimations().empty());
+    EXPECT_EQ(CountColor(next, Color::Clear()), all);
+    EXPECT_FLOAT_EQ(View().layers().effectLayer->color().a, 0.0f);
     Step(300);
+    EXPECT_EQ(CountColor(next, Color::Clear()), all);
     EXPECT_EQ(Count("ad"), 1);
     EXPECT_EQ(Count("completed"), 1);
 }

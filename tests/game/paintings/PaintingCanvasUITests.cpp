@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/TemplateLibrary.h"
 #include "engine/ui/Canvas.h"
@@ -115,6 +120,11 @@ TEST_F(CanvasViewTest, DisplayShowsTheCanvasAndOutlineAndHidesAMissingEffect) {
 }
 
 TEST_F(CanvasViewTest, ShowFadesTheOutlineAndEffectInAndEndsWithTheOutline) {
+    auto decorated = std::make_unique<Painting>(MakeMask(64, 64), std::make_unique<Engine::Texture2D>(1, 1),
+                                                std::make_unique<Engine::Texture2D>(2, 2), painting->ActivePalette(),
+                                                painting->Blobs(), BehaviourOverrides::Default,
+                                                std::vector<Modifier>{}, 8);
+    canvas->SetPainting(*decorated);
     view->Display(*canvas);
     Engine::Task<> show = view->AnimateShow(0.5f);
     EXPECT_FLOAT_EQ(view->layers().linesLayer->color().a, 0.0f);
@@ -124,11 +134,24 @@ TEST_F(CanvasViewTest, ShowFadesTheOutlineAndEffectInAndEndsWithTheOutline) {
     world->Step(16);
     EXPECT_TRUE(show.IsCompleted());
     EXPECT_FLOAT_EQ(view->layers().linesLayer->color().a, 1.0f);
-    EXPECT_FLOAT_EQ(view->layers().effectLayer->color().a, 1.0f);
+    EXPECT_EQ(view->layers().effectLayer->color(), Color::White());
 
     view->AnimateHide(0.25f);
     world->Step(16);
     EXPECT_FLOAT_EQ(view->layers().linesLayer->color().a, 0.0f);
+    EXPECT_FLOAT_EQ(view->layers().effectLayer->color().a, 0.0f);
+    canvas->SetPainting(*painting);
+}
+
+// A painting without an effect after a won one: the fade-in must leave the sprite-less effect layer
+// transparent, or it covers the picture as an opaque black quad.
+TEST_F(CanvasViewTest, ShowKeepsAMissingEffectHidden) {
+    view->Display(*canvas);
+    ASSERT_EQ(view->layers().effectLayer->sprite(), nullptr);
+    Engine::Task<> show = view->AnimateShow(0.5f);
+    world->Step(32);
+    EXPECT_TRUE(show.IsCompleted());
+    EXPECT_FLOAT_EQ(view->layers().linesLayer->color().a, 1.0f);
     EXPECT_FLOAT_EQ(view->layers().effectLayer->color().a, 0.0f);
 }
 
@@ -139,6 +162,10 @@ TEST_F(CanvasViewTest, TheSweepCrossesThePictureAndTheStarsStopHoweverItEnds) {
     const float time = view->layers().highlightTime;
     ASSERT_GT(time, 0.1f);
 
+    // The bar shows only while it sweeps: at both ends it still reaches over the picture's corners.
+    Engine::GameObject& barObject = view->layers().highlight->gameObject();
+    EXPECT_FALSE(barObject.activeInHierarchy());
+
     view->ActivateStars();
     EXPECT_TRUE(view->layers().stars->isEmitting());
     world->Step(10);
@@ -146,9 +173,11 @@ TEST_F(CanvasViewTest, TheSweepCrossesThePictureAndTheStarsStopHoweverItEnds) {
     Engine::CancellationTokenSource cts;
     Engine::Task<> sweep = view->AnimateComplete(cts.Token());
     ExpectNear(bar.localPosition(), local[1] + glm::vec3(-0.5f, 0, 0));
+    EXPECT_TRUE(barObject.activeInHierarchy());
     world->Step(static_cast<int>(time * 60.0f) + 2);
     EXPECT_TRUE(sweep.IsCompleted());
     ExpectNear(bar.localPosition(), local[3] + glm::vec3(1.5f, 0, 0));
+    EXPECT_FALSE(barObject.activeInHierarchy());
     EXPECT_FALSE(view->layers().stars->isEmitting());
     EXPECT_TRUE(view->layers().stars->isPlaying()) << "stars already out twinkle to their end";
 
@@ -164,7 +193,67 @@ TEST_F(CanvasViewTest, TheSweepCrossesThePictureAndTheStarsStopHoweverItEnds) {
     EXPECT_LT(stopped.x, local[3].x + 1.5f);
     world->Step(30);
     ExpectNear(bar.localPosition(), stopped);
+    EXPECT_FALSE(barObject.activeInHierarchy());
     EXPECT_FALSE(view->layers().stars->isEmitting());
+}
+
+// The shipped panel seen from above through the render pipeline, over a flat teal canvas: after the win's
+// sweep and the next painting's fade-in (a painting without an effect), every point of the picture shows
+// the canvas colour again, with neither the effect layer nor the highlight left over it.
+TEST_F(CanvasViewTest, AfterTheSweepAndTheNextFadeInThePictureShowsJustItsCanvas) {
+    constexpr int Size = 64;
+    Engine::RenderPipeline pipeline{world->loop};
+    Engine::RenderTexture target{Size, Size};
+    camera->transform().SetPosition({0.0f, 25.0f, 0.0f});
+    camera->transform().SetEulerAngles({90.0f, 0.0f, 0.0f});
+    camera->SetTargetTexture(&target, {Size, Size});
+
+    const Engine::Color32 teal(40, 150, 140, 255);
+    Engine::Texture2D flat(1, 1);
+    flat.SetPixels32(std::vector<Engine::Color32>{teal});
+    flat.Apply();
+    auto outline = std::make_unique<Engine::Texture2D>(1, 1);
+    outline->SetPixels32(std::vector<Engine::Color32>{Engine::Color32(0, 0, 0, 0)});
+    outline->Apply();
+    Painting plain(MakeMask(64, 64), std::move(outline), nullptr, painting->ActivePalette(), painting->Blobs(),
+                   BehaviourOverrides::Default, std::vector<Modifier>{}, 9);
+    canvas->SetPainting(plain);
+
+    auto expectPicture = [&](const char* when) {
+        pipeline.Prepare(world->scene);
+        world->Step();
+        const std::vector<Engine::Color32> pixels = target.ReadPixels32();
+        for (float u : {0.05f, 0.3f, 0.5f, 0.7f, 0.95f}) {
+            for (float v : {0.05f, 0.3f, 0.5f, 0.7f, 0.95f}) {
+                const glm::vec3 s = camera->WorldToScreenPoint(view->GetWorldPosition({u, v}));
+                const int x = static_cast<int>(std::floor(s.x));
+                const int y = static_cast<int>(std::floor(s.y));
+                ASSERT_TRUE(x >= 0 && y >= 0 && x < Size && y < Size) << when << ": off the target";
+                const Engine::Color32 c = pixels[static_cast<size_t>(y) * Size + x];
+                EXPECT_TRUE(std::abs(c.r - teal.r) <= 3 && std::abs(c.g - teal.g) <= 3 &&
+                            std::abs(c.b - teal.b) <= 3)
+                    << when << " at (" << u << ", " << v << "): " << int{c.r} << "," << int{c.g} << ","
+                    << int{c.b};
+            }
+        }
+    };
+
+    view->Display(*canvas);
+    view->layers().mainLayer->SetTexture(&flat);
+    expectPicture("first shown");
+
+    Engine::Task<> sweep = view->AnimateComplete(Engine::CancellationToken::None());
+    world->Step(static_cast<int>(view->layers().highlightTime * 60.0f) + 2);
+    ASSERT_TRUE(sweep.IsCompleted());
+    view->AnimateHide(0.3f);
+    world->Step(20);
+    view->Display(*canvas);
+    view->layers().mainLayer->SetTexture(&flat);
+    Engine::Task<> show = view->AnimateShow(0.5f);
+    world->Step(32);
+    ASSERT_TRUE(show.IsCompleted());
+    expectPicture("next level");
+    canvas->SetPainting(*painting);
 }
 
 }  // namespace
