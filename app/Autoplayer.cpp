@@ -44,6 +44,7 @@
 #include "game/ui/IUIFactory.h"
 #include "game/ui/LevelUI.h"
 #include "game/ui/NextButton.h"
+#include "game/ui/InterstitialPanel.h"
 #include "game/ui/RateUs.h"
 
 namespace {
@@ -482,6 +483,15 @@ bool Autoplayer::DismissPanels() {
     if (auto* rateUs = FindActive<GameUI::RateUs>(_scene); rateUs != nullptr && rateUs->closeButton != nullptr) {
         if (auto centre = ButtonOnScreen(*rateUs->closeButton)) {
             Engine::Log::Debug("autoplay: closing the rate-us prompt");
+            Tap(*centre);
+            return true;
+        }
+    }
+    // A placeholder advert is closed like a player would.
+    if (auto* advert = FindActive<GameUI::InterstitialPanel>(_scene);
+        advert != nullptr && advert->closeButton != nullptr) {
+        if (auto centre = ButtonOnScreen(*advert->closeButton)) {
+            Engine::Log::Debug("autoplay: closing the advert");
             Tap(*centre);
             return true;
         }

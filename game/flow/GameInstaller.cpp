@@ -6,6 +6,7 @@
 #include "effects/EffectInstaller.h"
 #include "engine/platform/Application.h"
 #include "engine/publisher/IPublisherSdk.h"
+#include "engine/publisher/LocalPublisher.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/Instantiator.h"
@@ -33,6 +34,7 @@
 #include "game/flow/Gameplay.h"
 #include "game/flow/OrbekHelper.h"
 #include "game/flow/SoundPlayer.h"
+#include "game/ui/InterstitialPresenter.h"
 #include "game/ui/SettingsSlider.h"
 #include "game/ui/UIFactory.h"
 #include "game/flow/ISoundPlayer.h"
@@ -79,6 +81,10 @@ void GameInstaller::InstallBindings() {
     // level loop with its whole graph (progress read, input listening, the painting view made).
     _container.Resolve<EnvironmentController>();
     _container.Resolve<OrbekHelper>();
+    // The local publisher's placeholder adverts need a panel to show them.
+    if (_container.HasBinding<Engine::Publisher::LocalPublisher>()) {
+        _container.Resolve<GameUI::InterstitialPresenter>();
+    }
 }
 
 void GameInstaller::BindConfigs() {
@@ -124,6 +130,11 @@ void GameInstaller::BindServices() {
     });
     _container.BindLazyAs<GameUI::UIFactory, GameUI::IUIFactory>([](Container& c) {
         return std::make_unique<GameUI::UIFactory>(c.Resolve<Engine::Instantiator>(), c.Resolve<Configs::UIConfig>());
+    });
+    _container.BindLazy<GameUI::InterstitialPresenter>([](Container& c) {
+        return std::make_unique<GameUI::InterstitialPresenter>(c.Resolve<Engine::Publisher::LocalPublisher>(),
+                                                               c.Resolve<Engine::Instantiator>(),
+                                                               c.Resolve<GameUI::UIFactory>());
     });
     const Paintings::PainterShaders shaders = *_settings.painterShaders;
     _container.BindLazyAs<Paintings::Painter, Paintings::IPainter>([shaders](Container& c) {

@@ -1,0 +1,245 @@
+#include "game/ui/PanelParts.h"
+
+#include <cmath>
+
+#include <glm/vec3.hpp>
+
+#include "engine/platform/Application.h"
+#include "engine/render/GraphicsError.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "game/ui/CustomToggle.h"
+#include "game/ui/RoundedImage.h"
+
+namespace GameUI::PanelParts {
+
+using nlohmann::json;
+
+// --- Fields ---------------------------------------------------------------------------------------------
+
+Fields::Fields(const json& object, const std::filesystem::path& file, std::string prefix)
+    : _object(object), _prefix(prefix), read(object, file, std::move(prefix)) {}
+
+Fields Fields::Child(std::string_view key) const {
+    (void)read.Child(key);  // checks that it is an object
+    return Fields(_object.at(std::string(key)), read.file(), _prefix + std::string(key) + ".");
+}
+
+float Fields::NonNegative(std::string_view key) const {
+    const float v = read.Number(key);
+    if (v < 0.0f) {
+        read.Fail(key, "must not be negative");
+    }
+    return v;
+}
+
+glm::vec2 Fields::Size(std::string_view key) const {
+    const glm::vec2 v = read.Pair(key);
+    if (v.x < 0.0f || v.y < 0.0f) {
+        read.Fail(key, "must not be negative");
+    }
+    return v;
+}
+
+int Fields::Int(std::string_view key, int min, int max) const {
+    const float v = read.Number(key);
+    if (v != std::floor(v) || v < static_cast<float>(min) || v > static_cast<float>(max)) {
+        read.Fail(key, "not a whole number in " + std::to_string(min) + ".." + std::to_string(max));
+    }
+    return static_cast<int>(v);
+}
+
+bool Fields::Bool(std::string_view key) const {
+    const auto it = _object.find(key);
+    if (it == _object.end()) {
+        read.Fail(key, "missing");
+    }
+    if (!it->is_boolean()) {
+        read.Fail(key, "not true or false");
+    }
+    return it->get<bool>();
+}
+
+std::string Fields::Name(std::string_view key) const {
+    std::string text = read.Text(key);
+    if (text.empty()) {
+        read.Fail(key, "must not be empty");
+    }
+    return text;
+}
+
+// --- PanelResources -------------------------------------------------------------------------------------
+
+PanelResources::PanelResources() = default;
+PanelResources::~PanelResources() = default;
+
+Engine::Texture2D& PanelResources::Icon(const Fields& read, std::string_view key) {
+    const std::string name = read.Name(key);
+    const auto file = std::filesystem::path(Engine::Application::assetsPath()) / (name + ".png");
+    try {
+        _textures.push_back(Engine::Texture2D::FromFile(file));
+    } catch (const Engine::GraphicsError& e) {
+        read.read.Fail(key, e.what());
+    }
+    _textures.back()->SetName(name);
+    _textures.back()->SetWrapMode(Engine::TextureWrapMode::Clamp);
+    return *_textures.back();
+}
+
+Engine::Texture2D& PanelResources::Disc() {
+    if (_disc == nullptr) {
+        _disc = RoundedImage::MakeDiscTexture(DiscSize);
+    }
+    return *_disc;
+}
+
+// --- Builder --------------------------------------------------------------------------------------------
+
+Engine::GameObject& Builder::Object(const char* name, Engine::Transform& parent) {
+    return scene.CreateGameObject(name, &parent);
+}
+
+Engine::RectTransform& Builder::Place(Engine::GameObject& object, const Fields& read) {
+    auto& rect = object.AddComponent<Engine::RectTransform>();
+    rect.SetSizeDelta(read.Size("size"));
+    rect.SetAnchoredPosition(read.read.Pair("position"));
+    return rect;
+}
+
+Engine::RectTransform& Builder::Stretch(Engine::GameObject& object, const Fields& read) {
+    auto& rect = object.AddComponent<Engine::RectTransform>();
+    rect.SetAnchorMin(read.read.Pair("anchorMin"));
+    rect.SetAnchorMax(read.read.Pair("anchorMax"));
+    rect.SetSizeDelta(read.read.Pair("size"));
+    rect.SetAnchoredPosition(read.read.Pair("position"));
+    return rect;
+}
+
+RoundedImage& Builder::Rounded(Engine::GameObject& object, const Fields& read, bool raycast) {
+    auto& image = object.AddComponent<RoundedImage>();
+    image.SetDisc(&resources.Disc());
+    image.SetColor(read.read.Color("color"));
+    image.SetRadius(read.NonNegative("radius"));
+    image.SetRaycastTarget(raycast);
+    return image;
+}
+
+void Builder::Shadow(Engine::Transform& parent, const Fields& read, glm::vec2 size) {
+    Engine::GameObject& shadow = Object("Shadow", parent);
+    auto& rect = shadow.AddComponent<Engine::RectTransform>();
+    rect.SetSizeDelta(size);
+    rect.SetAnchoredPosition(read.read.Pair("shadowOffset"));
+    auto& image = shadow.AddComponent<RoundedImage>();
+    image.SetDisc(&resources.Disc());
+    image.SetColor(read.read.Color("shadowColor"));
+    image.SetRadius(read.NonNegative("radius"));
+    image.SetRaycastTarget(false);
+}
+
+Engine::GameObject& Builder::Card(Engine::Transform& parent, const Fields& read) {
+    Engine::GameObject& card = Object("Card", parent);
+    const glm::vec2 size = Place(card, read).sizeDelta();
+    Shadow(card.transform(), read, size);
+    Engine::GameObject& face = Object("Face", card.transform());
+    face.AddComponent<Engine::RectTransform>().SetSizeDelta(size);
+    Rounded(face, read, true);
+    return card;
+}
+
+Engine::Image& Builder::Icon(Engine::Transform& parent, Engine::Texture2D& sprite, glm::vec2 size,
+                             Engine::Color color) {
+    Engine::GameObject& icon = Object("Icon", parent);
+    icon.AddComponent<Engine::RectTransform>().SetSizeDelta(size);
+    auto& image = icon.AddComponent<Engine::Image>();
+    image.SetSprite(&sprite);
+    image.SetColor(color);
+    image.SetRaycastTarget(false);
+    return image;
+}
+
+Engine::GameObject& Builder::Cross(Engine::Transform& parent, const Fields& read, const RoundedImage* veil) {
+    Engine::GameObject& cross = Object("Cross", parent);
+    cross.AddComponent<Engine::RectTransform>();
+    if (veil != nullptr && read.Has("veilColor")) {
+        Engine::GameObject& cover = Object("Veil", cross.transform());
+        cover.AddComponent<Engine::RectTransform>().SetSizeDelta(veil->rectTransform()->sizeDelta());
+        auto& image = cover.AddComponent<RoundedImage>();
+        image.SetDisc(&resources.Disc());
+        image.SetColor(read.read.Color("veilColor"));
+        image.SetRadius(veil->radius());
+        image.SetRaycastTarget(false);
+    }
+    const glm::vec2 size = read.Size("size");
+    const float angle = read.Number("angle");
+    for (const float sign : {1.0f, -1.0f}) {
+        Engine::GameObject& bar = Object("Bar", cross.transform());
+        bar.AddComponent<Engine::RectTransform>().SetSizeDelta(size);
+        bar.transform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, sign * angle));
+        auto& image = bar.AddComponent<RoundedImage>();
+        image.SetDisc(&resources.Disc());
+        image.SetColor(read.read.Color("color"));
+        image.SetRadius(size.y * 0.5f);
+        image.SetRaycastTarget(false);
+    }
+    return cross;
+}
+
+Engine::Text& Builder::Label(Engine::Transform& parent, const Fields& read) {
+    Engine::GameObject& object = Object("Label", parent);
+    Place(object, read);
+    auto& text = object.AddComponent<Engine::Text>();
+    text.SetText(read.read.Text("text"));
+    text.SetFontSize(read.NonNegative("fontSize"));
+    text.SetColor(read.read.Color("color"));
+    text.SetAlignment({Engine::HorizontalAlignment::Center, Engine::VerticalAlignment::Middle});
+    text.SetRaycastTarget(false);
+    return text;
+}
+
+CustomToggle& Builder::Switch(Engine::Transform& parent, const char* name, const Fields& style, const Fields& own) {
+    Engine::GameObject& object = Object(name, parent);
+    auto& rect = object.AddComponent<Engine::RectTransform>();
+    const glm::vec2 size = style.Size("size");
+    rect.SetSizeDelta(size);
+    rect.SetAnchoredPosition(own.read.Pair("position"));
+    Shadow(object.transform(), style, size);
+    Engine::GameObject& disc = Object("Disc", object.transform());
+    disc.AddComponent<Engine::RectTransform>().SetSizeDelta(size);
+    RoundedImage& discImage = Rounded(disc, style, true);
+    Icon(object.transform(), resources.Icon(own, "icon"), style.Size("iconSize"), style.read.Color("iconColor"));
+    Engine::GameObject& cross = Cross(object.transform(), style.Child("cross"), &discImage);
+
+    auto& toggle = object.AddComponent<Engine::Toggle>();
+    toggle.SetTargetGraphic(&discImage);
+    auto& custom = object.AddComponent<CustomToggle>();
+    custom.cross = &cross;
+    custom.inverted = own.Bool("inverted");
+    return custom;
+}
+
+Engine::Button& Builder::Button(Engine::Transform& parent, const char* name, const Fields& read) {
+    Engine::GameObject& object = Object(name, parent);
+    const Engine::RectTransform& rect = Place(object, read);
+    Shadow(object.transform(), read, rect.sizeDelta());
+    Engine::GameObject& face = Object("Face", object.transform());
+    face.AddComponent<Engine::RectTransform>().SetSizeDelta(rect.sizeDelta());
+    RoundedImage& image = Rounded(face, read, true);
+    if (read.Has("label")) {
+        Label(object.transform(), read.Child("label"));
+    }
+    if (read.Has("cross")) {
+        Cross(object.transform(), read.Child("cross"));
+    }
+    auto& button = object.AddComponent<Engine::Button>();
+    button.SetTargetGraphic(&image);
+    return button;
+}
+
+}  // namespace GameUI::PanelParts

@@ -1,0 +1,110 @@
+#pragma once
+
+// The pieces the pop-up panels' template builders share: a field reader for their JSON, the textures a
+// copy owns, and the builder of their rounded cards, buttons, crosses, labels and switches.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/math/Color.h"
+#include "engine/scene/Component.h"
+#include "foundation/TemplateReader.h"
+
+namespace Engine {
+class Button;
+class GameObject;
+class Image;
+class RectTransform;
+class Scene;
+class Text;
+class Texture2D;
+class Transform;
+}  // namespace Engine
+
+namespace GameUI {
+
+class CustomToggle;
+class RoundedImage;
+
+namespace PanelParts {
+
+// The template reader plus what it does not read: whole numbers, switches and optional text.
+class Fields {
+public:
+    Fields(const nlohmann::json& object, const std::filesystem::path& file, std::string prefix = "");
+
+    Fields Child(std::string_view key) const;
+    bool Has(std::string_view key) const { return _object.contains(key); }
+
+    float Number(std::string_view key) const { return read.Number(key); }
+    float NonNegative(std::string_view key) const;
+    glm::vec2 Size(std::string_view key) const;
+    int Int(std::string_view key, int min, int max) const;
+    bool Bool(std::string_view key) const;
+    // A text that must not be empty.
+    std::string Name(std::string_view key) const;
+
+private:
+    const nlohmann::json& _object;
+    std::string _prefix;
+
+public:
+    const Tools::TemplateReader read;
+};
+
+// The panel's textures: its icons and the disc its rounded shapes are cut from. They live with the copy.
+class PanelResources : public Engine::Component {
+public:
+    PanelResources();
+    ~PanelResources() override;
+
+    // "icons/star" -> <assets>/icons/star.png.
+    Engine::Texture2D& Icon(const Fields& read, std::string_view key);
+    Engine::Texture2D& Disc();
+
+private:
+    static constexpr int DiscSize = 128;  // texels across: enough for smooth corners at panel sizes
+    std::vector<std::unique_ptr<Engine::Texture2D>> _textures;
+    std::unique_ptr<Engine::Texture2D> _disc;
+};
+
+struct Builder {
+    Engine::Scene& scene;
+    PanelResources& resources;
+
+    Engine::GameObject& Object(const char* name, Engine::Transform& parent);
+    // An element centred at "position" (from its parent's centre) of "size".
+    Engine::RectTransform& Place(Engine::GameObject& object, const Fields& read);
+    // An element over its parent's rectangle: "anchorMin", "anchorMax", "size" (added to the anchored
+    // box) and "position".
+    Engine::RectTransform& Stretch(Engine::GameObject& object, const Fields& read);
+    // "color" and "radius" of a rounded shape.
+    RoundedImage& Rounded(Engine::GameObject& object, const Fields& read, bool raycast);
+    // A soft drop shadow under a rounded shape of `size`: "shadowColor", "shadowOffset".
+    void Shadow(Engine::Transform& parent, const Fields& read, glm::vec2 size);
+    // A rounded card ("Card") with its shadow: Place fields, "color", "radius", shadow. Its face catches
+    // presses, so a press on the card does not reach what lies behind it.
+    Engine::GameObject& Card(Engine::Transform& parent, const Fields& read);
+    // An icon at the parent's centre, not catching presses.
+    Engine::Image& Icon(Engine::Transform& parent, Engine::Texture2D& sprite, glm::vec2 size, Engine::Color color);
+    // A cross of two rounded bars, "size" each (length, thickness), in "color", turned by +-"angle". On a
+    // switch ("veil" given: the switch's size and corner radius), an optional "veilColor" lays a pale
+    // cover over the switch's icon under the bars, so the icon looks switched off and the mark reads clearly.
+    Engine::GameObject& Cross(Engine::Transform& parent, const Fields& read, const RoundedImage* veil = nullptr);
+    // A text "text" of "fontSize" in "color", centred in an element of "size" at "position".
+    Engine::Text& Label(Engine::Transform& parent, const Fields& read);
+    // A round switch: the style ("switch": size, color, radius, shadow, iconSize, iconColor, cross) and
+    // its own data (position, icon, inverted). The disc catches the presses for the toggle on the object.
+    CustomToggle& Switch(Engine::Transform& parent, const char* name, const Fields& style, const Fields& own);
+    // A rounded button: size, position, color, radius, shadow; optional "label" (a Label) and "cross".
+    Engine::Button& Button(Engine::Transform& parent, const char* name, const Fields& read);
+};
+
+}  // namespace PanelParts
+}  // namespace GameUI
