@@ -1,7 +1,6 @@
 #include "game/paintings/Painter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,47 +16,11 @@
 #include "foundation/ExecuteAnyway.h"
 #include "foundation/PaintingsConfig.h"
 #include "game/paintings/CanvasAnimation.h"
+#include "foundation/AssetPath.h"
 #include "game/paintings/CreateCanvasParameters.h"
 #include "game/paintings/PaintingCanvas.h"
 
 namespace CoreMechanic::Paintings {
-
-namespace {
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    return std::ranges::equal(
-        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
-// The file an asset name such as "Textures/noise" stands for under `root`: each part of the name matched
-// exactly, or else ignoring case (asset names are written as the editor shows them, folders on disk are
-// lower case).
-std::optional<std::filesystem::path> FindAsset(const std::filesystem::path& root, const std::string& name,
-                                               const std::string& extension) {
-    std::filesystem::path current = root;
-    const std::filesystem::path relative = std::filesystem::path(name + extension).lexically_normal();
-    for (const std::filesystem::path& part : relative) {
-        std::error_code ec;
-        if (std::filesystem::exists(current / part, ec)) {
-            current /= part;
-            continue;
-        }
-        std::optional<std::filesystem::path> match;
-        for (const auto& entry : std::filesystem::directory_iterator(current, ec)) {
-            if (SameIgnoringCase(entry.path().filename().string(), part.string())) {
-                match = entry.path();
-                break;
-            }
-        }
-        if (!match) {
-            return std::nullopt;
-        }
-        current = *match;
-    }
-    return std::filesystem::is_regular_file(current) ? std::optional(current) : std::nullopt;
-}
-
-}  // namespace
 
 Painter::Painter(const PainterShaders& shaders)
     : _animatedBrush(shaders.AnimatedShader()),
@@ -73,7 +36,7 @@ Painter::~Painter() {
 
 void Painter::Construct(const Configs::PaintingsConfig& config) {
     const std::filesystem::path root = Engine::Application::assetsPath();
-    const std::optional<std::filesystem::path> file = FindAsset(root, config.NoiseTexture(), ".png");
+    const std::optional<std::filesystem::path> file = Tools::FindAssetFile(root, config.NoiseTexture() + ".png");
     if (!file) {
         throw Configs::ConfigError(std::string(Configs::PaintingsConfig::FileName) +
                                    ": noiseTexture: no image '" + config.NoiseTexture() + ".png' under '" +
