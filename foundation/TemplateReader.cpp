@@ -1,5 +1,9 @@
 #include "foundation/TemplateReader.h"
 
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/render/TextLayout.h"
 #include "engine/scene/TemplateLibrary.h"
 #include "foundation/ConfigLoader.h"
 
@@ -38,12 +42,48 @@ float TemplateReader::Number(std::string_view key) const {
     return v.get<float>();
 }
 
+float TemplateReader::Positive(std::string_view key) const {
+    const float v = Number(key);
+    if (!(v > 0.0f)) {
+        Fail(key, "must be above 0");
+    }
+    return v;
+}
+
+float TemplateReader::NonNegative(std::string_view key) const {
+    const float v = Number(key);
+    if (v < 0.0f) {
+        Fail(key, "must not be negative");
+    }
+    return v;
+}
+
+float TemplateReader::Unit(std::string_view key) const {
+    const float v = Number(key);
+    if (v < 0.0f || v > 1.0f) {
+        Fail(key, "must be in 0..1");
+    }
+    return v;
+}
+
 glm::vec2 TemplateReader::Pair(std::string_view key) const {
     const json& v = At(key);
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
         Fail(key, "not a pair of numbers");
     }
     return {v[0].get<float>(), v[1].get<float>()};
+}
+
+glm::vec2 TemplateReader::Pair(std::string_view key, glm::vec2 fallback) const {
+    return Has(key) ? Pair(key) : fallback;
+}
+
+glm::vec2 TemplateReader::Size(std::string_view key) const {
+    const glm::vec2 v = Pair(key);
+    if (v.x < 0.0f || v.y < 0.0f) {
+        Fail(key, "must not be negative");
+    }
+    return v;
 }
 
 glm::vec3 TemplateReader::Triple(std::string_view key) const {
@@ -56,6 +96,34 @@ glm::vec3 TemplateReader::Triple(std::string_view key) const {
 
 glm::vec3 TemplateReader::Triple(std::string_view key, glm::vec3 fallback) const {
     return _object.contains(key) ? Triple(key) : fallback;
+}
+
+int TemplateReader::Int(std::string_view key, int min, int max) const {
+    const float v = Number(key);
+    if (v != std::floor(v) || v < static_cast<float>(min) || v > static_cast<float>(max)) {
+        Fail(key, "not a whole number in " + std::to_string(min) + ".." + std::to_string(max));
+    }
+    return static_cast<int>(v);
+}
+
+int TemplateReader::Int(std::string_view key) const {
+    const float v = Number(key);
+    if (v != std::floor(v) || std::abs(v) > 1.0e6f) {
+        Fail(key, "not a whole number");
+    }
+    return static_cast<int>(v);
+}
+
+bool TemplateReader::Bool(std::string_view key) const {
+    const json& v = At(key);
+    if (!v.is_boolean()) {
+        Fail(key, "not true or false");
+    }
+    return v.get<bool>();
+}
+
+bool TemplateReader::Bool(std::string_view key, bool fallback) const {
+    return Has(key) ? Bool(key) : fallback;
 }
 
 Engine::Color TemplateReader::Color(std::string_view key) const {
@@ -73,6 +141,52 @@ std::string TemplateReader::Text(std::string_view key) const {
         Fail(key, "not a string");
     }
     return v.get<std::string>();
+}
+
+std::string TemplateReader::Name(std::string_view key) const {
+    std::string text = Text(key);
+    if (text.empty()) {
+        Fail(key, "must not be empty");
+    }
+    return text;
+}
+
+std::vector<std::string> TemplateReader::Names(std::string_view key) const {
+    const json& v = At(key);
+    if (!v.is_array()) {
+        Fail(key, "not a list of names");
+    }
+    std::vector<std::string> names;
+    for (const json& item : v) {
+        if (!item.is_string()) {
+            Fail(key, "not a list of names");
+        }
+        names.push_back(item.get<std::string>());
+    }
+    return names;
+}
+
+Engine::AnimationCurve TemplateReader::Curve(std::string_view key) const {
+    const json& v = At(key);
+    try {
+        return Engine::AnimationCurve::FromJson(v);
+    } catch (const std::invalid_argument& e) {
+        Fail(key, e.what());
+    }
+}
+
+Engine::HorizontalAlignment TemplateReader::Align(std::string_view key) const {
+    const std::string v = Has(key) ? Text(key) : "center";
+    if (v == "left") {
+        return Engine::HorizontalAlignment::Left;
+    }
+    if (v == "right") {
+        return Engine::HorizontalAlignment::Right;
+    }
+    if (v != "center") {
+        Fail(key, "not \"left\", \"center\" or \"right\"");
+    }
+    return Engine::HorizontalAlignment::Center;
 }
 
 }  // namespace Tools

@@ -3,12 +3,18 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/math/AnimationCurve.h"
 #include "engine/math/Color.h"
+
+namespace Engine {
+enum class HorizontalAlignment;
+}  // namespace Engine
 
 namespace Tools {
 
@@ -22,20 +28,45 @@ public:
     // The object under `key`, read with "key." before its field names.
     TemplateReader Child(std::string_view key) const;
 
+    bool Has(std::string_view key) const { return _object.contains(key); }
+    // The raw value under `key`; "missing" when absent.
+    const nlohmann::json& At(std::string_view key) const;
+
     float Number(std::string_view key) const;
+    float Positive(std::string_view key) const;     // above 0
+    float NonNegative(std::string_view key) const;  // 0 or more
+    float Unit(std::string_view key) const;         // in 0..1
     glm::vec2 Pair(std::string_view key) const;
+    // `fallback` when the field is absent.
+    glm::vec2 Pair(std::string_view key, glm::vec2 fallback) const;
+    // A pair with neither number negative.
+    glm::vec2 Size(std::string_view key) const;
     glm::vec3 Triple(std::string_view key) const;
     // `fallback` when the field is absent.
     glm::vec3 Triple(std::string_view key, glm::vec3 fallback) const;
+    // A whole number in min..max.
+    int Int(std::string_view key, int min, int max) const;
+    // Any whole number (up to a million either way).
+    int Int(std::string_view key) const;
+    bool Bool(std::string_view key) const;
+    // `fallback` when the field is absent.
+    bool Bool(std::string_view key, bool fallback) const;
     Engine::Color Color(std::string_view key) const;
     std::string Text(std::string_view key) const;
+    // A text that must not be empty.
+    std::string Name(std::string_view key) const;
+    // A list of strings.
+    std::vector<std::string> Names(std::string_view key) const;
+    Engine::AnimationCurve Curve(std::string_view key) const;
+    // "left", "center" or "right"; centre when the field is absent.
+    Engine::HorizontalAlignment Align(std::string_view key) const;
 
     [[noreturn]] void Fail(std::string_view key, std::string_view reason) const;
     const std::filesystem::path& file() const { return _file; }
+    // What goes before this object's field names in messages ("child." inside a child object).
+    const std::string& prefix() const { return _prefix; }
 
 private:
-    const nlohmann::json& At(std::string_view key) const;
-
     const nlohmann::json& _object;
     std::filesystem::path _file;
     std::string _prefix;

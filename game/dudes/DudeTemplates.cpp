@@ -47,87 +47,12 @@ namespace {
 using nlohmann::json;
 using Tools::TemplateReader;
 
-// The template reader plus what it does not read: whole numbers, switches and curves.
-class Fields {
-public:
-    Fields(const json& object, const std::filesystem::path& file, std::string prefix = "")
-        : _object(object), _prefix(prefix), read(object, file, std::move(prefix)) {}
-
-    Fields Child(std::string_view key) const {
-        (void)read.Child(key);  // checks that it is an object
-        return Fields(_object.at(std::string(key)), read.file(), _prefix + std::string(key) + ".");
-    }
-
-    float Number(std::string_view key) const { return read.Number(key); }
-    float Positive(std::string_view key) const {
-        const float v = read.Number(key);
-        if (!(v > 0.0f)) {
-            read.Fail(key, "must be above 0");
-        }
-        return v;
-    }
-    float NonNegative(std::string_view key) const {
-        const float v = read.Number(key);
-        if (v < 0.0f) {
-            read.Fail(key, "must not be negative");
-        }
-        return v;
-    }
-    int Int(std::string_view key, int min, int max) const {
-        const float v = read.Number(key);
-        if (v != std::floor(v) || v < static_cast<float>(min) || v > static_cast<float>(max)) {
-            read.Fail(key, "not a whole number in " + std::to_string(min) + ".." + std::to_string(max));
-        }
-        return static_cast<int>(v);
-    }
-    bool Bool(std::string_view key) const {
-        const json& v = At(key);
-        if (!v.is_boolean()) {
-            read.Fail(key, "not true or false");
-        }
-        return v.get<bool>();
-    }
-    Engine::AnimationCurve Curve(std::string_view key) const {
-        try {
-            return Engine::AnimationCurve::FromJson(At(key));
-        } catch (const std::invalid_argument& e) {
-            read.Fail(key, e.what());
-        }
-    }
-    // A list of strings.
-    std::vector<std::string> Names(std::string_view key) const {
-        const json& v = At(key);
-        std::vector<std::string> names;
-        if (!v.is_array()) {
-            read.Fail(key, "not a list of names");
-        }
-        for (const json& item : v) {
-            if (!item.is_string()) {
-                read.Fail(key, "not a list of names");
-            }
-            names.push_back(item.get<std::string>());
-        }
-        return names;
-    }
-    // {"effect": name, "anchor": child path below root}.
-    Corvane::Core::Effects::EffectConfig Effect(std::string_view key, Engine::GameObject& root) const {
-        return Corvane::Core::Effects::ReadEffectConfig(At(key), root, read.file(), _prefix + std::string(key));
-    }
-    const json& At(std::string_view key) const {
-        const auto it = _object.find(key);
-        if (it == _object.end()) {
-            read.Fail(key, "missing");
-        }
-        return *it;
-    }
-
-private:
-    const json& _object;
-    std::string _prefix;
-
-public:
-    const TemplateReader read;
-};
+// {"effect": name, "anchor": child path below root}.
+Corvane::Core::Effects::EffectConfig Effect(const TemplateReader& read, std::string_view key,
+                                            Engine::GameObject& root) {
+    return Corvane::Core::Effects::ReadEffectConfig(read.At(key), root, read.file(),
+                                                    read.prefix() + std::string(key));
+}
 
 // The meshes, materials and textures of one copy: they live and go with it.
 class ModelResources : public Engine::Component {
@@ -144,13 +69,13 @@ public:
         _materials.push_back(std::make_unique<Engine::Material>(Engine::Shader::Find(shader)));
         return _materials.back().get();
     }
-    Engine::Texture2D* LoadTexture(const Fields& read, std::string_view key) {
-        const std::string name = read.read.Text(key);
+    Engine::Texture2D* LoadTexture(const TemplateReader& read, std::string_view key) {
+        const std::string name = read.Text(key);
         const auto file = std::filesystem::path(Engine::Application::assetsPath()) / (name + ".png");
         try {
             _textures.push_back(Engine::Texture2D::FromFile(file));
         } catch (const Engine::GraphicsError& e) {
-            read.read.Fail(key, e.what());
+            read.Fail(key, e.what());
         }
         _textures.back()->SetName(name);
         _textures.back()->SetWrapMode(Engine::TextureWrapMode::Clamp);
@@ -248,15 +173,15 @@ Engine::Mesh Flattened(Engine::Mesh mesh, glm::vec3 direction, float amount) {
 }
 
 // {"towards": [x, y, z], "amount": 0..1} under `key`: how far a small part's normals are flattened.
-Engine::Mesh ReadFlattened(Engine::Mesh mesh, const Fields& part, std::string_view key) {
-    const Fields flatten = part.Child(key);
-    const glm::vec3 towards = flatten.read.Triple("towards");
+Engine::Mesh ReadFlattened(Engine::Mesh mesh, const TemplateReader& part, std::string_view key) {
+    const TemplateReader flatten = part.Child(key);
+    const glm::vec3 towards = flatten.Triple("towards");
     if (!(glm::dot(towards, towards) > 1e-8f)) {
-        flatten.read.Fail("towards", "must not be zero");
+        flatten.Fail("towards", "must not be zero");
     }
     const float amount = flatten.Number("amount");
     if (!(amount >= 0.0f && amount < 1.0f)) {
-        flatten.read.Fail("amount", "must be at least 0 and below 1");
+        flatten.Fail("amount", "must be at least 0 and below 1");
     }
     return Flattened(std::move(mesh), towards, amount);
 }
@@ -278,7 +203,7 @@ Engine::MeshRenderer& AddRenderer(Engine::GameObject& object, Engine::Mesh* mesh
     return renderer;
 }
 
-void ReadAgent(Engine::NavMeshAgent& agent, const Fields& read) {
+void ReadAgent(Engine::NavMeshAgent& agent, const TemplateReader& read) {
     agent.speed = read.NonNegative("speed");
     agent.acceleration = read.Positive("acceleration");
     agent.angularSpeed = read.NonNegative("angularSpeed");
@@ -295,14 +220,14 @@ void ReadAgent(Engine::NavMeshAgent& agent, const Fields& read) {
 // and arms hanging from the shoulders. Every part but the eyes takes the dude's colour; the "shade"
 // blends some of them towards a darker tone.
 void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
-    const Fields read(data, context.file);
+    const TemplateReader read(data, context.file);
     Engine::Scene& scene = context.scene;
     const int layer = root.layer();
     auto& resources = root.AddComponent<ModelResources>();
     Engine::Material* material = resources.NewMaterial("Toon");
     Engine::Material* bodyMaterial = resources.NewMaterial("Toon");
 
-    const Fields model = read.Child("model");
+    const TemplateReader model = read.Child("model");
     const int segments = model.Int("segments", 1, 16);
     const int sphereSegments = model.Int("sphereSegments", 8, 64);  // the eyes get a quarter of them
     // Every length of the model below is in units of this: the whole figure grows or shrinks with it.
@@ -313,43 +238,43 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     Engine::Transform& modelTransform = modelObject.transform();
 
     // Body: its origin at its base.
-    const Fields body = model.Child("body");
-    const glm::vec3 bodySize = s * body.read.Triple("size");
+    const TemplateReader body = model.Child("body");
+    const glm::vec3 bodySize = s * body.Triple("size");
     if (bodySize.x <= 0.0f || bodySize.y <= 0.0f || bodySize.z <= 0.0f) {
-        body.read.Fail("size", "every side must be above 0");
+        body.Fail("size", "every side must be above 0");
     }
     Engine::Mesh bodyMesh =
         Shifted(Engine::MeshFactory::RoundedBox(bodySize, s * body.NonNegative("roundness"), segments),
                 glm::vec3(0.0f, -bodySize.y * 0.5f, 0.0f));
     const float squash = body.Number("squash");
     if (!(squash > 0.0f && squash < 1.0f)) {
-        body.read.Fail("squash", "must be between 0 and 1");
+        body.Fail("squash", "must be between 0 and 1");
     }
     bodyMesh.SetName("DudeBody");
     Engine::MeshFactory::AddSquashBlendShape(bodyMesh, "Squash", squash);
-    Engine::GameObject& bodyObject = Child(scene, modelTransform, "Body", s * body.read.Triple("position"), layer);
+    Engine::GameObject& bodyObject = Child(scene, modelTransform, "Body", s * body.Triple("position"), layer);
     Engine::MeshRenderer& bodyRenderer =
         AddRenderer(bodyObject, resources.Keep(std::move(bodyMesh)), bodyMaterial, white);
 
-    const Fields shade = model.Child("shade");
-    auto& tint = modelObject.AddComponent<PartTint>(bodyRenderer, shade.read.Color("color"));
+    const TemplateReader shade = model.Child("shade");
+    auto& tint = modelObject.AddComponent<PartTint>(bodyRenderer, shade.Color("color"));
 
     // Head: a sphere resting on its neck joint, with the eyes on its front (+z, the way the dude faces).
-    const Fields head = model.Child("head");
+    const TemplateReader head = model.Child("head");
     const float headRadius = s * head.Positive("radius");
-    Engine::GameObject& headObject = Child(scene, modelTransform, "Head", s * head.read.Triple("position"), layer);
+    Engine::GameObject& headObject = Child(scene, modelTransform, "Head", s * head.Triple("position"), layer);
     Engine::Mesh* headMesh = resources.Keep(
         Shifted(Engine::MeshFactory::Sphere(headRadius, sphereSegments, sphereSegments / 2),
-                glm::vec3(0.0f, -headRadius, 0.0f) - s * head.read.Triple("offset")));
+                glm::vec3(0.0f, -headRadius, 0.0f) - s * head.Triple("offset")));
     tint.Add(AddRenderer(headObject, headMesh, material, white), shade.NonNegative("head"));
 
-    const Fields eyes = model.Child("eyes");
-    const glm::vec3 eyeAt = s * eyes.read.Triple("position");
-    const glm::vec3 eyeScale = eyes.read.Triple("scale");
+    const TemplateReader eyes = model.Child("eyes");
+    const glm::vec3 eyeAt = s * eyes.Triple("position");
+    const glm::vec3 eyeScale = eyes.Triple("scale");
     Engine::Mesh* eyeMesh = resources.Keep(ReadFlattened(
         Engine::MeshFactory::Sphere(s * eyes.Positive("radius"), sphereSegments / 2, sphereSegments / 4), eyes,
         "flatten"));
-    const Engine::Color eyeColor = eyes.read.Color("color");
+    const Engine::Color eyeColor = eyes.Color("color");
     for (const auto& [name, side] : {std::pair{"EyeL", -1.0f}, std::pair{"EyeR", 1.0f}}) {
         Engine::GameObject& eye =
             Child(scene, headObject.transform(), name, glm::vec3(side * eyeAt.x, eyeAt.y, eyeAt.z), layer);
@@ -358,10 +283,10 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     }
 
     // Arms: capsules hanging from the shoulders, splayed a little.
-    const Fields arms = model.Child("arms");
+    const TemplateReader arms = model.Child("arms");
     const float armRadius = s * arms.Positive("radius");
     const float armLength = s * arms.Positive("length");
-    const glm::vec3 shoulder = s * arms.read.Triple("shoulder");
+    const glm::vec3 shoulder = s * arms.Triple("shoulder");
     const float splay = arms.Number("splay");
     Engine::Mesh* armMesh = resources.Keep(ReadFlattened(
         Shifted(Engine::MeshFactory::Capsule(armRadius, armLength, sphereSegments / 2, std::max(1, segments / 2)),
@@ -375,11 +300,11 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     }
 
     // Feet: the anchors of the footprints, on the ground under the body.
-    const Fields feet = model.Child("feet");
-    const glm::vec3 footAt = s * feet.read.Triple("position");
-    const glm::vec3 footSize = s * feet.read.Triple("size");
+    const TemplateReader feet = model.Child("feet");
+    const glm::vec3 footAt = s * feet.Triple("position");
+    const glm::vec3 footSize = s * feet.Triple("size");
     if (footSize.x <= 0.0f || footSize.y <= 0.0f || footSize.z <= 0.0f) {
-        feet.read.Fail("size", "every side must be above 0");
+        feet.Fail("size", "every side must be above 0");
     }
     Engine::Mesh* footMesh = resources.Keep(ReadFlattened(
         Shifted(Engine::MeshFactory::RoundedBox(footSize, s * feet.NonNegative("roundness"), segments),
@@ -394,9 +319,9 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     }
 
     // The root's components.
-    const Fields collider = read.Child("collider");
+    const TemplateReader collider = read.Child("collider");
     auto& capsule = root.AddComponent<Engine::CapsuleCollider>();
-    capsule.SetCenter(collider.read.Triple("center"));
+    capsule.SetCenter(collider.Triple("center"));
     capsule.SetRadius(collider.Positive("radius"));
     capsule.SetHeight(collider.Positive("height"));
 
@@ -405,28 +330,28 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
 
     auto& animator = root.AddComponent<Engine::Animator>();
     {
-        const std::string controller = read.read.Text("animatorController");
+        const std::string controller = read.Text("animatorController");
         try {
             animator.controller = &Engine::Animator::LoadController(controller);
         } catch (const Engine::TemplateError& e) {
-            read.read.Fail("animatorController", e.what());
+            read.Fail("animatorController", e.what());
         }
     }
 
     auto& death = root.AddComponent<Animators::DeathAnimator>();
     {
-        const Fields d = read.Child("deathAnimator");
+        const TemplateReader d = read.Child("deathAnimator");
         death.dudeRenderer = &bodyRenderer;
         death.animationTime = d.NonNegative("animationTime");
         death.curve = d.Curve("curve");
     }
     auto& footsteps = root.AddComponent<Animators::DudeFootsteps>();
     {
-        const Fields f = read.Child("footsteps");
+        const TemplateReader f = read.Child("footsteps");
         footsteps.feats = footAnchors;
         footsteps.dudeRenderer = &bodyRenderer;
         footsteps.root = &root.transform();
-        footsteps.effect = f.read.Text("effect");
+        footsteps.effect = f.Text("effect");
         footsteps.stepTime = f.Positive("stepTime");
     }
     auto& headAnimator = root.AddComponent<Animators::HeadAnimator>();
@@ -435,8 +360,8 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     dude.dudeRenderer = &bodyRenderer;
     dude.animator = &animator;
     dude.agent = &agent;
-    dude.deathEffect = read.Effect("deathEffect", root);
-    dude.tapEffect = read.Effect("tapEffect", root);
+    dude.deathEffect = Effect(read, "deathEffect", root);
+    dude.tapEffect = Effect(read, "tapEffect", root);
     dude.deathAnimator = &death;
     auto animatorsNamed = [&](std::string_view key) {
         std::vector<Animators::DudeAnimator*> list;
@@ -448,7 +373,7 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
             } else if (name == "DeathAnimator") {
                 list.push_back(&death);
             } else {
-                read.read.Fail(key, "\"" + name + "\" is not DudeFootsteps, HeadAnimator or DeathAnimator");
+                read.Fail(key, "\"" + name + "\" is not DudeFootsteps, HeadAnimator or DeathAnimator");
             }
         }
         return list;
@@ -459,20 +384,20 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
 
 // --- Bomb -----------------------------------------------------------------------------------------------
 
-void ReadSpark(Engine::ParticleSystem& spark, const Fields& read, ModelResources& resources) {
+void ReadSpark(Engine::ParticleSystem& spark, const TemplateReader& read, ModelResources& resources) {
     spark.main.loop = true;
     spark.main.duration = 1.0f;
-    const glm::vec2 lifetime = read.read.Pair("lifetime");
-    const glm::vec2 speed = read.read.Pair("speed");
-    const glm::vec2 size = read.read.Pair("size");
+    const glm::vec2 lifetime = read.Pair("lifetime");
+    const glm::vec2 speed = read.Pair("speed");
+    const glm::vec2 size = read.Pair("size");
     if (lifetime.x <= 0.0f || lifetime.y < lifetime.x) {
-        read.read.Fail("lifetime", "expected 0 < min <= max");
+        read.Fail("lifetime", "expected 0 < min <= max");
     }
     spark.main.startLifetime = {lifetime.x, lifetime.y};
     spark.main.startSpeed = {speed.x, speed.y};
     spark.main.startSize = {size.x, size.y};
     spark.main.startRotation = {0.0f, 6.2831853f};
-    spark.main.startColor = Engine::MinMaxColor(read.read.Color("color"), read.read.Color("color2"));
+    spark.main.startColor = Engine::MinMaxColor(read.Color("color"), read.Color("color2"));
     spark.main.gravity = glm::vec3(0.0f, -read.Number("gravity"), 0.0f);
     spark.main.maxParticles = read.Int("maxParticles", 1, 1000);
     spark.emission.rateOverTime = read.NonNegative("rate");
@@ -485,48 +410,48 @@ void ReadSpark(Engine::ParticleSystem& spark, const Fields& read, ModelResources
 // A dark ball with a light band (so its roll shows) as the model that rolls; beside it, upright, the cap,
 // the fuse and its spark.
 void BuildBomb(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
-    const Fields read(data, context.file);
+    const TemplateReader read(data, context.file);
     Engine::Scene& scene = context.scene;
     const int layer = root.layer();
     auto& resources = root.AddComponent<ModelResources>();
     Engine::Material* material = resources.NewMaterial("Toon");
 
-    const Fields model = read.Child("model");
+    const TemplateReader model = read.Child("model");
     const int segments = model.Int("sphereSegments", 6, 64);
     const float radius = model.Positive("radius");
     Engine::GameObject& modelObject = Child(scene, root.transform(), "Model", glm::vec3(0.0f, radius, 0.0f), layer);
     AddRenderer(modelObject, resources.Keep(Engine::MeshFactory::Sphere(radius, segments, segments / 2)), material,
-                model.read.Color("color"));
-    const Fields band = model.Child("band");
+                model.Color("color"));
+    const TemplateReader band = model.Child("band");
     Engine::GameObject& bandObject = Child(scene, modelObject.transform(), "Band", glm::vec3(0.0f), layer);
-    bandObject.transform().SetLocalEulerAngles(band.read.Triple("rotation"));
+    bandObject.transform().SetLocalEulerAngles(band.Triple("rotation"));
     AddRenderer(bandObject,
                 resources.Keep(Engine::MeshFactory::Cylinder(radius * band.Positive("scale"),
                                                              band.Positive("width"), segments)),
-                material, band.read.Color("color"));
+                material, band.Color("color"));
 
-    const Fields fuse = read.Child("fuse");
+    const TemplateReader fuse = read.Child("fuse");
     Engine::GameObject& fuseObject = Child(scene, root.transform(), "Fuse", glm::vec3(0.0f, 2.0f * radius, 0.0f), layer);
-    const Fields cap = fuse.Child("cap");
+    const TemplateReader cap = fuse.Child("cap");
     const float capHeight = cap.Positive("height");
     Engine::GameObject& capObject =
         Child(scene, fuseObject.transform(), "Cap", glm::vec3(0.0f, capHeight * 0.5f - cap.Number("sink"), 0.0f), layer);
     AddRenderer(capObject,
                 resources.Keep(Engine::MeshFactory::Cylinder(cap.Positive("radius"), capHeight, segments)),
-                material, cap.read.Color("color"));
+                material, cap.Color("color"));
 
-    const Fields cord = fuse.Child("cord");
+    const TemplateReader cord = fuse.Child("cord");
     const float cordLength = cord.Positive("length");
     const float cordRadius = cord.Positive("radius");
     Engine::GameObject& cordObject =
         Child(scene, fuseObject.transform(), "Cord", glm::vec3(0.0f, capHeight * 0.5f, 0.0f), layer);
-    cordObject.transform().SetLocalEulerAngles(cord.read.Triple("rotation"));
+    cordObject.transform().SetLocalEulerAngles(cord.Triple("rotation"));
     AddRenderer(cordObject,
                 resources.Keep(ReadFlattened(
                     Shifted(Engine::MeshFactory::Capsule(cordRadius, cordLength, segments / 2, 2),
                             glm::vec3(0.0f, -cordLength * 0.5f + cordRadius, 0.0f)),
                     cord, "flatten")),
-                material, cord.read.Color("color"));
+                material, cord.Color("color"));
 
     // At the cord's tip a flickering glow and the sparks it throws: particles, drawn after the outline,
     // so that they stay bright (a small glowing mesh there would be all outline).
@@ -537,7 +462,7 @@ void BuildBomb(Engine::GameObject& root, const json& data, Engine::TemplateLibra
         object.AddComponent<PlayOnEnable>();
     }
 
-    const Fields collider = read.Child("collider");
+    const TemplateReader collider = read.Child("collider");
     auto& sphere = root.AddComponent<Engine::SphereCollider>();
     sphere.SetCenter(glm::vec3(0.0f, radius, 0.0f));
     sphere.SetRadius(collider.Positive("radius"));
@@ -547,7 +472,7 @@ void BuildBomb(Engine::GameObject& root, const json& data, Engine::TemplateLibra
 
     auto& bomb = root.AddComponent<Bomb>();
     bomb.agent = &agent;
-    bomb.effect = read.Effect("effect", root);
+    bomb.effect = Effect(read, "effect", root);
     bomb.scaleCurve = read.Curve("scaleCurve");
     bomb.speedMultiplier = read.NonNegative("speedMultiplier");
 }
@@ -558,15 +483,15 @@ void BuildBomb(Engine::GameObject& root, const json& data, Engine::TemplateLibra
 // the view where they appear, and the endless ground plane that the spawn rays hit (on a layer that taps
 // do not look at).
 void BuildGround(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
-    const Fields read(data, context.file);
+    const TemplateReader read(data, context.file);
     if (root.layer() == 8) {
-        read.read.Fail("layer", "the ground must not be on the tappable layer 8");
+        read.Fail("layer", "the ground must not be on the tappable layer 8");
     }
-    root.transform().SetLocalPosition(read.read.Triple("position"));
+    root.transform().SetLocalPosition(read.Triple("position"));
     auto& surface = root.AddComponent<Engine::NavMeshSurface>();
-    const glm::vec2 size = read.read.Pair("size");
+    const glm::vec2 size = read.Pair("size");
     if (size.x <= 0.0f || size.y <= 0.0f) {
-        read.read.Fail("size", "both sides must be above 0");
+        read.Fail("size", "both sides must be above 0");
     }
     surface.size = size;
     surface.verticalTolerance = read.Positive("verticalTolerance");

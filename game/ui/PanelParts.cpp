@@ -22,59 +22,6 @@ namespace GameUI::PanelParts {
 
 using nlohmann::json;
 
-// --- Fields ---------------------------------------------------------------------------------------------
-
-Fields::Fields(const json& object, const std::filesystem::path& file, std::string prefix)
-    : _object(object), _prefix(prefix), read(object, file, std::move(prefix)) {}
-
-Fields Fields::Child(std::string_view key) const {
-    (void)read.Child(key);  // checks that it is an object
-    return Fields(_object.at(std::string(key)), read.file(), _prefix + std::string(key) + ".");
-}
-
-float Fields::NonNegative(std::string_view key) const {
-    const float v = read.Number(key);
-    if (v < 0.0f) {
-        read.Fail(key, "must not be negative");
-    }
-    return v;
-}
-
-glm::vec2 Fields::Size(std::string_view key) const {
-    const glm::vec2 v = read.Pair(key);
-    if (v.x < 0.0f || v.y < 0.0f) {
-        read.Fail(key, "must not be negative");
-    }
-    return v;
-}
-
-int Fields::Int(std::string_view key, int min, int max) const {
-    const float v = read.Number(key);
-    if (v != std::floor(v) || v < static_cast<float>(min) || v > static_cast<float>(max)) {
-        read.Fail(key, "not a whole number in " + std::to_string(min) + ".." + std::to_string(max));
-    }
-    return static_cast<int>(v);
-}
-
-bool Fields::Bool(std::string_view key) const {
-    const auto it = _object.find(key);
-    if (it == _object.end()) {
-        read.Fail(key, "missing");
-    }
-    if (!it->is_boolean()) {
-        read.Fail(key, "not true or false");
-    }
-    return it->get<bool>();
-}
-
-std::string Fields::Name(std::string_view key) const {
-    std::string text = read.Text(key);
-    if (text.empty()) {
-        read.Fail(key, "must not be empty");
-    }
-    return text;
-}
-
 // --- PanelResources -------------------------------------------------------------------------------------
 
 PanelResources::PanelResources() = default;
@@ -86,7 +33,7 @@ Engine::Texture2D& PanelResources::Icon(const Fields& read, std::string_view key
     try {
         _textures.push_back(Engine::Texture2D::FromFile(file));
     } catch (const Engine::GraphicsError& e) {
-        read.read.Fail(key, e.what());
+        read.Fail(key, e.what());
     }
     _textures.back()->SetName(name);
     _textures.back()->SetWrapMode(Engine::TextureWrapMode::Clamp);
@@ -109,23 +56,23 @@ Engine::GameObject& Builder::Object(const char* name, Engine::Transform& parent)
 Engine::RectTransform& Builder::Place(Engine::GameObject& object, const Fields& read) {
     auto& rect = object.AddComponent<Engine::RectTransform>();
     rect.SetSizeDelta(read.Size("size"));
-    rect.SetAnchoredPosition(read.read.Pair("position"));
+    rect.SetAnchoredPosition(read.Pair("position"));
     return rect;
 }
 
 Engine::RectTransform& Builder::Stretch(Engine::GameObject& object, const Fields& read) {
     auto& rect = object.AddComponent<Engine::RectTransform>();
-    rect.SetAnchorMin(read.read.Pair("anchorMin"));
-    rect.SetAnchorMax(read.read.Pair("anchorMax"));
-    rect.SetSizeDelta(read.read.Pair("size"));
-    rect.SetAnchoredPosition(read.read.Pair("position"));
+    rect.SetAnchorMin(read.Pair("anchorMin"));
+    rect.SetAnchorMax(read.Pair("anchorMax"));
+    rect.SetSizeDelta(read.Pair("size"));
+    rect.SetAnchoredPosition(read.Pair("position"));
     return rect;
 }
 
 RoundedImage& Builder::Rounded(Engine::GameObject& object, const Fields& read, bool raycast) {
     auto& image = object.AddComponent<RoundedImage>();
     image.SetDisc(&resources.Disc());
-    image.SetColor(read.read.Color("color"));
+    image.SetColor(read.Color("color"));
     image.SetRadius(read.NonNegative("radius"));
     image.SetRaycastTarget(raycast);
     return image;
@@ -135,10 +82,10 @@ void Builder::Shadow(Engine::Transform& parent, const Fields& read, glm::vec2 si
     Engine::GameObject& shadow = Object("Shadow", parent);
     auto& rect = shadow.AddComponent<Engine::RectTransform>();
     rect.SetSizeDelta(size);
-    rect.SetAnchoredPosition(read.read.Pair("shadowOffset"));
+    rect.SetAnchoredPosition(read.Pair("shadowOffset"));
     auto& image = shadow.AddComponent<RoundedImage>();
     image.SetDisc(&resources.Disc());
-    image.SetColor(read.read.Color("shadowColor"));
+    image.SetColor(read.Color("shadowColor"));
     image.SetRadius(read.NonNegative("radius"));
     image.SetRaycastTarget(false);
 }
@@ -172,7 +119,7 @@ Engine::GameObject& Builder::Cross(Engine::Transform& parent, const Fields& read
         cover.AddComponent<Engine::RectTransform>().SetSizeDelta(veil->rectTransform()->sizeDelta());
         auto& image = cover.AddComponent<RoundedImage>();
         image.SetDisc(&resources.Disc());
-        image.SetColor(read.read.Color("veilColor"));
+        image.SetColor(read.Color("veilColor"));
         image.SetRadius(veil->radius());
         image.SetRaycastTarget(false);
     }
@@ -184,7 +131,7 @@ Engine::GameObject& Builder::Cross(Engine::Transform& parent, const Fields& read
         bar.transform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, sign * angle));
         auto& image = bar.AddComponent<RoundedImage>();
         image.SetDisc(&resources.Disc());
-        image.SetColor(read.read.Color("color"));
+        image.SetColor(read.Color("color"));
         image.SetRadius(size.y * 0.5f);
         image.SetRaycastTarget(false);
     }
@@ -195,9 +142,9 @@ Engine::Text& Builder::Label(Engine::Transform& parent, const Fields& read) {
     Engine::GameObject& object = Object("Label", parent);
     Place(object, read);
     auto& text = object.AddComponent<Engine::Text>();
-    text.SetText(read.read.Text("text"));
+    text.SetText(read.Text("text"));
     text.SetFontSize(read.NonNegative("fontSize"));
-    text.SetColor(read.read.Color("color"));
+    text.SetColor(read.Color("color"));
     text.SetAlignment({Engine::HorizontalAlignment::Center, Engine::VerticalAlignment::Middle});
     text.SetRaycastTarget(false);
     return text;
@@ -208,12 +155,12 @@ CustomToggle& Builder::Switch(Engine::Transform& parent, const char* name, const
     auto& rect = object.AddComponent<Engine::RectTransform>();
     const glm::vec2 size = style.Size("size");
     rect.SetSizeDelta(size);
-    rect.SetAnchoredPosition(own.read.Pair("position"));
+    rect.SetAnchoredPosition(own.Pair("position"));
     Shadow(object.transform(), style, size);
     Engine::GameObject& disc = Object("Disc", object.transform());
     disc.AddComponent<Engine::RectTransform>().SetSizeDelta(size);
     RoundedImage& discImage = Rounded(disc, style, true);
-    Icon(object.transform(), resources.Icon(own, "icon"), style.Size("iconSize"), style.read.Color("iconColor"));
+    Icon(object.transform(), resources.Icon(own, "icon"), style.Size("iconSize"), style.Color("iconColor"));
     Engine::GameObject& cross = Cross(object.transform(), style.Child("cross"), &discImage);
 
     auto& toggle = object.AddComponent<Engine::Toggle>();

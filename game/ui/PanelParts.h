@@ -34,29 +34,8 @@ class RoundedImage;
 
 namespace PanelParts {
 
-// The template reader plus what it does not read: whole numbers, switches and optional text.
-class Fields {
-public:
-    Fields(const nlohmann::json& object, const std::filesystem::path& file, std::string prefix = "");
-
-    Fields Child(std::string_view key) const;
-    bool Has(std::string_view key) const { return _object.contains(key); }
-
-    float Number(std::string_view key) const { return read.Number(key); }
-    float NonNegative(std::string_view key) const;
-    glm::vec2 Size(std::string_view key) const;
-    int Int(std::string_view key, int min, int max) const;
-    bool Bool(std::string_view key) const;
-    // A text that must not be empty.
-    std::string Name(std::string_view key) const;
-
-private:
-    const nlohmann::json& _object;
-    std::string _prefix;
-
-public:
-    const Tools::TemplateReader read;
-};
+// The panels read their JSON with the template reader.
+using Fields = Tools::TemplateReader;
 
 // The panel's textures: its icons and the disc its rounded shapes are cut from. They live with the copy.
 class PanelResources : public Engine::Component {

@@ -38,16 +38,16 @@ Engine::Transform& PanelArea(Builder& build, Engine::GameObject& root, const Fie
     const Fields area = read.Child("area");
     build.Stretch(root, area);
     auto& backdrop = root.AddComponent<Engine::Image>();
-    backdrop.SetColor(area.read.Color("color"));  // it catches presses even when fully transparent
+    backdrop.SetColor(area.Color("color"));  // it catches presses even when fully transparent
 
     const Fields originData = read.Child("origin");
     Engine::GameObject& origin = build.Object("Origin", root.transform());
     auto& rect = origin.AddComponent<Engine::RectTransform>();
-    const glm::vec2 anchor = originData.read.Pair("anchor");
+    const glm::vec2 anchor = originData.Pair("anchor");
     rect.SetAnchorMin(anchor);
     rect.SetAnchorMax(anchor);
     rect.SetSizeDelta(glm::vec2(0.0f));
-    rect.SetAnchoredPosition(originData.read.Pair("position"));
+    rect.SetAnchoredPosition(originData.Pair("position"));
     return origin.transform();
 }
 
@@ -83,7 +83,7 @@ void BuildRateUs(Engine::GameObject& root, const json& data, Engine::TemplateLib
     // A dimmed backdrop over the screen: presses on it stop there.
     const Fields backdrop = read.Child("backdrop");
     build.Stretch(root, backdrop);
-    root.AddComponent<Engine::Image>().SetColor(backdrop.read.Color("color"));
+    root.AddComponent<Engine::Image>().SetColor(backdrop.Color("color"));
 
     Engine::GameObject& card = build.Card(root.transform(), read.Child("card"));
     build.Label(card.transform(), read.Child("title"));
@@ -96,13 +96,13 @@ void BuildRateUs(Engine::GameObject& root, const json& data, Engine::TemplateLib
     const int count = starsData.Int("count", 5, 10);
     const glm::vec2 starSize = starsData.Size("size");
     const float spacing = starsData.Number("spacing");
-    const glm::vec2 row = starsData.read.Pair("position");
+    const glm::vec2 row = starsData.Pair("position");
     Engine::Texture2D& outline = build.resources.Icon(starsData, "outline");
     Engine::Texture2D& body = build.resources.Icon(starsData, "icon");
-    const Engine::Color emptyColor = starsData.read.Color("emptyColor");
+    const Engine::Color emptyColor = starsData.Color("emptyColor");
     Engine::ColorBlock chosen;
-    chosen.normalColor = starsData.read.Color("color");
-    chosen.pressedColor = starsData.read.Color("pressedColor");
+    chosen.normalColor = starsData.Color("color");
+    chosen.pressedColor = starsData.Color("pressedColor");
     std::vector<Engine::Button*> stars;
     for (int i = 0; i < count; ++i) {
         Engine::GameObject& slot = build.Object("StarSlot", card.transform());
@@ -132,9 +132,9 @@ void BuildRateUs(Engine::GameObject& root, const json& data, Engine::TemplateLib
     // Where the rate button sends a happy player.
     const Fields store = read.Child("store");
     rateUs.storeAddress =
-        store.Has("address") ? store.read.Text("address") : std::string(GooglePlayLink::DefaultStoreAddress);
+        store.Has("address") ? store.Text("address") : std::string(GooglePlayLink::DefaultStoreAddress);
     if (const std::string why = GooglePlayLink::CheckStoreAddress(rateUs.storeAddress); !why.empty()) {
-        store.read.Fail("address", why);
+        store.Fail("address", why);
     }
     rateUs.applicationId = store.Name("applicationId");
 }
@@ -148,7 +148,7 @@ void BuildInterstitial(Engine::GameObject& root, const json& data, Engine::Templ
     // A dimmed backdrop over the whole screen: every press stops there.
     const Fields backdrop = read.Child("backdrop");
     build.Stretch(root, backdrop);
-    root.AddComponent<Engine::Image>().SetColor(backdrop.read.Color("color"));
+    root.AddComponent<Engine::Image>().SetColor(backdrop.Color("color"));
     // A canvas of its own, sorted above the rest of the UI, so panels made while the advert is open stay
     // under it.
     root.AddComponent<Engine::Canvas>().SetSortingOrder(read.Int("sortingOrder", -32768, 32767));

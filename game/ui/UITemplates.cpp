@@ -38,99 +38,16 @@ namespace {
 using nlohmann::json;
 using Tools::TemplateReader;
 
-// The template reader plus what it does not read: optional pairs, whole numbers, switches and curves.
-class Fields {
-public:
-    Fields(const json& object, const std::filesystem::path& file, std::string prefix = "")
-        : _object(object), _prefix(prefix), read(object, file, std::move(prefix)) {}
-
-    Fields Child(std::string_view key) const {
-        (void)read.Child(key);  // checks that it is an object
-        return Fields(_object.at(std::string(key)), read.file(), _prefix + std::string(key) + ".");
-    }
-    bool Has(std::string_view key) const { return _object.contains(key); }
-
-    float NonNegative(std::string_view key) const {
-        const float v = read.Number(key);
-        if (v < 0.0f) {
-            read.Fail(key, "must not be negative");
-        }
-        return v;
-    }
-    float Unit(std::string_view key) const {
-        const float v = read.Number(key);
-        if (v < 0.0f || v > 1.0f) {
-            read.Fail(key, "must be in 0..1");
-        }
-        return v;
-    }
-    glm::vec2 Pair(std::string_view key, glm::vec2 fallback) const { return Has(key) ? read.Pair(key) : fallback; }
-    glm::vec2 Size(std::string_view key) const {
-        const glm::vec2 v = read.Pair(key);
-        if (v.x < 0.0f || v.y < 0.0f) {
-            read.Fail(key, "must not be negative");
-        }
-        return v;
-    }
-    int Int(std::string_view key) const {
-        const float v = read.Number(key);
-        if (v != std::floor(v) || std::abs(v) > 1.0e6f) {
-            read.Fail(key, "not a whole number");
-        }
-        return static_cast<int>(v);
-    }
-    bool Bool(std::string_view key, bool fallback) const {
-        if (!Has(key)) {
-            return fallback;
-        }
-        const json& v = _object.at(std::string(key));
-        if (!v.is_boolean()) {
-            read.Fail(key, "not true or false");
-        }
-        return v.get<bool>();
-    }
-    Engine::AnimationCurve Curve(std::string_view key) const {
-        if (!Has(key)) {
-            read.Fail(key, "missing");
-        }
-        try {
-            return Engine::AnimationCurve::FromJson(_object.at(std::string(key)));
-        } catch (const std::invalid_argument& e) {
-            read.Fail(key, e.what());
-        }
-    }
-    Engine::HorizontalAlignment Align(std::string_view key) const {
-        const std::string v = Has(key) ? read.Text(key) : "center";
-        if (v == "left") {
-            return Engine::HorizontalAlignment::Left;
-        }
-        if (v == "right") {
-            return Engine::HorizontalAlignment::Right;
-        }
-        if (v != "center") {
-            read.Fail(key, "not \"left\", \"center\" or \"right\"");
-        }
-        return Engine::HorizontalAlignment::Center;
-    }
-
-private:
-    const json& _object;
-    std::string _prefix;
-
-public:
-    const TemplateReader read;
-};
-
 // The pictures of one panel (icons from files, the soft round shapes drawn here): they live and go with it.
 class UITextures : public Engine::Component {
 public:
-    Engine::Texture2D& Load(const Fields& read, std::string_view key) {
-        const std::string name = read.read.Text(key);
+    Engine::Texture2D& Load(const TemplateReader& read, std::string_view key) {
+        const std::string name = read.Text(key);
         const auto file = std::filesystem::path(Engine::Application::assetsPath()) / (name + ".png");
         try {
             _textures.push_back(Engine::Texture2D::FromFile(file));
         } catch (const Engine::GraphicsError& e) {
-            read.read.Fail(key, e.what());
+            read.Fail(key, e.what());
         }
         _textures.back()->SetName(name);
         _textures.back()->SetWrapMode(Engine::TextureWrapMode::Clamp);
@@ -197,15 +114,15 @@ struct Build {
 
     // "anchorMin", "anchorMax", "pivot" (default the centre), "size" (added to the anchor box),
     // "position" (of the pivot from its anchor point; default 0).
-    static Engine::RectTransform& Place(Engine::GameObject& object, const Fields& read) {
+    static Engine::RectTransform& Place(Engine::GameObject& object, const TemplateReader& read) {
         auto* rect = object.GetComponent<Engine::RectTransform>();
         if (rect == nullptr) {
             rect = &object.AddComponent<Engine::RectTransform>();
         }
-        rect->SetAnchorMin(read.read.Pair("anchorMin"));
-        rect->SetAnchorMax(read.read.Pair("anchorMax"));
+        rect->SetAnchorMin(read.Pair("anchorMin"));
+        rect->SetAnchorMax(read.Pair("anchorMax"));
         rect->SetPivot(read.Pair("pivot", glm::vec2(0.5f)));
-        rect->SetSizeDelta(read.read.Pair("size"));
+        rect->SetSizeDelta(read.Pair("size"));
         rect->SetAnchoredPosition(read.Pair("position", glm::vec2(0.0f)));
         return *rect;
     }
@@ -222,37 +139,37 @@ struct Build {
     // A pill's soft shadow (its "shadow": {"color", "offset", "spread" (optional, default 0: how far it
     // reaches past the pill on every side, so its soft edge shows around it)}, optional), filling
     // `parent`: made before the pill so that the pill covers it.
-    void ShadowOf(Engine::Transform& parent, const Fields& read) {
+    void ShadowOf(Engine::Transform& parent, const TemplateReader& read) {
         if (!read.Has("shadow")) {
             return;
         }
-        const Fields shadow = read.Child("shadow");
-        Engine::GameObject& s = Filling(parent, "Shadow", shadow.read.Pair("offset"));
+        const TemplateReader shadow = read.Child("shadow");
+        Engine::GameObject& s = Filling(parent, "Shadow", shadow.Pair("offset"));
         if (shadow.Has("spread")) {
             s.GetComponent<Engine::RectTransform>()->SetSizeDelta(glm::vec2(2.0f * shadow.NonNegative("spread")));
         }
         auto& image = s.AddComponent<Engine::Image>();
         image.SetSprite(&SoftDisc());
-        image.SetColor(shadow.read.Color("color"));
+        image.SetColor(shadow.Color("color"));
         image.SetRaycastTarget(false);
         s.AddComponent<PillSlices>();
     }
     // A pill in "color" over `object`'s rectangle.
-    Engine::Image& Pill(Engine::GameObject& object, const Fields& read) {
+    Engine::Image& Pill(Engine::GameObject& object, const TemplateReader& read) {
         auto& image = object.AddComponent<Engine::Image>();
         image.SetSprite(&Disc());
-        image.SetColor(read.read.Color("color"));
+        image.SetColor(read.Color("color"));
         object.AddComponent<PillSlices>();
         return image;
     }
     // A text element: the placement fields, "fontSize", "color", "align" (left, center, right; default
     // center), centred vertically.
-    Engine::Text& Label(Engine::Transform& parent, const char* name, const Fields& read) {
+    Engine::Text& Label(Engine::Transform& parent, const char* name, const TemplateReader& read) {
         Engine::GameObject& object = scene.CreateGameObject(name, &parent);
         Place(object, read);
         auto& text = object.AddComponent<Engine::Text>();
         text.SetFontSize(read.NonNegative("fontSize"));
-        text.SetColor(read.read.Color("color"));
+        text.SetColor(read.Color("color"));
         text.SetAlignment({read.Align("align"), Engine::VerticalAlignment::Middle});
         text.SetWrap(false);
         text.SetRaycastTarget(false);
@@ -261,19 +178,19 @@ struct Build {
     // A round button: the placement fields, "face" (a pill), "icon": {"texture", "color", "size",
     // "flipHorizontal", "flipVertical" (optional)}. The button's own object turns and scales; its face,
     // shadow and icon are children.
-    Engine::Button& RoundButton(Engine::Transform& parent, const char* name, const Fields& read) {
+    Engine::Button& RoundButton(Engine::Transform& parent, const char* name, const TemplateReader& read) {
         Engine::GameObject& object = scene.CreateGameObject(name, &parent);
         Place(object, read);
-        const Fields faceData = read.Child("face");
+        const TemplateReader faceData = read.Child("face");
         ShadowOf(object.transform(), faceData);
         Engine::Image& face = Pill(Filling(object.transform(), "Face"), faceData);
-        const Fields iconData = read.Child("icon");
+        const TemplateReader iconData = read.Child("icon");
         Engine::GameObject& iconObject = scene.CreateGameObject("Icon", &object.transform());
         auto& iconRect = iconObject.AddComponent<Engine::RectTransform>();
         iconRect.SetSizeDelta(iconData.Size("size"));
         auto& icon = iconObject.AddComponent<Engine::Image>();
         icon.SetSprite(&textures.Load(iconData, "texture"));
-        icon.SetColor(iconData.read.Color("color"));
+        icon.SetColor(iconData.Color("color"));
         icon.SetRaycastTarget(false);
         const bool flipH = iconData.Bool("flipHorizontal", false);
         const bool flipV = iconData.Bool("flipVertical", false);
@@ -291,13 +208,13 @@ struct Build {
 // The UI root: a screen-space canvas ("referenceResolution", "matchWidthOrHeight", "sortingOrder") with
 // a "SafeArea" child that fills the part of the screen nothing covers.
 void BuildCanvas(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
-    const Fields read(data, context.file);
+    const TemplateReader read(data, context.file);
     root.AddComponent<Engine::RectTransform>();
     auto& canvas = root.AddComponent<Engine::Canvas>();
     canvas.SetRenderMode(Engine::RenderMode::ScreenSpaceOverlay);
     const glm::vec2 reference = read.Size("referenceResolution");
     if (!(reference.x > 0.0f && reference.y > 0.0f)) {
-        read.read.Fail("referenceResolution", "both sides must be above 0");
+        read.Fail("referenceResolution", "both sides must be above 0");
     }
     canvas.SetReferenceResolution(reference);
     canvas.SetMatchWidthOrHeight(read.Unit("matchWidthOrHeight"));
@@ -313,7 +230,7 @@ void BuildCanvas(Engine::GameObject& root, const json& data, Engine::TemplateLib
 // The level HUD: the panel's placement fields, "levelText" (a label), "settingsButton" and
 // "restartButton" (round buttons).
 void BuildLevelUI(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
-    const Fields read(data, context.file);
+    const TemplateReader read(data, context.file);
     Build build{context.scene, root.AddComponent<UITextures>()};
     Build::Place(root, read);
     LevelUI::Widgets widgets;
@@ -327,16 +244,16 @@ void BuildLevelUI(Engine::GameObject& root, const json& data, Engine::TemplateLi
 // fields and "color": the growing pill; its left margin is mirrored on the right for the full bar) and
 // "progressText" (a label over the bar).
 void BuildProgressBar(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
-    const Fields read(data, context.file);
+    const TemplateReader read(data, context.file);
     Build build{context.scene, root.AddComponent<UITextures>()};
     Build::Place(root, read);
-    const Fields trackData = read.Child("track");
+    const TemplateReader trackData = read.Child("track");
     build.ShadowOf(root.transform(), trackData);
     build.Pill(build.Filling(root.transform(), "Track"), trackData).SetRaycastTarget(false);
-    const Fields fillData = read.Child("fill");
-    const glm::vec2 anchorMin = fillData.read.Pair("anchorMin");
+    const TemplateReader fillData = read.Child("fill");
+    const glm::vec2 anchorMin = fillData.Pair("anchorMin");
     if (anchorMin.x < 0.0f || anchorMin.x >= 0.5f) {
-        fillData.read.Fail("anchorMin", "x must be in 0..0.5, the bar's left margin");
+        fillData.Fail("anchorMin", "x must be in 0..0.5, the bar's left margin");
     }
     Engine::GameObject& fillObject = context.scene.CreateGameObject("Fill", &root.transform());
     Build::Place(fillObject, fillData);
@@ -349,7 +266,7 @@ void BuildProgressBar(Engine::GameObject& root, const json& data, Engine::Templa
 // The next button: the panel's placement fields, "button" (a round button), "scaleTime", "shrinkTime"
 // (seconds) and "curve" (the pop-up's easing over 0..1).
 void BuildNextButton(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
-    const Fields read(data, context.file);
+    const TemplateReader read(data, context.file);
     Build build{context.scene, root.AddComponent<UITextures>()};
     Build::Place(root, read);
     NextButton::Settings settings;

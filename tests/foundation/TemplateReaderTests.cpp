@@ -13,7 +13,7 @@ using Tools::TemplateReader;
 
 const nlohmann::json Data = nlohmann::json::parse(R"({
   "size": [10, 15], "position": [1, 2, 3], "time": 0.5, "name": "textures/star", "tint": "#FF000080",
-  "card": {"margin": 0.4, "offset": [1]}, "flat": 3
+  "card": {"margin": 0.4, "offset": [1]}, "flat": 3, "count": 4, "half": 2.5, "below": -1, "on": true
 })");
 
 TEST(TemplateReaderTest, ReadsValuesAndFallsBackOnlyWhereAsked) {
@@ -27,6 +27,11 @@ TEST(TemplateReaderTest, ReadsValuesAndFallsBackOnlyWhereAsked) {
     EXPECT_FLOAT_EQ(tint.r, 1.0f);
     EXPECT_NEAR(tint.a, 128.0f / 255.0f, 1e-6f);
     EXPECT_FLOAT_EQ(read.Child("card").Number("margin"), 0.4f);
+    EXPECT_EQ(read.Int("count", 0, 4), 4);
+    EXPECT_TRUE(read.Bool("on"));
+    EXPECT_FALSE(read.Bool("off", false));
+    EXPECT_TRUE(read.Has("on"));
+    EXPECT_FALSE(read.Has("off"));
 }
 
 TEST(TemplateReaderTest, WrongDataNamesTheFileAndTheField) {
@@ -45,6 +50,13 @@ TEST(TemplateReaderTest, WrongDataNamesTheFileAndTheField) {
         {[&] { read.Child("flat"); }, "Panel.json: flat: not an object"},
         {[&] { read.Child("card").Pair("offset"); }, "Panel.json: card.offset: not a pair of numbers"},
         {[&] { read.Child("card").Fail("margin", "too wide"); }, "Panel.json: card.margin: too wide"},
+        {[&] { read.Positive("below"); }, "Panel.json: below: must be above 0"},
+        {[&] { read.NonNegative("below"); }, "Panel.json: below: must not be negative"},
+        {[&] { read.Unit("half"); }, "Panel.json: half: must be in 0..1"},
+        {[&] { read.Int("count", 5, 9); }, "Panel.json: count: not a whole number in 5..9"},
+        {[&] { read.Int("half"); }, "Panel.json: half: not a whole number"},
+        {[&] { read.Bool("count"); }, "Panel.json: count: not true or false"},
+        {[&] { read.Bool("count", false); }, "Panel.json: count: not true or false"},
     };
     for (const Row& row : rows) {
         try {
