@@ -22,7 +22,6 @@
 #include "engine/math/AnimationCurve.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Application.h"
-#include "engine/render/GraphicsError.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -197,14 +196,7 @@ public:
         const std::string name = fields.Read().Text(key);
         std::shared_ptr<Engine::Texture2D> texture = Cache<Engine::Texture2D>(name).lock();
         if (!texture) {
-            const auto file = std::filesystem::path(Engine::Application::assetsPath()) / (name + ".png");
-            try {
-                texture = Engine::Texture2D::FromFile(file);
-            } catch (const Engine::GraphicsError& e) {
-                fields.Fail(key, e.what());
-            }
-            texture->SetName(name);
-            texture->SetWrapMode(Engine::TextureWrapMode::Clamp);
+            texture = fields.Read().Texture(key);
             Cache<Engine::Texture2D>(name) = texture;
         }
         _textures.push_back(texture);

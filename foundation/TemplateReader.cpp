@@ -3,7 +3,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/platform/Application.h"
+#include "engine/render/GraphicsError.h"
 #include "engine/render/TextLayout.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/TemplateLibrary.h"
 #include "foundation/ConfigLoader.h"
 
@@ -141,6 +144,19 @@ std::string TemplateReader::Text(std::string_view key) const {
         Fail(key, "not a string");
     }
     return v.get<std::string>();
+}
+
+std::unique_ptr<Engine::Texture2D> TemplateReader::Texture(std::string_view key) const {
+    const std::string name = Text(key);
+    std::unique_ptr<Engine::Texture2D> texture;
+    try {
+        texture = Engine::Texture2D::FromFile(std::filesystem::path(Engine::Application::assetsPath()) / (name + ".png"));
+    } catch (const Engine::GraphicsError& e) {
+        Fail(key, e.what());
+    }
+    texture->SetName(name);
+    texture->SetWrapMode(Engine::TextureWrapMode::Clamp);
+    return texture;
 }
 
 std::string TemplateReader::Name(std::string_view key) const {

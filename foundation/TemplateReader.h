@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 
 namespace Engine {
 enum class HorizontalAlignment;
+class Texture2D;
 }  // namespace Engine
 
 namespace Tools {
@@ -55,6 +57,10 @@ public:
     std::string Text(std::string_view key) const;
     // A text that must not be empty.
     std::string Name(std::string_view key) const;
+    // The picture the field names: a PNG under the assets folder, named without its extension
+    // ("textures/star"), loaded with clamped edges and the name as its own. An unreadable file fails on
+    // the field.
+    std::unique_ptr<Engine::Texture2D> Texture(std::string_view key) const;
     // A list of strings.
     std::vector<std::string> Names(std::string_view key) const;
     Engine::AnimationCurve Curve(std::string_view key) const;

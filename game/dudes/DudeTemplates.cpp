@@ -19,9 +19,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PlaneCollider.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/platform/Application.h"
 #include "engine/platform/GraphicsContext.h"
-#include "engine/render/GraphicsError.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFactory.h"
@@ -70,15 +68,7 @@ public:
         return _materials.back().get();
     }
     Engine::Texture2D* LoadTexture(const TemplateReader& read, std::string_view key) {
-        const std::string name = read.Text(key);
-        const auto file = std::filesystem::path(Engine::Application::assetsPath()) / (name + ".png");
-        try {
-            _textures.push_back(Engine::Texture2D::FromFile(file));
-        } catch (const Engine::GraphicsError& e) {
-            read.Fail(key, e.what());
-        }
-        _textures.back()->SetName(name);
-        _textures.back()->SetWrapMode(Engine::TextureWrapMode::Clamp);
+        _textures.push_back(read.Texture(key));
         return _textures.back().get();
     }
 

@@ -8,8 +8,6 @@
 
 #include "engine/math/AnimationCurve.h"
 #include "engine/particles/ParticleSystem.h"
-#include "engine/platform/Application.h"
-#include "engine/render/GraphicsError.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -33,15 +31,7 @@ using nlohmann::json;
 class PanelTextures : public Engine::Component {
 public:
     Engine::Texture2D& Load(const Tools::TemplateReader& read) {
-        const std::string name = read.Text("texture");
-        const std::filesystem::path file = std::filesystem::path(Engine::Application::assetsPath()) / (name + ".png");
-        try {
-            _textures.push_back(Engine::Texture2D::FromFile(file));
-        } catch (const Engine::GraphicsError& e) {
-            read.Fail("texture", e.what());
-        }
-        _textures.back()->SetName(name);
-        _textures.back()->SetWrapMode(Engine::TextureWrapMode::Clamp);
+        _textures.push_back(read.Texture("texture"));
         return *_textures.back();
     }
 

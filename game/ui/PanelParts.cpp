@@ -4,8 +4,6 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/platform/Application.h"
-#include "engine/render/GraphicsError.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -28,15 +26,8 @@ PanelResources::PanelResources() = default;
 PanelResources::~PanelResources() = default;
 
 Engine::Texture2D& PanelResources::Icon(const Fields& read, std::string_view key) {
-    const std::string name = read.Name(key);
-    const auto file = std::filesystem::path(Engine::Application::assetsPath()) / (name + ".png");
-    try {
-        _textures.push_back(Engine::Texture2D::FromFile(file));
-    } catch (const Engine::GraphicsError& e) {
-        read.Fail(key, e.what());
-    }
-    _textures.back()->SetName(name);
-    _textures.back()->SetWrapMode(Engine::TextureWrapMode::Clamp);
+    (void)read.Name(key);  // an icon must be named
+    _textures.push_back(read.Texture(key));
     return *_textures.back();
 }
 

@@ -11,8 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/math/AnimationCurve.h"
-#include "engine/platform/Application.h"
-#include "engine/render/GraphicsError.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -42,15 +40,7 @@ using Tools::TemplateReader;
 class UITextures : public Engine::Component {
 public:
     Engine::Texture2D& Load(const TemplateReader& read, std::string_view key) {
-        const std::string name = read.Text(key);
-        const auto file = std::filesystem::path(Engine::Application::assetsPath()) / (name + ".png");
-        try {
-            _textures.push_back(Engine::Texture2D::FromFile(file));
-        } catch (const Engine::GraphicsError& e) {
-            read.Fail(key, e.what());
-        }
-        _textures.back()->SetName(name);
-        _textures.back()->SetWrapMode(Engine::TextureWrapMode::Clamp);
+        _textures.push_back(read.Texture(key));
         return *_textures.back();
     }
     // A white disc on transparent, its edge faded over `softness` (a fraction of the radius): what the
