@@ -1,0 +1,137 @@
+#include "engine/platform/SceneManager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+
+namespace Engine {
+
+namespace {
+// The share of the progress that loading fills; the activation adds the rest.
+constexpr float LoadedProgress = 0.9f;
+}  // namespace
+
+void SceneLoadPlan::Add(std::string what, float weight, std::function<void()> work) {
+    _steps.push_back({std::move(what), std::max(0.0f, weight), std::move(work)});
+}
+
+SceneManager::SceneManager(PlayerLoop& loop) : _loop(loop) {
+    _system = _loop.AddSystem(LoopPhase::Cleanup, CleanupOrder, [this] { Step(); });
+}
+
+SceneManager::~SceneManager() {
+    _loop.RemoveSystem(_system);
+    UnloadAll();
+}
+
+int SceneManager::AddToBuild(Factory factory) {
+    _build.push_back(std::move(factory));
+    return static_cast<int>(_build.size()) - 1;
+}
+
+std::unique_ptr<SceneManager::Loading> SceneManager::Begin(int buildIndex) {
+    if (_loading) {
+        throw std::logic_error("SceneManager: scene '" + _loading->scene->name() + "' is still loading");
+    }
+    if (buildIndex < 0 || buildIndex >= sceneCountInBuildSettings()) {
+        throw std::out_of_range("SceneManager: no scene with build index " + std::to_string(buildIndex));
+    }
+    auto loading = std::make_unique<Loading>();
+    loading->scene = _build[static_cast<size_t>(buildIndex)]();
+    loading->operation = std::make_shared<AsyncOperation>();
+    loading->operation->_sceneName = loading->scene->name();
+    loading->scene->PlanLoading(loading->plan);
+    for (const SceneLoadPlan::Step& step : loading->plan.steps()) {
+        loading->weightTotal += step.weight;
+    }
+    if (loading->plan.steps().empty()) {
+        loading->operation->_progress = LoadedProgress;
+    }
+    return loading;
+}
+
+void SceneManager::RunStep(Loading& loading) {
+    const SceneLoadPlan::Step& step = loading.plan.steps()[loading.next];
+    Log::Debug("loading " + loading.scene->name() + ": " + step.what);
+    step.work();
+    ++loading.next;
+    loading.weightDone += step.weight;
+    const bool last = loading.next == loading.plan.steps().size();
+    // Weightless plans count steps instead, so the bar still moves.
+    const float share = loading.weightTotal > 0.0f
+                            ? loading.weightDone / loading.weightTotal
+                            : static_cast<float>(loading.next) / static_cast<float>(loading.plan.steps().size());
+    loading.operation->_progress = last ? LoadedProgress : std::min(share, 1.0f) * LoadedProgress;
+}
+
+void SceneManager::LoadScene(int buildIndex) {
+    std::unique_ptr<Loading> loading = Begin(buildIndex);
+    while (loading->next < loading->plan.steps().size()) {
+        RunStep(*loading);
+    }
+    loading->scene->Activate();
+    loading->operation->_progress = 1.0f;
+    loading->operation->_done = true;
+    SwitchTo(std::move(loading->scene));
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
+    _loading = Begin(buildIndex);
+    return _loading->operation;
+}
+
+void SceneManager::Step() {
+    if (!_loading) {
+        return;
+    }
+    Loading& loading = *_loading;
+    const size_t count = loading.plan.steps().size();
+    try {
+        if (loading.next < count) {
+            // The activation gets a frame of its own: both may be long.
+            using Clock = std::chrono::steady_clock;
+            const auto start = Clock::now();
+            do {
+                RunStep(loading);
+            } while (_frameBudget > 0.0 && loading.next < count &&
+                     std::chrono::duration<double>(Clock::now() - start).count() < _frameBudget);
+            return;
+        }
+        if (!loading.operation->allowSceneActivation()) {
+            return;
+        }
+        loading.scene->Activate();
+    } catch (...) {
+        Fail(std::move(_loading), std::current_exception());
+        return;
+    }
+    std::unique_ptr<Loading> done = std::move(_loading);
+    done->operation->_progress = 1.0f;
+    done->operation->_done = true;
+    SwitchTo(std::move(done->scene));
+    done->operation->_completed.Invoke(*done->operation);
+}
+
+void SceneManager::Fail(std::unique_ptr<Loading> loading, std::exception_ptr failure) {
+    std::shared_ptr<AsyncOperation> operation = loading->operation;
+    operation->_failure = std::move(failure);
+    operation->_done = true;
+    loading.reset();  // the half-loaded scene goes; the active one stays
+    operation->_completed.Invoke(*operation);
+}
+
+void SceneManager::SwitchTo(std::unique_ptr<LoadableScene> scene) {
+    std::unique_ptr<LoadableScene> old = std::move(_active);
+    _active = std::move(scene);
+    _activeSceneChanged.Invoke(*_active);
+    old.reset();
+}
+
+void SceneManager::UnloadAll() {
+    _loading.reset();
+    _active.reset();
+}
+
+}  // namespace Engine

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/PlayerLoop.h"
+#include "engine/platform/SceneManager.h"
+
+using namespace Engine;
+
+namespace {
+
+// A scene that writes what happens to it into a shared journal.
+class JournalScene final : public LoadableScene {
+public:
+    JournalScene(std::string name, std::vector<std::string>& journal, std::vector<float> weights,
+                 int failingStep = -1, bool failActivation = false)
+        : _name(std::move(name)),
+          _journal(journal),
+          _weights(std::move(weights)),
+          _failingStep(failingStep),
+          _failActivation(failActivation) {}
+    ~JournalScene() override { _journal.push_back(_name + " gone"); }
+
+    const std::string& name() const override { return _name; }
+    void PlanLoading(SceneLoadPlan& plan) override {
+        for (size_t i = 0; i < _weights.size(); ++i) {
+            plan.Add("step " + std::to_string(i), _weights[i], [this, i] {
+                if (static_cast<int>(i) == _failingStep) {
+                    throw std::runtime_error("bad asset in " + _name);
+                }
+                _journal.push_back(_name + " step " + std::to_string(i));
+            });
+        }
+    }
+    void Activate() override {
+        if (_failActivation) {
+            throw std::runtime_error("activation of " + _name);
+        }
+        _journal.push_back(_name + " active");
+    }
+
+private:
+    std::string _name;
+    std::vector<std::string>& _journal;
+    std::vector<float> _weights;
+    int _failingStep;
+    bool _failActivation;
+};
+
+struct SceneManagerFixture : ::testing::Test {
+    PlayerLoop loop;
+    SceneManager scenes{loop};
+    std::vector<std::string> journal;
+
+    int Add(const std::string& name, std::vector<float> weights, int failingStep = -1, bool failActivation = false) {
+        return scenes.AddToBuild([=, this] {
+            return std::make_unique<JournalScene>(name, journal, weights, failingStep, failActivation);
+        });
+    }
+    void Frame() { loop.RunFrame(1.0 / 60.0); }
+};
+
+}  // namespace
+
+TEST_F(SceneManagerFixture, BackgroundLoadRunsOneStepAFrameAndWaitsForActivation) {
+    Add("Loading", {});
+    const int game = Add("Game", {1.0f, 3.0f, 1.0f});
+    scenes.LoadScene(0);
+    ASSERT_EQ(scenes.activeScene()->name(), "Loading");
+
+    auto operation = scenes.LoadSceneAsync(game);
+    operation->SetAllowSceneActivation(false);
+    int completions = 0;
+    operation->completed().Subscribe([&](AsyncOperation&) { ++completions; });
+    EXPECT_FLOAT_EQ(operation->progress(), 0.0f);
+
+    // Progress follows the steps' weights and stops at 0.9 while the activation is held back.
+    std::vector<float> seen;
+    for (int i = 0; i < 6; ++i) {
+        Frame();
+        seen.push_back(operation->progress());
+    }
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_NEAR(seen[0], 0.9f * 1.0f / 5.0f, 1e-6f);
+    EXPECT_NEAR(seen[1], 0.9f * 4.0f / 5.0f, 1e-6f);
+    for (size_t i = 2; i < seen.size(); ++i) {
+        EXPECT_FLOAT_EQ(seen[i], 0.9f);
+    }
+    EXPECT_FALSE(operation->isDone());
+    EXPECT_EQ(scenes.activeScene()->name(), "Loading");
+    EXPECT_EQ(completions, 0);
+
+    std::string changedTo;
+    scenes.activeSceneChanged().Subscribe([&](LoadableScene& s) { changedTo = s.name(); });
+    operation->SetAllowSceneActivation(true);
+    Frame();
+    EXPECT_TRUE(operation->isDone());
+    EXPECT_FALSE(operation->failed());
+    EXPECT_FLOAT_EQ(operation->progress(), 1.0f);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(changedTo, "Game");
+    EXPECT_EQ(scenes.activeScene()->name(), "Game");
+    // The new scene comes to life before the old one goes.
+    const std::vector<std::string> expected = {"Loading active", "Game step 0", "Game step 1", "Game step 2",
+                                               "Game active", "Loading gone"};
+    EXPECT_EQ(journal, expected);
+
+    Frame();
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(SceneManagerFixture, FrameBudgetRunsSeveralStepsAFrame) {
+    Add("Game", {1.0f, 1.0f, 1.0f, 1.0f});
+    scenes.SetFrameBudget(10.0);  // ample: everything in one frame
+    auto operation = scenes.LoadSceneAsync(0);
+    Frame();
+    EXPECT_FLOAT_EQ(operation->progress(), 0.9f);
+    EXPECT_FALSE(operation->isDone());  // the activation has a frame of its own
+    Frame();
+    EXPECT_TRUE(operation->isDone());
+    EXPECT_EQ(scenes.activeScene()->name(), "Game");
+}
+
+TEST_F(SceneManagerFixture, FailuresDropTheNewSceneAndKeepTheOld) {
+    Add("Loading", {});
+    const int badStep = Add("BadStep", {1.0f, 1.0f}, /*failingStep=*/1);
+    const int badActivation = Add("BadActivation", {1.0f}, -1, /*failActivation=*/true);
+    scenes.LoadScene(0);
+
+    for (const int index : {badStep, badActivation}) {
+        SCOPED_TRACE(index);
+        auto operation = scenes.LoadSceneAsync(index);
+        int completions = 0;
+        operation->completed().Subscribe([&](AsyncOperation& op) {
+            ++completions;
+            EXPECT_TRUE(op.failed());
+        });
+        for (int i = 0; i < 4; ++i) {
+            Frame();
+        }
+        EXPECT_TRUE(operation->isDone());
+        ASSERT_TRUE(operation->failed());
+        EXPECT_THROW(std::rethrow_exception(operation->failure()), std::runtime_error);
+        EXPECT_EQ(completions, 1);
+        EXPECT_EQ(scenes.activeScene()->name(), "Loading");
+    }
+    EXPECT_EQ(journal.back(), "BadActivation gone");
+    // The synchronous load rethrows and keeps the active scene too.
+    EXPECT_THROW(scenes.LoadScene(badStep), std::runtime_error);
+    EXPECT_EQ(scenes.activeScene()->name(), "Loading");
+}
+
+TEST_F(SceneManagerFixture, RejectsUnknownIndexAndASecondLoad) {
+    Add("A", {1.0f});
+    Add("B", {1.0f});
+    EXPECT_THROW(scenes.LoadSceneAsync(2), std::out_of_range);
+    EXPECT_THROW(scenes.LoadSceneAsync(-1), std::out_of_range);
+    auto first = scenes.LoadSceneAsync(0);
+    EXPECT_THROW(scenes.LoadSceneAsync(1), std::logic_error);
+    EXPECT_THROW(scenes.LoadScene(1), std::logic_error);
+    Frame();
+    Frame();
+    EXPECT_TRUE(first->isDone());
+    EXPECT_EQ(scenes.activeScene()->name(), "A");
+}
