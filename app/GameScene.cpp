@@ -1,5 +1,7 @@
 #include "app/GameScene.h"
 
+#include <optional>
+
 #include <algorithm>
 #include <system_error>
 
@@ -8,12 +10,14 @@
 #include "effects/EffectTemplates.h"
 
 #include "engine/render/Camera.h"
+#include "engine/render/RenderPipeline.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TemplateLibrary.h"
 #include "foundation/BombsConfig.h"
+#include "foundation/EnvironmentConfig.h"
 #include "foundation/DudesConfig.h"
 #include "foundation/PaintingsConfig.h"
 #include "foundation/TemplateReader.h"
@@ -78,52 +82,41 @@ void CheckTemplate(Engine::TemplateLibrary& templates, Engine::Scene& scene, con
     scene.FlushDestroyed();  // gone before the first frame draws or ticks it
 }
 
+struct LoadedConfigs {
+    Configs::DudesConfig dudes;
+    Configs::BombsConfig bombs;
+    Configs::PaintingsConfig paintings;
+    Configs::EnvironmentConfig environment;
+    Configs::UIConfig ui;
+};
+
+LoadedConfigs LoadConfigs(const std::filesystem::path& assets) {
+    const auto dir = assets / "configs";
+    return LoadedConfigs{
+        Configs::DudesConfig::Load(dir / Configs::DudesConfig::FileName),
+        Configs::BombsConfig::Load(dir / Configs::BombsConfig::FileName),
+        Configs::PaintingsConfig::Load(dir / Configs::PaintingsConfig::FileName),
+        Configs::EnvironmentConfig::Load(dir / Configs::EnvironmentConfig::FileName),
+        Configs::UIConfig::Load(dir / Configs::UIConfig::FileName),
+    };
+}
+
+// How much of the loading bar each kind of work fills (a painting's pictures and checks are the bulk).
+constexpr float ConfigsWeight = 1.0f;
+constexpr float PaintingWeight = 4.0f;
+constexpr float TemplateWeight = 1.0f;
+constexpr float ShadersWeight = 2.0f;
+
 class RunningGame final : public GameScene {
 public:
-    RunningGame(Engine::Scene& scene, Engine::Container& project, const std::filesystem::path& assets,
-                const GameConfigs& configs, const std::string& startPainting)
-        : _templates(assets / "templates"), _container(&project) {
+    explicit RunningGame(const Setup& setup)
+        : _setup(setup), _scene(setup.loop, "Game"), _templates(setup.assets / "templates"), _container(&setup.project) {
         _templates.Register("Camera", BuildCamera);
         CoreMechanic::Paintings::RegisterPaintingCanvasTemplate(_templates);
         Corvane::Core::Effects::RegisterEffectTemplates(_templates);
         CoreMechanic::Dudes::RegisterDudeTemplates(_templates);
         GameUI::RegisterSettingsTemplates(_templates);
         GameUI::RegisterUITemplates(_templates);
-
-        const CoreMechanic::Paintings::PaintingLoader loader(assets / "paintings");
-        _paintings = loader.LoadAll(configs.paintings);
-        if (!startPainting.empty()) {
-            StartOn(_paintings, configs.paintings.PaintingNames(), loader, startPainting);
-        }
-        CheckTemplate(_templates, scene, configs.dudes.DudePrefab());
-        CheckTemplate(_templates, scene, configs.bombs.BombPrefab());
-        for (const std::string* panel : {&configs.ui.Canvas(), &configs.ui.LevelUI(), &configs.ui.ProgressBar(),
-                                         &configs.ui.NextButton(), &configs.ui.Settings(), &configs.ui.RateUs()}) {
-            CheckTemplate(_templates, scene, *panel);
-        }
-
-        Engine::GameObject& cameraObject = Engine::Instantiate(_templates, "MainCamera", scene, _container);
-        scene.CreateGameObject("TimeScaler").AddComponent<CoreMechanic::TimeScaler>();
-        scene.CreateGameObject("GizmosDrawer").AddComponent<CoreMechanic::GizmosDrawer>();
-
-        using Engine::Shader;
-        CoreMechanic::GameInstaller::Settings settings;
-        settings.painterShaders.emplace(Shader::Find("Painting/Color"), Shader::Find("Painting/Clear"),
-                                        Shader::Find("Painting/Animated"), Shader::Find("Painting/AnimatedAll"),
-                                        Shader::Find("Painting/Highlight"));
-        settings.mainCamera = cameraObject.GetComponent<Engine::Camera>();
-        settings.environmentConfig = &configs.environment;
-        settings.paintingsConfig = &configs.paintings;
-        settings.dudesConfig = &configs.dudes;
-        settings.bombsConfig = &configs.bombs;
-        settings.uiConfig = &configs.ui;
-        for (const auto& painting : _paintings) {
-            settings.paintings.push_back(painting.get());
-        }
-        settings.groundTemplate = "Ground";
-        _installer = std::make_unique<CoreMechanic::GameInstaller>(_container, scene, _templates, std::move(settings));
-        _installer->InstallBindings();
-        _installer->Initialize();
     }
 
     ~RunningGame() override {
@@ -131,10 +124,78 @@ public:
         _installer.reset();
     }
 
+    const std::string& name() const override { return _scene.name(); }
     Engine::Container& Services() override { return _container; }
+    Engine::Scene& scene() override { return _scene; }
+    const Configs::PaintingsConfig* paintingsConfig() const override {
+        return _configs ? &_configs->paintings : nullptr;
+    }
+
+    void PlanLoading(Engine::SceneLoadPlan& plan) override {
+        // The steps after the configs depend on them: the plan grows as it goes.
+        plan.Add("configs", ConfigsWeight, [this, &plan] { _configs.emplace(LoadConfigs(_setup.assets)); PlanRest(plan); });
+    }
+
+    void Activate() override {
+        Engine::GameObject& cameraObject = Engine::Instantiate(_templates, "MainCamera", _scene, _container);
+        _scene.CreateGameObject("TimeScaler").AddComponent<CoreMechanic::TimeScaler>();
+        _scene.CreateGameObject("GizmosDrawer").AddComponent<CoreMechanic::GizmosDrawer>();
+
+        using Engine::Shader;
+        CoreMechanic::GameInstaller::Settings settings;
+        settings.painterShaders.emplace(Shader::Find("Painting/Color"), Shader::Find("Painting/Clear"),
+                                        Shader::Find("Painting/Animated"), Shader::Find("Painting/AnimatedAll"),
+                                        Shader::Find("Painting/Highlight"));
+        settings.mainCamera = cameraObject.GetComponent<Engine::Camera>();
+        settings.environmentConfig = &_configs->environment;
+        settings.paintingsConfig = &_configs->paintings;
+        settings.dudesConfig = &_configs->dudes;
+        settings.bombsConfig = &_configs->bombs;
+        settings.uiConfig = &_configs->ui;
+        for (const auto& painting : _paintings) {
+            settings.paintings.push_back(painting.get());
+        }
+        settings.groundTemplate = "Ground";
+        _installer = std::make_unique<CoreMechanic::GameInstaller>(_container, _scene, _templates, std::move(settings));
+        _installer->InstallBindings();
+        _installer->Initialize();
+        if (_setup.pipeline != nullptr) {
+            _setup.pipeline->Prepare(_scene);  // the renderers' materials and meshes, the fonts' atlases
+        }
+    }
 
 private:
+    void PlanRest(Engine::SceneLoadPlan& plan) {
+        const std::vector<std::string>& names = _configs->paintings.PaintingNames();
+        for (const std::string& painting : names) {
+            plan.Add("painting " + painting, PaintingWeight, [this] {
+                _loader.LoadNext(_paintings, _configs->paintings.PaintingNames());
+            });
+        }
+        if (!_setup.startPainting.empty()) {
+            plan.Add("start painting", 0.0f, [this] {
+                StartOn(_paintings, _configs->paintings.PaintingNames(), _loader, _setup.startPainting);
+            });
+        }
+        const Configs::UIConfig& ui = _configs->ui;
+        for (const std::string* name : {&_configs->dudes.DudePrefab(), &_configs->bombs.BombPrefab(), &ui.Canvas(),
+                                        &ui.LevelUI(), &ui.ProgressBar(), &ui.NextButton(), &ui.Settings(),
+                                        &ui.RateUs()}) {
+            plan.Add("template " + *name, TemplateWeight, [this, name] { CheckTemplate(_templates, _scene, *name); });
+        }
+        plan.Add("shaders", ShadersWeight, [] {
+            for (const char* shader : {"Painting/Color", "Painting/Clear", "Painting/Animated", "Painting/AnimatedAll",
+                                       "Painting/Highlight"}) {
+                Engine::Shader::Find(shader);
+            }
+        });
+    }
+
+    Setup _setup;
+    Engine::Scene _scene;
     Engine::TemplateLibrary _templates;
+    std::optional<LoadedConfigs> _configs;
+    CoreMechanic::Paintings::PaintingLoader _loader{_setup.assets / "paintings"};
     PaintingList _paintings;
     Engine::Container _container;
     std::unique_ptr<CoreMechanic::GameInstaller> _installer;
@@ -142,8 +203,4 @@ private:
 
 }  // namespace
 
-std::unique_ptr<GameScene> StartGameScene(Engine::Scene& scene, Engine::Container& project,
-                                          const std::filesystem::path& assets, const GameConfigs& configs,
-                                          const std::string& startPainting) {
-    return std::make_unique<RunningGame>(scene, project, assets, configs, startPainting);
-}
+std::unique_ptr<GameScene> MakeGameScene(const GameScene::Setup& setup) { return std::make_unique<RunningGame>(setup); }

@@ -3,45 +3,43 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
+
+#include "engine/platform/SceneManager.h"
 
 namespace Configs {
-class BombsConfig;
-class DudesConfig;
-class EnvironmentConfig;
 class PaintingsConfig;
-class UIConfig;
-}  // namespace Configs
+}
 
 namespace Engine {
 class Container;
-class PlayerPrefs;
+class PlayerLoop;
+class RenderPipeline;
 class Scene;
 }  // namespace Engine
 
-// The configs the game scene is built from (loaded and checked before).
-struct GameConfigs {
-    Configs::DudesConfig& dudes;
-    Configs::BombsConfig& bombs;
-    Configs::PaintingsConfig& paintings;
-    Configs::EnvironmentConfig& environment;
-    Configs::UIConfig& ui;
-};
-
-// The running game scene: its container, installer, templates and paintings. Destroy it before the scene
-// and the project container, after the frame loop has dropped its suspended tasks.
-class GameScene {
+// The game scene, as the scene manager loads it. Loading reads the five configs, loads the paintings one
+// by one (decoding, checking and uploading their pictures), builds every template the game copies later
+// once (so that broken data stops the start-up, not a level) and compiles the painter's shaders; the
+// activation builds the camera and the installer, starts the level loop and readies the renderer.
+// A failing step throws PaintingError (also for an unknown start painting), TemplateError, ConfigError or
+// GraphicsError.
+class GameScene : public Engine::LoadableScene {
 public:
-    virtual ~GameScene() = default;
-    // The scene's container (its services), for developer tools that watch the game.
+    struct Setup {
+        Engine::PlayerLoop& loop;
+        Engine::Container& project;
+        std::filesystem::path assets;
+        // Non-empty: the folder under <assets>/paintings that this run starts on; the configured order
+        // goes on from there.
+        std::string startPainting;
+        Engine::RenderPipeline* pipeline = nullptr;  // none: a run without rendering
+    };
+
+    // The scene's container (its services), for developer tools that watch the game; once active.
     virtual Engine::Container& Services() = 0;
+    virtual Engine::Scene& scene() = 0;
+    // Once loaded.
+    virtual const Configs::PaintingsConfig* paintingsConfig() const = 0;
 };
 
-// Loads the paintings, builds the scene's camera and debug aids, installs the game's services into a
-// container under `project`, checks the dude and bomb templates and starts the level loop. A non-empty
-// `startPainting` names the folder under <assets>/paintings that this run starts on; the configured order
-// goes on from there. Throws PaintingError (also for an unknown `startPainting`), TemplateError,
-// ConfigError or GraphicsError on bad assets.
-std::unique_ptr<GameScene> StartGameScene(Engine::Scene& scene, Engine::Container& project,
-                                          const std::filesystem::path& assets, const GameConfigs& configs,
-                                          const std::string& startPainting = {});
+std::unique_ptr<GameScene> MakeGameScene(const GameScene::Setup& setup);

@@ -1,5 +1,6 @@
 // The project scope: store, configs, graphics, audio, input, frame loop; and the drivers that run frames.
 #include <climits>
+#include <exception>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "app/Autoplayer.h"
 #include "app/DemoScene.h"
 #include "app/GameScene.h"
+#include "app/LoadingScene.h"
 #include "app/Options.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSystem.h"
@@ -21,6 +23,7 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/SceneManager.h"
 #include "engine/publisher/LocalPublisher.h"
 #include "engine/platform/glfw/GlfwWindow.h"
 #include "engine/platform/headless/HeadlessGraphicsContext.h"
@@ -52,23 +55,23 @@
 
 namespace {
 
-struct LoadedConfigs {
-    Configs::DudesConfig dudes;
-    Configs::BombsConfig bombs;
-    Configs::PaintingsConfig paintings;
-    Configs::EnvironmentConfig environment;
-    Configs::UIConfig ui;
-};
-
-LoadedConfigs LoadConfigs(const std::filesystem::path& assets) {
-    const auto dir = assets / "configs";
-    return LoadedConfigs{
-        Configs::DudesConfig::Load(dir / Configs::DudesConfig::FileName),
-        Configs::BombsConfig::Load(dir / Configs::BombsConfig::FileName),
-        Configs::PaintingsConfig::Load(dir / Configs::PaintingsConfig::FileName),
-        Configs::EnvironmentConfig::Load(dir / Configs::EnvironmentConfig::FileName),
-        Configs::UIConfig::Load(dir / Configs::UIConfig::FileName),
-    };
+// A failed start-up's message on stderr; the exit status for it. Bad assets and configs are bad input
+// (2); anything else is rethrown, an unexpected failure.
+int ReportStartFailure(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Engine::GraphicsError& e) {  // shader errors are graphics errors too
+        std::fprintf(stderr, "paintdudes: %s\n", e.what());
+    } catch (const Engine::FontError& e) {
+        std::fprintf(stderr, "paintdudes: %s\n", e.what());
+    } catch (const CoreMechanic::Paintings::PaintingError& e) {
+        std::fprintf(stderr, "paintdudes: %s\n", e.what());
+    } catch (const Engine::TemplateError& e) {
+        std::fprintf(stderr, "paintdudes: %s\n", e.what());
+    } catch (const Configs::ConfigError& e) {
+        std::fprintf(stderr, "paintdudes: %s\n", e.what());
+    }
+    return ExitBadInput;
 }
 
 constexpr double FixedFrame = 1.0 / 60.0;
@@ -84,13 +87,6 @@ int Run(const Options& options) {
     }
 
     const std::filesystem::path assets(options.assetsDir);
-    std::optional<LoadedConfigs> configs;
-    try {
-        configs.emplace(LoadConfigs(assets));
-    } catch (const Configs::ConfigError& e) {
-        std::fprintf(stderr, "paintdudes: %s\n", e.what());
-        return ExitBadInput;
-    }
 
     const std::string dataDir = ResolveDataDirectory(options.dataDir, "paint-dudes");
     Application::SetPersistentDataPath(dataDir);
@@ -169,58 +165,66 @@ int Run(const Options& options) {
         }
         loop.AddSystem(LoopPhase::Cleanup, 100, [&prefs] { prefs.CommitFrame(); });
 
-        std::unique_ptr<DemoResources> sceneResources;  // outlives the scene, whose objects point into it
-        Scene scene(loop, options.demo ? "Demo" : "Game");
+        // The objects that outlive the scenes (the sound player's).
+        Scene persistent(loop, "DontDestroyOnLoad");
         // The project scope: what outlives scenes (store, haptics, sound).
         Container project;
-        CoreMechanic::ProjectInstaller(project, scene, prefs, assets).InstallBindings();
+        CoreMechanic::ProjectInstaller(project, persistent, prefs, assets).InstallBindings();
         project.BindInstance<Publisher::IPublisherSdk>(*publisher);
         project.BindInstance<Publisher::LocalPublisher>(*publisher);
         project.BindInstance<CoreMechanic::OrbekApp>(orbekApp);
-        std::unique_ptr<GameScene> game;
+
+        // The demo is one scene, built at once. The game starts on the loading screen (build index 0),
+        // which loads the game scene (1) behind it.
+        std::unique_ptr<DemoResources> demoResources;  // outlives the demo scene, whose objects point into it
+        std::unique_ptr<Scene> demoScene;
+        SceneManager scenes(loop);
+        if (window) {
+            scenes.SetFrameBudget(1.0 / 120.0);  // loading work of half a 60 Hz frame between pictures
+        }
+        GameScene* game = nullptr;
+        std::unique_ptr<Autoplayer> autoplayer;
+        std::exception_ptr loadFailure;
+        scenes.AddToBuild([&] { return MakeLoadingScene(loop, scenes, *publisher, assets, pipeline.get()); });
+        scenes.AddToBuild([&]() -> std::unique_ptr<LoadableScene> {
+            return MakeGameScene({loop, project, assets, options.painting, pipeline.get()});
+        });
+        scenes.activeSceneChanged().Subscribe([&](LoadableScene& active) {
+            game = dynamic_cast<GameScene*>(&active);
+            if (game != nullptr && options.autoplay) {
+                Autoplayer::Settings autoplay;
+                autoplay.levels = options.levels;
+                autoplay.chaos = options.chaos;
+                // Its own generator: the player's choices draw nothing from the game's.
+                autoplay.seed = options.seed ? static_cast<uint64_t>(static_cast<uint32_t>(*options.seed))
+                                             : std::random_device{}();
+                autoplay.paintingNames = Autoplayer::PaintingNames(assets / "paintings");
+                autoplayer = std::make_unique<Autoplayer>(loop, game->scene(), game->Services(), std::move(autoplay));
+            }
+        });
         try {
             if (options.demo) {
-                sceneResources = BuildDemoScene(scene, loop, assets, /*scriptedClick=*/headless);
+                demoScene = std::make_unique<Scene>(loop, "Demo");
+                demoResources = BuildDemoScene(*demoScene, loop, assets, /*scriptedClick=*/headless);
+                if (pipeline) {
+                    pipeline->Prepare(*demoScene);  // compiles the shaders now: a broken one stops start-up
+                }
             } else {
-                game = StartGameScene(scene, project, assets,
-                                      {configs->dudes, configs->bombs, configs->paintings, configs->environment,
-                                       configs->ui},
-                                      options.painting);
+                scenes.LoadScene(0);
             }
-            if (pipeline) {
-                pipeline->Prepare(scene);  // compiles the shaders now: a broken one stops start-up
+        } catch (...) {
+            return ReportStartFailure(std::current_exception());
+        }
+        // A game scene that fails to load stops the run (the loading screen would wait for ever).
+        scenes.loadCompleted().Subscribe([&loadFailure](AsyncOperation& operation) {
+            if (operation.failed()) {
+                loadFailure = operation.failure();
+                Application::Quit(ExitBadInput);
             }
-        } catch (const GraphicsError& e) {  // shader errors are graphics errors too
-            std::fprintf(stderr, "paintdudes: %s\n", e.what());
-            return ExitBadInput;
-        } catch (const FontError& e) {
-            std::fprintf(stderr, "paintdudes: %s\n", e.what());
-            return ExitBadInput;
-        } catch (const CoreMechanic::Paintings::PaintingError& e) {
-            std::fprintf(stderr, "paintdudes: %s\n", e.what());
-            return ExitBadInput;
-        } catch (const TemplateError& e) {
-            std::fprintf(stderr, "paintdudes: %s\n", e.what());
-            return ExitBadInput;
-        } catch (const Configs::ConfigError& e) {
-            std::fprintf(stderr, "paintdudes: %s\n", e.what());
-            return ExitBadInput;
-        }
-
-        std::unique_ptr<Autoplayer> autoplayer;
-        if (options.autoplay && game) {
-            Autoplayer::Settings autoplay;
-            autoplay.levels = options.levels;
-            autoplay.chaos = options.chaos;
-            // Its own generator: the player's choices draw nothing from the game's.
-            autoplay.seed = options.seed ? static_cast<uint64_t>(static_cast<uint32_t>(*options.seed))
-                                         : std::random_device{}();
-            autoplay.paintingNames = Autoplayer::PaintingNames(assets / "paintings");
-            autoplayer = std::make_unique<Autoplayer>(loop, scene, game->Services(), std::move(autoplay));
-        }
+        });
 
         // Headless autoplay for a number of levels runs until they are won (or --frames run out).
-        const long untilWon = autoplayer && options.levels > 0 ? LONG_MAX : 0;
+        const long untilWon = options.autoplay && !options.demo && options.levels > 0 ? LONG_MAX : 0;
         const long frames =
             options.frames > 0 ? options.frames : (untilWon != 0 ? untilWon : (headless ? DefaultHeadlessFrames : 0));
         if (window) {
@@ -234,7 +238,7 @@ int Run(const Options& options) {
                 loop.RunFrame(start - last);
                 last = start;
                 // The last frame, however the run ends (its frame count, or a quit such as --levels).
-                if ((i + 1 == frames || Application::isQuitting()) && !options.screenshot.empty()) {
+                if ((i + 1 == frames || Application::isQuitting()) && !options.screenshot.empty() && !loadFailure) {
                     ScreenCapture::CaptureToPng(nullptr, options.screenshot);
                 }
                 window->SwapBuffers();
@@ -245,7 +249,7 @@ int Run(const Options& options) {
             for (long i = 0; i < frames && !Application::isQuitting(); ++i) {
                 loop.RunFrame(FixedFrame);
             }
-            if (!options.screenshot.empty()) {
+            if (!options.screenshot.empty() && !loadFailure) {
                 if (options.noRender) {
                     Log::Warning("--screenshot needs rendering: nothing written with --no-render");
                 } else {
@@ -253,21 +257,28 @@ int Run(const Options& options) {
                 }
             }
         }
-        if (Application::isQuitting()) {
+        if (loadFailure) {
+            status = ReportStartFailure(loadFailure);  // rethrows what is not a bad asset
+        } else if (Application::isQuitting()) {
             status = Application::exitCode();
         }
-        if (autoplayer && !window && options.levels > 0 && autoplayer->WonLevels() < options.levels && status == 0) {
-            std::fprintf(stderr, "paintdudes: autoplay won %d of %d levels in %lld frames\n", autoplayer->WonLevels(),
-                         options.levels, static_cast<long long>(Time::frameCount()));
+        const int won = autoplayer ? autoplayer->WonLevels() : 0;
+        if (untilWon != 0 && !window && won < options.levels && status == 0) {
+            std::fprintf(stderr, "paintdudes: autoplay won %d of %d levels in %lld frames\n", won, options.levels,
+                         static_cast<long long>(Time::frameCount()));
             status = ExitFailure;
         }
+        const Configs::PaintingsConfig* paintings = game != nullptr ? game->paintingsConfig() : nullptr;
         std::printf("Paint Dudes: %lld frames, %zu paintings configured, store %s%s\n",
-                    static_cast<long long>(Time::frameCount()), configs->paintings.PaintingNames().size(),
+                    static_cast<long long>(Time::frameCount()), paintings ? paintings->PaintingNames().size() : 0,
                     store.Path().c_str(), prefs.IsPersistent() ? "" : " (not persistent)");
-        // Suspended tasks may still refer to the scene's objects and services: they go first.
+        // Suspended tasks may still refer to the scenes' objects and services: they go first.
         autoplayer.reset();
         loop.Tasks().DestroyDetached();
-        game.reset();
+        game = nullptr;
+        scenes.UnloadAll();
+        demoScene.reset();
+        demoResources.reset();
     }
     prefs.Save();
     return status;

@@ -43,9 +43,6 @@ std::unique_ptr<SceneManager::Loading> SceneManager::Begin(int buildIndex) {
     loading->operation = std::make_shared<AsyncOperation>();
     loading->operation->_sceneName = loading->scene->name();
     loading->scene->PlanLoading(loading->plan);
-    for (const SceneLoadPlan::Step& step : loading->plan.steps()) {
-        loading->weightTotal += step.weight;
-    }
     if (loading->plan.steps().empty()) {
         loading->operation->_progress = LoadedProgress;
     }
@@ -53,17 +50,24 @@ std::unique_ptr<SceneManager::Loading> SceneManager::Begin(int buildIndex) {
 }
 
 void SceneManager::RunStep(Loading& loading) {
-    const SceneLoadPlan::Step& step = loading.plan.steps()[loading.next];
+    // A copy: the step may add steps, which moves the list.
+    const SceneLoadPlan::Step step = loading.plan.steps()[loading.next];
     Log::Debug("loading " + loading.scene->name() + ": " + step.what);
     step.work();
     ++loading.next;
     loading.weightDone += step.weight;
-    const bool last = loading.next == loading.plan.steps().size();
+    float total = 0.0f;
+    for (const SceneLoadPlan::Step& s : loading.plan.steps()) {
+        total += s.weight;
+    }
+    const size_t count = loading.plan.steps().size();
+    const bool last = loading.next == count;
     // Weightless plans count steps instead, so the bar still moves.
-    const float share = loading.weightTotal > 0.0f
-                            ? loading.weightDone / loading.weightTotal
-                            : static_cast<float>(loading.next) / static_cast<float>(loading.plan.steps().size());
-    loading.operation->_progress = last ? LoadedProgress : std::min(share, 1.0f) * LoadedProgress;
+    const float share = total > 0.0f ? loading.weightDone / total
+                                     : static_cast<float>(loading.next) / static_cast<float>(count);
+    const float progress = last ? LoadedProgress : std::min(share, 1.0f) * LoadedProgress;
+    // Steps that add steps lower the share done; what was shown stays shown.
+    loading.operation->_progress = std::max(loading.operation->_progress, progress);
 }
 
 void SceneManager::LoadScene(int buildIndex) {
@@ -112,6 +116,7 @@ void SceneManager::Step() {
     done->operation->_done = true;
     SwitchTo(std::move(done->scene));
     done->operation->_completed.Invoke(*done->operation);
+    _loadCompleted.Invoke(*done->operation);
 }
 
 void SceneManager::Fail(std::unique_ptr<Loading> loading, std::exception_ptr failure) {
@@ -120,6 +125,7 @@ void SceneManager::Fail(std::unique_ptr<Loading> loading, std::exception_ptr fai
     operation->_done = true;
     loading.reset();  // the half-loaded scene goes; the active one stays
     operation->_completed.Invoke(*operation);
+    _loadCompleted.Invoke(*operation);
 }
 
 void SceneManager::SwitchTo(std::unique_ptr<LoadableScene> scene) {

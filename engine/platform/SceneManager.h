@@ -14,7 +14,8 @@ namespace Engine {
 class LoadableScene;
 
 // The work of loading a scene, in steps that each fit in one frame: decoding a picture, building and
-// checking a template, reading a config. Each step has a weight, its share of the progress.
+// checking a template, reading a config. Each step has a weight, its share of the progress. A step may add
+// further steps (what to load can depend on what a step read); they run after those already listed.
 class SceneLoadPlan {
 public:
     // `what` names the step in logs and errors. Weights below 0 count as 0.
@@ -46,8 +47,9 @@ public:
 
 // One background load, as the code that asked for it sees it.
 //
-// progress: the weight of the steps done over the whole weight, scaled to 0..0.9 while loading; it stays at
-// 0.9 while the activation is held back and becomes 1 with the activation. isDone: activated (or failed).
+// progress: the weight of the steps done over the whole weight, scaled to 0..0.9 while loading (never going
+// back when steps add steps); it stays at 0.9 while the activation is held back and becomes 1 with the
+// activation. isDone: activated (or failed).
 class AsyncOperation {
 public:
     float progress() const { return _progress; }
@@ -100,6 +102,8 @@ public:
     std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
 
     LoadableScene* activeScene() const { return _active.get(); }
+    // Every background load, when it is done (activated or failed), after the operation's own event.
+    Event<AsyncOperation&>& loadCompleted() { return _loadCompleted; }
     // After every switch, with the new active scene (the old one still exists).
     Event<LoadableScene&>& activeSceneChanged() { return _activeSceneChanged; }
 
@@ -117,7 +121,6 @@ private:
         SceneLoadPlan plan;
         size_t next = 0;
         float weightDone = 0.0f;
-        float weightTotal = 0.0f;
         std::shared_ptr<AsyncOperation> operation;
     };
 
@@ -133,6 +136,7 @@ private:
     std::unique_ptr<Loading> _loading;
     double _frameBudget = 0.0;
     Event<LoadableScene&> _activeSceneChanged;
+    Event<AsyncOperation&> _loadCompleted;
 };
 
 }  // namespace Engine

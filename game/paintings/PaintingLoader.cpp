@@ -7,9 +7,9 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -330,28 +330,38 @@ std::unique_ptr<Painting> PaintingLoader::Load(std::string_view name) const {
 
 std::vector<std::unique_ptr<Painting>> PaintingLoader::LoadAll(std::span<const std::string> names) const {
     std::vector<std::unique_ptr<Painting>> paintings;
-    std::map<int32_t, std::string> owners;
-    for (const std::string& name : names) {
-        std::unique_ptr<Painting> painting = Load(name);
-        auto [it, added] = owners.emplace(painting->HashCode(), name);
-        if (!added) {
-            FailField(_paintingsDir / name / DescriptionFile, "hashCode",
-                      std::to_string(painting->HashCode()) + " is already the hash code of painting \"" +
-                          it->second + "\"");
-        }
-        // The game paints every level on one canvas made for the first painting: another size would be
-        // stretched onto it.
-        if (!paintings.empty() && painting->MaskSize() != paintings.front()->MaskSize()) {
-            const glm::ivec2 size = painting->MaskSize();
-            const glm::ivec2 first = paintings.front()->MaskSize();
-            Fail(_paintingsDir / name / MaskFile,
-                 std::to_string(size.x) + "x" + std::to_string(size.y) + " pixels, but the first painting's mask (\"" +
-                     names.front() + "\") is " + std::to_string(first.x) + "x" + std::to_string(first.y) +
-                     ": every painting needs the same mask size");
-        }
-        paintings.push_back(std::move(painting));
+    while (paintings.size() < names.size()) {
+        LoadNext(paintings, names);
     }
     return paintings;
+}
+
+void PaintingLoader::LoadNext(std::vector<std::unique_ptr<Painting>>& loaded,
+                              std::span<const std::string> names) const {
+    const size_t index = loaded.size();
+    if (index >= names.size()) {
+        throw std::out_of_range("PaintingLoader::LoadNext: every painting of the list is loaded");
+    }
+    const std::string& name = names[index];
+    std::unique_ptr<Painting> painting = Load(name);
+    for (size_t i = 0; i < index; ++i) {
+        if (loaded[i]->HashCode() == painting->HashCode()) {
+            FailField(_paintingsDir / name / DescriptionFile, "hashCode",
+                      std::to_string(painting->HashCode()) + " is already the hash code of painting \"" + names[i] +
+                          "\"");
+        }
+    }
+    // The game paints every level on one canvas made for the first painting: another size would be
+    // stretched onto it.
+    if (!loaded.empty() && painting->MaskSize() != loaded.front()->MaskSize()) {
+        const glm::ivec2 size = painting->MaskSize();
+        const glm::ivec2 first = loaded.front()->MaskSize();
+        Fail(_paintingsDir / name / MaskFile,
+             std::to_string(size.x) + "x" + std::to_string(size.y) + " pixels, but the first painting's mask (\"" +
+                 names.front() + "\") is " + std::to_string(first.x) + "x" + std::to_string(first.y) +
+                 ": every painting needs the same mask size");
+    }
+    loaded.push_back(std::move(painting));
 }
 
 std::vector<std::unique_ptr<Painting>> PaintingLoader::LoadAll(const Configs::PaintingsConfig& config) const {

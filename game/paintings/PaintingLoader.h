@@ -51,6 +51,9 @@ public:
     // Loads every named painting, in order. Throws PaintingError for the first that fails, when two share a
     // hash code, or when a mask's size differs from the first painting's (all levels share one canvas).
     std::vector<std::unique_ptr<Painting>> LoadAll(std::span<const std::string> names) const;
+    // One painting of such a list at a time (a loading screen spreads them over frames): loads
+    // names[loaded.size()] with the same checks against those loaded before, and appends it.
+    void LoadNext(std::vector<std::unique_ptr<Painting>>& loaded, std::span<const std::string> names) const;
     // The paintings the configuration lists.
     std::vector<std::unique_ptr<Painting>> LoadAll(const Configs::PaintingsConfig& config) const;
 

@@ -26,10 +26,12 @@ grep -q "demo: hit Capsule" "$work/demo.out" || fail "the demo's click did not h
 "$bin" --headless --no-render --demo --frames 15 --data-dir "$work/data" --assets "$assets" >/dev/null 2>&1 \
   || fail "--no-render exited $?"
 
-# Bad input: exit 2 with one line naming the file and the field.
+# Bad input: exit 2 with one line naming the file and the field. The game scene loads behind the loading
+# screen, a step a frame: runs that check its assets give it the frames to get there.
+load=150
 cp -r "$assets" "$work/assets"
 sed -i 's/"dudeSpeed": *[0-9.]*/"dudeSpeed": "fast"/' "$work/assets/configs/DudesConfig.json"
-"$bin" --headless --frames 1 --data-dir "$work/data" --assets "$work/assets" >/dev/null 2>"$work/err"
+"$bin" --headless --frames $load --data-dir "$work/data" --assets "$work/assets" >/dev/null 2>"$work/err"
 status=$?
 [ $status -eq 2 ] || fail "bad config exited $status, not 2"
 grep -q 'DudesConfig.json: field "dudeSpeed"' "$work/err" || fail "bad config message: $(cat "$work/err")"
@@ -57,12 +59,13 @@ grep -q 'no display' "$work/err" || fail "no display message: $(cat "$work/err")
 [ $? -eq 2 ] || fail "bad --window did not exit 2"
 
 # A run that stops while the dudes walk, die and are spawned ends well (their tasks are torn down first).
-for frames in 45 400; do
+for frames in 120 500; do
   "$bin" --headless --no-render --frames $frames --seed 1 --painting apple_tree --data-dir "$work/walk" --reset \
     --assets "$assets" >/dev/null 2>"$work/err" || fail "dudes run of $frames frames exited $?: $(tail -3 "$work/err")"
 done
 
-"$bin" --headless --no-render --frames 1 --painting no_such_painting --data-dir "$work/data" --assets "$assets" \
+# (No frame limit to speak of: a scene that fails to load ends the run, the loading screen does not wait.)
+"$bin" --headless --no-render --frames 1000000 --painting no_such_painting --data-dir "$work/data" --assets "$assets" \
   >/dev/null 2>"$work/err"
 status=$?
 [ $status -eq 2 ] || fail "unknown --painting exited $status, not 2"
@@ -71,17 +74,25 @@ grep -q 'no painting "no_such_painting"' "$work/err" || fail "unknown --painting
 # Broken dude and effect templates stop the start-up, naming the file and the field.
 rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
 sed -i 's/"speed": *[0-9.]*/"speed": "fast"/' "$work/assets/templates/Dude.json"
-"$bin" --headless --no-render --frames 1 --data-dir "$work/data" --assets "$work/assets" >/dev/null 2>"$work/err"
+"$bin" --headless --no-render --frames $load --data-dir "$work/data" --assets "$work/assets" >/dev/null 2>"$work/err"
 status=$?
 [ $status -eq 2 ] || fail "bad dude template exited $status, not 2"
 grep -q 'Dude.json: agent.speed' "$work/err" || fail "bad dude template message: $(cat "$work/err")"
 
 rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
 sed -i '0,/"duration": *[0-9.]*/s//"duration": "long"/' "$work/assets/templates/Prefabs/Effects/DudeDeath.json"
-"$bin" --headless --no-render --frames 1 --data-dir "$work/data" --assets "$work/assets" >/dev/null 2>"$work/err"
+"$bin" --headless --no-render --frames $load --data-dir "$work/data" --assets "$work/assets" >/dev/null 2>"$work/err"
 status=$?
 [ $status -eq 2 ] || fail "bad effect template exited $status, not 2"
 grep -q 'DudeDeath.json: .*duration' "$work/err" || fail "bad effect template message: $(cat "$work/err")"
+
+# A broken loading screen stops the start-up at once.
+rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
+sed -i 's/"minLoadingTime": *[0-9.]*/"minLoadingTime": -1/' "$work/assets/templates/UI/Loading.json"
+"$bin" --headless --no-render --frames 1 --data-dir "$work/data" --assets "$work/assets" >/dev/null 2>"$work/err"
+status=$?
+[ $status -eq 2 ] || fail "bad loading screen exited $status, not 2"
+grep -q 'Loading.json: minLoadingTime' "$work/err" || fail "bad loading screen message: $(cat "$work/err")"
 
 # A missing effect is warned about once, and the game goes on without it.
 rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
@@ -94,7 +105,7 @@ rm "$work/assets/templates/Prefabs/Effects/Footprint.json"
 # A missing sound is named at start-up, and the game goes on without it.
 rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
 rm -f "$work/assets/sounds/pop2.wav"
-"$bin" --headless --no-render --frames 5 --data-dir "$work/data" --assets "$work/assets" >"$work/out" 2>&1 \
+"$bin" --headless --no-render --frames $load --data-dir "$work/data" --assets "$work/assets" >"$work/out" 2>&1 \
   || fail "run without a death sound exited $?"
 grep -q 'no sound file .*pop2.wav' "$work/out" || fail "missing sound not named: $(grep -i sound "$work/out")"
 

@@ -165,3 +165,37 @@ TEST_F(SceneManagerFixture, RejectsUnknownIndexAndASecondLoad) {
     EXPECT_TRUE(first->isDone());
     EXPECT_EQ(scenes.activeScene()->name(), "A");
 }
+
+namespace {
+// A scene whose first step decides what else to load (as the game's configs list its paintings).
+class GrowingScene final : public LoadableScene {
+public:
+    explicit GrowingScene(std::vector<std::string>& journal) : _journal(journal) {}
+    const std::string& name() const override { return _name; }
+    void PlanLoading(SceneLoadPlan& plan) override {
+        plan.Add("list", 1.0f, [this, &plan] {
+            for (int i = 0; i < 3; ++i) {
+                plan.Add("item", 3.0f, [this, i] { _journal.push_back("item " + std::to_string(i)); });
+            }
+        });
+    }
+    void Activate() override { _journal.push_back("active"); }
+
+private:
+    std::string _name = "Growing";
+    std::vector<std::string>& _journal;
+};
+}  // namespace
+
+TEST_F(SceneManagerFixture, StepsThatAddStepsRunThemAndTheProgressNeverGoesBack) {
+    scenes.AddToBuild([this] { return std::make_unique<GrowingScene>(journal); });
+    auto operation = scenes.LoadSceneAsync(0);
+    float last = 0.0f;
+    for (int i = 0; i < 5; ++i) {
+        Frame();
+        EXPECT_GE(operation->progress(), last) << "frame " << i;
+        last = operation->progress();
+    }
+    EXPECT_TRUE(operation->isDone());
+    EXPECT_EQ(journal, (std::vector<std::string>{"item 0", "item 1", "item 2", "active"}));
+}
