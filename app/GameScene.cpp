@@ -24,6 +24,8 @@
 #include "foundation/UIConfig.h"
 #include "game/dudes/DudeTemplates.h"
 #include "game/flow/GameInstaller.h"
+#include "game/flow/Gameplay.h"
+#include "game/flow/PaintingProvider.h"
 #include "game/flow/GizmosDrawer.h"
 #include "game/flow/TimeScaler.h"
 #include "game/paintings/PainterShaders.h"
@@ -31,6 +33,10 @@
 #include "game/paintings/PaintingCanvasTemplate.h"
 #include "game/paintings/PaintingError.h"
 #include "game/paintings/PaintingLoader.h"
+#include "game/ui/DebugLevelControl.h"
+#include "game/ui/DebugOptions.h"
+#include "game/ui/DebugTemplates.h"
+#include "game/ui/DeveloperWindowOpener.h"
 #include "game/ui/SettingsTemplates.h"
 #include "game/ui/UITemplates.h"
 
@@ -117,6 +123,7 @@ public:
         CoreMechanic::Dudes::RegisterDudeTemplates(_templates);
         GameUI::RegisterSettingsTemplates(_templates);
         GameUI::RegisterUITemplates(_templates);
+        GameUI::RegisterDebugTemplates(_templates);
     }
 
     ~RunningGame() override {
@@ -158,6 +165,7 @@ public:
         settings.groundTemplate = "Ground";
         _installer = std::make_unique<CoreMechanic::GameInstaller>(_container, _scene, _templates, std::move(settings));
         _installer->InstallBindings();
+        BindDeveloperTools();
         _installer->Initialize();
         if (_setup.pipeline != nullptr) {
             _setup.pipeline->Prepare(_scene);  // the renderers' materials and meshes, the fonts' atlases
@@ -169,18 +177,24 @@ private:
         const std::vector<std::string>& names = _configs->paintings.PaintingNames();
         for (const std::string& painting : names) {
             plan.Add("painting " + painting, PaintingWeight, [this] {
-                _loader.LoadNext(_paintings, _configs->paintings.PaintingNames());
+                const std::vector<std::string>& all = _configs->paintings.PaintingNames();
+                _loader.LoadNext(_paintings, all);
+                _paintingNames.emplace_back(_paintings.back().get(), all[_paintings.size() - 1]);
             });
         }
         if (!_setup.startPainting.empty()) {
             plan.Add("start painting", 0.0f, [this] {
+                const size_t before = _paintings.size();
                 StartOn(_paintings, _configs->paintings.PaintingNames(), _loader, _setup.startPainting);
+                if (_paintings.size() != before) {  // a folder the config does not list, put in front
+                    _paintingNames.emplace_back(_paintings.front().get(), _setup.startPainting);
+                }
             });
         }
         const Configs::UIConfig& ui = _configs->ui;
         for (const std::string* name : {&_configs->dudes.DudePrefab(), &_configs->bombs.BombPrefab(), &ui.Canvas(),
                                         &ui.LevelUI(), &ui.ProgressBar(), &ui.NextButton(), &ui.Settings(),
-                                        &ui.RateUs()}) {
+                                        &ui.RateUs(), &ui.DebugWindow()}) {
             plan.Add("template " + *name, TemplateWeight, [this, name] { CheckTemplate(_templates, _scene, *name); });
         }
         plan.Add("shaders", ShadersWeight, [] {
@@ -191,12 +205,31 @@ private:
         });
     }
 
+    // The developer window (F2) and its tools: the dude count and a jump to any painting. Off in a
+    // player's game (release builds without --dev), where the window and tools remove themselves.
+    void BindDeveloperTools() {
+        const GameUI::DeveloperTools tools = GameUI::DeveloperTools::ForRun(_setup.developerTools);
+        _container.Bind<GameUI::DeveloperTools>(std::make_unique<GameUI::DeveloperTools>(tools));
+        if (!tools.Enabled()) {
+            return;
+        }
+        _container.BindLazyAs<GameUI::DebugLevelControl, GameUI::IDebugLevelControl>(
+            [this](Engine::Container& c) {
+                return std::make_unique<GameUI::DebugLevelControl>(
+                    c.Resolve<CoreMechanic::Gameplay>(), c.Resolve<CoreMechanic::PaintingProvider>(), _paintingNames);
+            });
+        Engine::GameObject& opener = _scene.CreateGameObject("DeveloperWindowOpener");
+        opener.AddComponent<GameUI::DeveloperWindowOpener>();
+        Engine::InjectTree(opener, _container);
+    }
+
     Setup _setup;
     Engine::Scene _scene;
     Engine::TemplateLibrary _templates;
     std::optional<LoadedConfigs> _configs;
     CoreMechanic::Paintings::PaintingLoader _loader{_setup.assets / "paintings"};
     PaintingList _paintings;
+    GameUI::DebugLevelControl::Names _paintingNames;  // the folder each painting came from
     Engine::Container _container;
     std::unique_ptr<CoreMechanic::GameInstaller> _installer;
 };

@@ -33,6 +33,7 @@ public:
         // goes on from there.
         std::string startPainting;
         Engine::RenderPipeline* pipeline = nullptr;  // none: a run without rendering
+        bool developerTools = false;  // --dev: the F2 developer window in a release build too
     };
 
     // The scene's container (its services), for developer tools that watch the game; once active.

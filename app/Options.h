@@ -22,6 +22,7 @@ struct Options {
     std::optional<int32_t> seed;
     bool reset = false;
     bool verbose = false;
+    bool dev = false;  // developer tools (the F2 window) in a release build too
 };
 
 // Exit statuses: 0 success, 1 unexpected failure, 2 bad arguments or bad assets.

@@ -187,7 +187,7 @@ int Run(const Options& options) {
         std::exception_ptr loadFailure;
         scenes.AddToBuild([&] { return MakeLoadingScene(loop, scenes, *publisher, assets, pipeline.get()); });
         scenes.AddToBuild([&]() -> std::unique_ptr<LoadableScene> {
-            return MakeGameScene({loop, project, assets, options.painting, pipeline.get()});
+            return MakeGameScene({loop, project, assets, options.painting, pipeline.get(), options.dev});
         });
         scenes.activeSceneChanged().Subscribe([&](LoadableScene& active) {
             game = dynamic_cast<GameScene*>(&active);

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     app.add_option("--seed", options.seed, "Seed of the global random generator");
     app.add_flag("--reset", options.reset, "Delete saved progress first");
     app.add_flag("-v,--verbose", options.verbose, "Debug logging");
+    app.add_flag("--dev", options.dev, "Developer tools (F2: dude count, jump to a painting); on in debug builds");
     try {
         app.parse(argc, argv);
         if (!window.empty()) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Awaitables.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/GameObject.h"
@@ -95,7 +96,8 @@ Task<> Gameplay::GameLoop(CancellationToken token) {
     // The HUD stays for the whole scene; should it ever go, the loop stops talking to it.
     _levelUI->Closed().Subscribe([this] { _levelUI = nullptr; });
     _progressBar->Closed().Subscribe([this] { _progressBar = nullptr; });
-    _levelUI->RestartClicked().Subscribe([this, token] { RestartLevel(token).Forget(); });
+    _restartRequested.Subscribe([this, token] { RestartLevel(token).Forget(); });
+    _levelUI->RestartClicked().Subscribe([this] { _restartRequested.Invoke(); });
 
     while (!token.IsCancellationRequested()) {
         try {
@@ -106,6 +108,9 @@ Task<> Gameplay::GameLoop(CancellationToken token) {
         } catch (const Engine::OperationCanceledException&) {
             // A restart (or the end of the scene): the same painting again, shown without the fade-in.
             _animateTransition = false;
+        }
+        if (TakeJump()) {
+            _currentPainting = &_paintingProvider.Current();
         }
         // The wash-out of a won level outlasts its completion: finished here, it cannot paint white over
         // the next level's first taps.
@@ -203,26 +208,18 @@ Task<> Gameplay::WaitForCompletion(CancellationToken token) {
         _levelCompleted.Invoke();
     });
 
-    // A restart while the button waits: no win is recorded and LevelCompleted is not raised.
+    // A restart (or a jump) while the button waits: no win is recorded and LevelCompleted is not raised.
     auto restartId = std::make_shared<uint64_t>(0);
     auto onRestart = [this, state, restartId] {
-        if (_levelUI != nullptr) {
-            _levelUI->RestartClicked().Unsubscribe(*restartId);
-        }
+        _restartRequested.Unsubscribe(*restartId);
         state->restarted = true;
         if (state->nextButton != nullptr) {
             state->nextButton->Hide();
         }
         _paintingCanvas->FadeStars();
     };
-    if (_levelUI != nullptr) {
-        *restartId = _levelUI->RestartClicked().Subscribe(onRestart);
-    }
-    Tools::ExecuteAnyway forgetRestart([this, restartId] {
-        if (_levelUI != nullptr) {
-            _levelUI->RestartClicked().Unsubscribe(*restartId);
-        }
-    });
+    *restartId = _restartRequested.Subscribe(onRestart);
+    Tools::ExecuteAnyway forgetRestart([this, restartId] { _restartRequested.Unsubscribe(*restartId); });
 
     _paintingCanvas->ActivateStars();
     co_await Engine::WaitUntil([s] { return s->clicked; }, token);
@@ -244,6 +241,7 @@ Task<> Gameplay::CompleteLevel(CancellationToken token) {
 }
 
 Task<> Gameplay::RestartLevel(CancellationToken token) {
+    _restarting = true;
     if (_levelUI != nullptr) {
         _levelUI->SetRestartInteractable(false);
     }
@@ -256,7 +254,44 @@ Task<> Gameplay::RestartLevel(CancellationToken token) {
     if (_levelUI != nullptr) {
         _levelUI->SetRestartInteractable(true);
     }
+    _restarting = false;
     _levelRestarted.Invoke();
+}
+
+void Gameplay::PlayPainting(int index) {
+    const int count = static_cast<int>(_paintingProvider.CurrentCycle().size());
+    if (index < 0 || index >= count) {
+        throw std::out_of_range("Gameplay: no painting " + std::to_string(index) + " in a cycle of " +
+                                std::to_string(count));
+    }
+    if (_levelCts == nullptr) {
+        // The loop has not started: its first level is the chosen one.
+        _paintingProvider.JumpTo(index);
+        _currentPainting = &_paintingProvider.Current();
+        return;
+    }
+    _jumpTo = index;
+    // A restart's wash-out under way, or a won level's completion, ends the level anyway; the loop takes
+    // the jump when it does. Another restart now would cancel the next level instead.
+    if (_restarting || _levelCts->IsCancellationRequested()) {
+        return;
+    }
+    _restartRequested.Invoke();
+}
+
+bool Gameplay::TakeJump() {
+    if (!_jumpTo) {
+        return false;
+    }
+    const int index = *_jumpTo;
+    _jumpTo.reset();
+    if (index >= static_cast<int>(_paintingProvider.CurrentCycle().size())) {
+        // A cycle ended since the jump was asked for and the new one is shorter.
+        Engine::Log::Warning("Gameplay: painting " + std::to_string(index) + " is no longer in the cycle; not jumping");
+        return false;
+    }
+    _paintingProvider.JumpTo(index);
+    return true;
 }
 
 void Gameplay::Colorize(CanvasAnimation& animation) { DriveAnimation(animation, CancellationToken::None()).Forget(); }

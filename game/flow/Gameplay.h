@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -80,6 +81,12 @@ public:
     // The endless loop; runs until `token` is cancelled. Started once, not awaited.
     Engine::Task<> GameLoop(Engine::CancellationToken token);
 
+    // A developer's jump: ends the level being played as the restart button does (no win is recorded, even
+    // while the next button waits), and the next level starts on painting `index` of the provider's
+    // current cycle. A jump asked for during a restart's wash-out waits for it. Throws std::out_of_range
+    // for an index outside the cycle.
+    void PlayPainting(int index);
+
     Painting& CurrentPainting() const { return *_currentPainting; }
     Paintings::PaintingCanvasUI& PaintingCanvasView() const { return *_paintingCanvas; }
     // The canvas, once the loop has started.
@@ -102,6 +109,8 @@ private:
     Engine::Task<> WaitForCompletion(Engine::CancellationToken token);
     Engine::Task<> CompleteLevel(Engine::CancellationToken token);
     Engine::Task<> RestartLevel(Engine::CancellationToken token);
+    // Moves the provider to a pending jump, if any; true when it did.
+    bool TakeJump();
     void ApplyPaintingsModifiers();
     void OnClicked(Dudes::IClickable& clickable);
 
@@ -109,6 +118,8 @@ private:
     Engine::Event<> _levelCompleted;
     Engine::Event<> _levelRestarted;
     Engine::Event<> _adPlaceReached;
+    // A restart, from the HUD's button or a jump.
+    Engine::Event<> _restartRequested;
 
     Paintings::IPainter& _painter;
     const Configs::PaintingsConfig& _paintingsConfig;
@@ -127,6 +138,8 @@ private:
     bool _animateTransition = false;
     Painting* _currentPainting = nullptr;
     uint64_t _clickSubscription = 0;
+    std::optional<int> _jumpTo;
+    bool _restarting = false;
 };
 
 }  // namespace CoreMechanic

@@ -110,6 +110,16 @@ void PaintingProvider::MoveNext() {
     _prefs.Save();
 }
 
+void PaintingProvider::JumpTo(int index) {
+    if (index < 0 || index >= static_cast<int>(_paintings.size())) {
+        throw std::out_of_range("PaintingProvider: no painting " + std::to_string(index) + " in a cycle of " +
+                                std::to_string(_paintings.size()));
+    }
+    _position = static_cast<std::size_t>(index);
+    // Wins within the cycle are the position in it: keep the two together.
+    _prefs.SetInt(PaintingIndexKey, index);
+}
+
 int PaintingProvider::PaintingsCollected(const Engine::PlayerPrefs& prefs) {
     return prefs.GetInt(PaintingsCollectedKey, 1);
 }

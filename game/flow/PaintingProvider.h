@@ -71,6 +71,12 @@ public:
 
     // The order in which the current cycle serves its paintings.
     const std::vector<Painting*>& CurrentCycle() const { return _paintings; }
+    // The position of Current in CurrentCycle.
+    int Position() const { return static_cast<int>(_position); }
+    // A developer's jump: Current becomes CurrentCycle()[index], and the stored "PaintingIndex" follows, so
+    // a later start rebuilds the same order at the same place. Nothing is recorded as won. Throws
+    // std::out_of_range for an index outside the cycle.
+    void JumpTo(int index);
     // Hash codes of every painting ever won, in the order won.
     const std::vector<int32_t>& CompletedHashCodes() const { return _completedPaintings.list; }
 

@@ -275,6 +275,74 @@ TEST_F(LevelLoopTest, RestartWhileTheNextButtonWaitsRecordsNothingAndReplaysTheP
     EXPECT_EQ(provider->PaintingsCollected(), 2);
 }
 
+// The developer's jump to a painting: it ends the level as a restart does, wherever the level is.
+TEST_F(LevelLoopTest, AJumpDuringPlayEndsTheLevelLikeARestartAndStartsOnTheChosenPainting) {
+    Start();
+    Tap({0.25f, 0.5f}, Red);
+    EXPECT_THROW(gameplay->PlayPainting(2), std::out_of_range);
+    gameplay->PlayPainting(1);
+    EXPECT_EQ(ui.hud.interactable, (std::vector<bool>{false}));
+    EXPECT_EQ(Count("dudes.complete"), 1);
+    Step(Frames(0.6) + 4);
+    EXPECT_EQ(Count("restarted"), 1);
+    EXPECT_EQ(Count("started"), 2);
+    EXPECT_EQ(&gameplay->CurrentPainting(), paintings[1].get());
+    EXPECT_EQ(&gameplay->Canvas()->Painting(), paintings[1].get());
+    EXPECT_EQ(CountColor(*gameplay->Canvas(), Color::Clear()), 64 * 64);
+    EXPECT_EQ(provider->PaintingsCollected(), 1);
+    EXPECT_FALSE(prefs->HasKey("CompletedPaintings"));
+    EXPECT_EQ(PaintingProvider::PaintingIndex(*prefs), 1);
+
+    // The chosen painting is won normally and recorded as itself.
+    TapEveryBlob();
+    ASSERT_GT(StepUntilNextButton(), 0);
+    ui.live->clicked.Invoke();
+    Step(1);
+    EXPECT_EQ(Count("completed"), 1);
+    EXPECT_EQ(provider->CompletedHashCodes(), (std::vector<int32_t>{SecondHash}));
+    EXPECT_EQ(provider->PaintingsCollected(), 2);
+}
+
+TEST_F(LevelLoopTest, AJumpWhileTheNextButtonWaitsRecordsNoWin) {
+    Start();
+    TapEveryBlob();
+    ASSERT_GT(StepUntilNextButton(), 0);
+    gameplay->PlayPainting(1);
+    EXPECT_EQ(ui.nextHidden, 1);
+    Step(Frames(0.6) + 4);
+    EXPECT_EQ(Count("restarted"), 1);
+    EXPECT_EQ(Count("started"), 2);
+    EXPECT_EQ(Count("completed"), 0);
+    EXPECT_EQ(provider->PaintingsCollected(), 1);
+    EXPECT_FALSE(prefs->HasKey("CompletedPaintings"));
+    EXPECT_EQ(&gameplay->CurrentPainting(), paintings[1].get());
+}
+
+TEST_F(LevelLoopTest, AJumpDuringARestartOrACompletionWaitsForItInsteadOfEndingTheNextLevel) {
+    Start();
+    ui.hud.restartClicked.Invoke();
+    Step(10);
+    gameplay->PlayPainting(1);  // the wash-out under way ends the level
+    Step(Frames(0.6) + 60);
+    EXPECT_EQ(Count("restarted"), 1);
+    EXPECT_EQ(Count("started"), 2);
+    EXPECT_EQ(&gameplay->CurrentPainting(), paintings[1].get());
+    EXPECT_FALSE(dudes.token.IsCancellationRequested()) << "the jumped-to level goes on";
+
+    // After the win is recorded the completion plays out; the jump picks the level after it.
+    TapEveryBlob();
+    ASSERT_GT(StepUntilNextButton(), 0);
+    ui.live->clicked.Invoke();
+    Step(1);
+    gameplay->PlayPainting(0);
+    Step(Frames(2.05) + 40);
+    EXPECT_EQ(Count("restarted"), 1);
+    EXPECT_EQ(Count("completed"), 1);
+    EXPECT_EQ(Count("started"), 3);
+    EXPECT_EQ(provider->CompletedHashCodes(), (std::vector<int32_t>{SecondHash}));
+    EXPECT_EQ(&gameplay->CurrentPainting(), provider->CurrentCycle()[0]);
+}
+
 TEST_F(LevelLoopTest, PaintBlobModifiersPrePaintPaletteColoursAndWrap) {
     // Two modifiers, one palette colour: the red blob is painted twice, nothing else.
     paintings[0] = LevelPainting(FirstHash, {Modifier::PaintBlob, Modifier::PaintBlob}, {Red});

@@ -191,6 +191,50 @@ TEST_F(PaintingProviderTest, ReplayWinsCountButAreNotRecordedTwice) {
     EXPECT_EQ(Stored("ShuffleState"), DefaultState);
 }
 
+TEST_F(PaintingProviderTest, AJumpRecordsNoWinAndARestartComesBackToTheSamePlace) {
+    // In a replay cycle the stored index is the place in the order, so a restart must land on the jump.
+    Start();
+    Win(3);
+    const std::vector<int32_t> order = CycleHashes();
+    const std::string completed = Stored("CompletedPaintings");
+    _provider->JumpTo(2);
+    EXPECT_EQ(_provider->Current().HashCode(), order[2]);
+    EXPECT_EQ(_provider->Position(), 2);
+    EXPECT_EQ(Collected(), 4);
+    EXPECT_EQ(Stored("CompletedPaintings"), completed);
+    EXPECT_EQ(Start().Current().HashCode(), order[2]);
+    EXPECT_EQ(CycleHashes(), order);
+
+    // Winning the jumped-to painting goes on from there; the last one ends the cycle as usual.
+    Win(1);
+    EXPECT_EQ(Index(), 0);
+    EXPECT_EQ(Collected(), 5);
+    EXPECT_EQ(Stored("ShuffleState"), DefaultState);
+
+    EXPECT_THROW(_provider->JumpTo(3), std::out_of_range);
+    EXPECT_THROW(_provider->JumpTo(-1), std::out_of_range);
+    EXPECT_EQ(_provider->Position(), 0);
+}
+
+TEST_F(PaintingProviderTest, AJumpInTheFirstPassLeavesThePaintingsItSkippedToBeServed) {
+    Start();
+    _provider->JumpTo(2);
+    EXPECT_EQ(_provider->Current().HashCode(), C);
+    Win(1);  // C won at the end of the pass
+    EXPECT_EQ(Stored("CompletedPaintings"), R"({"list":[-1214232103]})");
+    EXPECT_EQ(Collected(), 2);
+
+    // A and B were never won: the next start serves them, in order.
+    auto& restarted = Start();
+    EXPECT_EQ(CycleHashes(), (std::vector<int32_t>{A, B}));
+    restarted.JumpTo(1);
+    Win(1);
+    EXPECT_EQ(Stored("CompletedPaintings"), R"({"list":[-1214232103,12]})");
+    EXPECT_EQ(Start().Current().HashCode(), A);
+    EXPECT_EQ(CycleHashes(), (std::vector<int32_t>{A}));
+    EXPECT_EQ(Collected(), 3);
+}
+
 TEST_F(PaintingProviderTest, AStoredIndexPastTheEndOfAReplayStoresTheAdvancedState) {
     Start();
     Win(3);
