@@ -50,9 +50,9 @@ private:
 };
 
 struct SceneManagerFixture : ::testing::Test {
+    std::vector<std::string> journal;  // outlives the scenes, which write to it as they go
     PlayerLoop loop;
     SceneManager scenes{loop};
-    std::vector<std::string> journal;
 
     int Add(const std::string& name, std::vector<float> weights, int failingStep = -1, bool failActivation = false) {
         return scenes.AddToBuild([=, this] {
