@@ -9,6 +9,7 @@
 
 #include "effects/EffectTemplates.h"
 
+#include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Shader.h"
@@ -37,8 +38,10 @@
 #include "game/ui/DebugOptions.h"
 #include "game/ui/DebugTemplates.h"
 #include "game/ui/DeveloperWindowOpener.h"
+#include "game/ui/SafeArea.h"
 #include "game/ui/SettingsTemplates.h"
 #include "game/ui/UITemplates.h"
+#include "tools/screenshots/ScreenShotMaker.h"
 
 namespace {
 
@@ -170,7 +173,25 @@ public:
         if (_setup.pipeline != nullptr) {
             _setup.pipeline->Prepare(_scene);  // the renderers' materials and meshes, the fonts' atlases
         }
+        // Store screenshots at every listed size, on F1 (a desktop tool).
+        if (Engine::Application::platform() != Engine::RuntimePlatform::WebGLPlayer) {
+            _screenShotMaker = &Corvane::ScreenshotMaker::AddScreenShotMaker(
+                _scene, _setup.pipeline, _setup.assets / "configs" / "ScreenShotSizes.json", _setup.screenshotsDir);
+            // The UI keeps clear of the entry's notch: its safe-area frames fit themselves again.
+            _screenShotMaker->ScreenChanged.Subscribe([this] {
+                std::vector<GameUI::SafeArea*> areas;
+                for (Engine::GameObject* root : _scene.RootObjects()) {
+                    root->GetComponentsInChildren(areas, false);
+                    for (GameUI::SafeArea* area : areas) {
+                        area->SetEnabled(false);
+                        area->SetEnabled(true);
+                    }
+                }
+            });
+        }
     }
+
+    Corvane::ScreenshotMaker::ScreenShotMaker* screenShotMaker() const override { return _screenShotMaker; }
 
 private:
     void PlanRest(Engine::SceneLoadPlan& plan) {
@@ -232,6 +253,7 @@ private:
     GameUI::DebugLevelControl::Names _paintingNames;  // the folder each painting came from
     Engine::Container _container;
     std::unique_ptr<CoreMechanic::GameInstaller> _installer;
+    Corvane::ScreenshotMaker::ScreenShotMaker* _screenShotMaker = nullptr;
 };
 
 }  // namespace

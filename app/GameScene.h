@@ -10,6 +10,10 @@ namespace Configs {
 class PaintingsConfig;
 }
 
+namespace Corvane::ScreenshotMaker {
+class ScreenShotMaker;
+}
+
 namespace Engine {
 class Container;
 class PlayerLoop;
@@ -34,6 +38,8 @@ public:
         std::string startPainting;
         Engine::RenderPipeline* pipeline = nullptr;  // none: a run without rendering
         bool developerTools = false;  // --dev: the F2 developer window in a release build too
+        // Where F1's store screenshots go; empty: <data-dir>/screenshots.
+        std::string screenshotsDir;
     };
 
     // The scene's container (its services), for developer tools that watch the game; once active.
@@ -41,6 +47,8 @@ public:
     virtual Engine::Scene& scene() = 0;
     // Once loaded.
     virtual const Configs::PaintingsConfig* paintingsConfig() const = 0;
+    // The store screenshots' maker (F1), once active.
+    virtual Corvane::ScreenshotMaker::ScreenShotMaker* screenShotMaker() const = 0;
 };
 
 std::unique_ptr<GameScene> MakeGameScene(const GameScene::Setup& setup);

@@ -18,6 +18,7 @@ struct Options {
     std::string dataDir;
     std::string assetsDir;
     std::string screenshot;  // PNG of the last frame
+    std::string screenshots;  // the store screenshots' folder: play to a mid-game moment, capture, exit
     std::string painting;    // the folder under <assets>/paintings to start on; empty: as progress says
     std::optional<int32_t> seed;
     bool reset = false;

@@ -48,10 +48,12 @@
 #include "foundation/EnvironmentConfig.h"
 #include "foundation/PaintingsConfig.h"
 #include "foundation/UIConfig.h"
+#include "game/dudes/WaypointManager.h"
 #include "game/flow/OrbekApp.h"
 #include "game/flow/ProjectInstaller.h"
 #include "game/paintings/PaintingError.h"
 #include "game/rendering/InstallFeatures.h"
+#include "tools/screenshots/ScreenShotMaker.h"
 
 namespace {
 
@@ -73,6 +75,45 @@ int ReportStartFailure(const std::exception_ptr& failure) {
     }
     return ExitBadInput;
 }
+
+// --screenshots DIR: once the built-in player has painted half of the first painting's regions (or after a
+// minute of play), it stops and the screenshot maker's series runs; the program exits when it ends (2 when
+// the folder cannot be written).
+class StoreScreenshots {
+public:
+    explicit StoreScreenshots(std::string folder) : _folder(std::move(folder)) {}
+
+    void AfterFrame(GameScene* game, std::unique_ptr<Autoplayer>& autoplayer) {
+        if (_folder.empty() || _started || game == nullptr) {
+            return;
+        }
+        Corvane::ScreenshotMaker::ScreenShotMaker* maker = game->screenShotMaker();
+        if (maker == nullptr) {
+            return;
+        }
+        const auto& waypoints = game->Services().Resolve<CoreMechanic::Dudes::WaypointManager>();
+        const auto total = static_cast<size_t>(waypoints.WaypointsCount());
+        const size_t visited = waypoints.VisitedWaypoints().size();
+        const bool halfway = total > 0 && visited * 2 >= total && visited < total;
+        if (!halfway && ++_frames < MaxFrames) {
+            return;
+        }
+        _started = true;
+        autoplayer.reset();  // the picture holds still from here
+        maker->SetScreenShotPath(_folder);
+        maker->SeriesFinished.Subscribe([](int written, bool failed) {
+            Engine::Log::Info("screenshots: " + std::to_string(written) + " written");
+            Engine::Application::Quit(failed ? ExitBadInput : 0);
+        });
+        maker->StartSeries();
+    }
+
+private:
+    static constexpr long MaxFrames = 3600;
+    std::string _folder;
+    bool _started = false;
+    long _frames = 0;
+};
 
 constexpr double FixedFrame = 1.0 / 60.0;
 constexpr long DefaultHeadlessFrames = 120;
@@ -183,15 +224,17 @@ int Run(const Options& options) {
             scenes.SetFrameBudget(1.0 / 120.0);  // loading work of half a 60 Hz frame between pictures
         }
         GameScene* game = nullptr;
+        // --screenshots plays (by the built-in player) to a moment with part of the painting done.
+        const bool autoplay = options.autoplay || !options.screenshots.empty();
         std::unique_ptr<Autoplayer> autoplayer;
         std::exception_ptr loadFailure;
         scenes.AddToBuild([&] { return MakeLoadingScene(loop, scenes, *publisher, assets, pipeline.get()); });
         scenes.AddToBuild([&]() -> std::unique_ptr<LoadableScene> {
-            return MakeGameScene({loop, project, assets, options.painting, pipeline.get(), options.dev});
+            return MakeGameScene({loop, project, assets, options.painting, pipeline.get(), options.dev, options.screenshots});
         });
         scenes.activeSceneChanged().Subscribe([&](LoadableScene& active) {
             game = dynamic_cast<GameScene*>(&active);
-            if (game != nullptr && options.autoplay) {
+            if (game != nullptr && autoplay) {
                 Autoplayer::Settings autoplay;
                 autoplay.levels = options.levels;
                 autoplay.chaos = options.chaos;
@@ -223,10 +266,13 @@ int Run(const Options& options) {
             }
         });
 
-        // Headless autoplay for a number of levels runs until they are won (or --frames run out).
+        // Headless autoplay for a number of levels runs until they are won (or --frames run out); the store
+        // screenshots until they are written.
         const long untilWon = options.autoplay && !options.demo && options.levels > 0 ? LONG_MAX : 0;
+        const long untilQuit = untilWon != 0 || !options.screenshots.empty() ? LONG_MAX : 0;
         const long frames =
-            options.frames > 0 ? options.frames : (untilWon != 0 ? untilWon : (headless ? DefaultHeadlessFrames : 0));
+            options.frames > 0 ? options.frames : (untilQuit != 0 ? untilQuit : (headless ? DefaultHeadlessFrames : 0));
+        StoreScreenshots storeScreenshots(options.screenshots);
         if (window) {
             double last = window->Now();
             for (long i = 0; (frames == 0 || i < frames) && !Application::isQuitting(); ++i) {
@@ -236,6 +282,7 @@ int Run(const Options& options) {
                 }
                 audio->Pause(!Application::isFocused());
                 loop.RunFrame(start - last);
+                storeScreenshots.AfterFrame(game, autoplayer);
                 last = start;
                 // The last frame, however the run ends (its frame count, or a quit such as --levels).
                 if ((i + 1 == frames || Application::isQuitting()) && !options.screenshot.empty() && !loadFailure) {
@@ -248,6 +295,7 @@ int Run(const Options& options) {
             // Fixed frames: a run is reproducible for a given --seed.
             for (long i = 0; i < frames && !Application::isQuitting(); ++i) {
                 loop.RunFrame(FixedFrame);
+                storeScreenshots.AfterFrame(game, autoplayer);
             }
             if (!options.screenshot.empty() && !loadFailure) {
                 if (options.noRender) {

@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
     app.add_flag("--chaos", options.chaos, "With --autoplay: also tap at random and restart levels")->needs(autoplay);
     app.add_option("--window", window, "Window (or headless screen) size, WxH")->default_str("540x960");
     app.add_option("--screenshot", options.screenshot, "PNG of the last frame");
+    app.add_option("--screenshots", options.screenshots,
+                   "The store screenshots (assets/configs/ScreenShotSizes.json) into DIR from a mid-game moment, then exit")
+        ->excludes(app.get_option("--no-render"))
+        ->excludes(app.get_option("--demo"));
     app.add_option("--data-dir", options.dataDir, "Where the store and logs live");
     app.add_option("--assets", options.assetsDir, "Where assets are read from")->check(CLI::ExistingDirectory);
     app.add_option("--painting", options.painting,

@@ -4,7 +4,8 @@
 
 namespace Engine {
 
-enum class RuntimePlatform { LinuxPlayer, WebGLPlayer, Headless };
+// IPhonePlayer is never the running platform here: store-image size lists name it for the phone builds.
+enum class RuntimePlatform { LinuxPlayer, WebGLPlayer, Headless, IPhonePlayer };
 
 // What the program knows about where and how it runs. Set once by main() from the command line and the
 // platform driver; read by everything else.

@@ -12,6 +12,7 @@ namespace Engine {
 namespace {
 std::vector<Camera*> g_cameras;  // enabled cameras, in enabling order
 glm::ivec2 g_screen{540, 960};
+std::optional<glm::ivec2> g_screenOverride;  // an off-screen capture at its own size
 }  // namespace
 
 Camera* Camera::main() {
@@ -35,10 +36,18 @@ void Camera::OnEnable() { g_cameras.push_back(this); }
 void Camera::OnDisable() { std::erase(g_cameras, this); }
 
 void Camera::SetScreenSize(int width, int height) { g_screen = {std::max(width, 1), std::max(height, 1)}; }
-glm::ivec2 Camera::ScreenSize() { return g_screen; }
+glm::ivec2 Camera::ScreenSize() { return g_screenOverride ? *g_screenOverride : g_screen; }
 
-int Camera::pixelWidth() const { return _target ? std::max(_targetSize.x, 1) : g_screen.x; }
-int Camera::pixelHeight() const { return _target ? std::max(_targetSize.y, 1) : g_screen.y; }
+void Camera::OverrideScreenSize(std::optional<glm::ivec2> size) {
+    if (size) {
+        size = glm::ivec2(std::max(size->x, 1), std::max(size->y, 1));
+    }
+    g_screenOverride = size;
+}
+bool Camera::IsScreenSizeOverridden() { return g_screenOverride.has_value(); }
+
+int Camera::pixelWidth() const { return _target ? std::max(_targetSize.x, 1) : ScreenSize().x; }
+int Camera::pixelHeight() const { return _target ? std::max(_targetSize.y, 1) : ScreenSize().y; }
 float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
 
 glm::mat4 Camera::worldToCameraMatrix() const {

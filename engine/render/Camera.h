@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -55,6 +56,10 @@ public:
     // the texture's size counts.
     static void SetScreenSize(int width, int height);
     static glm::ivec2 ScreenSize();
+    // Holds ScreenSize() at `size` (at least 1 x 1) whatever the platform sets meanwhile, so a picture can
+    // be laid out and drawn at another size than the window's; nullopt gives the platform's size back.
+    static void OverrideScreenSize(std::optional<glm::ivec2> size);
+    static bool IsScreenSizeOverridden();
     int pixelWidth() const;
     int pixelHeight() const;
     float aspect() const;

@@ -145,6 +145,7 @@ void RenderPipeline::RenderCamera(Camera& camera) {
     const RenderTextureDescriptor desc{camera.pixelWidth(), camera.pixelHeight(), TextureFormat::RGBA8, 24,
                                        FilterMode::Bilinear};
     RenderTexture* color = RenderTexture::GetTemporary(desc);
+    RenderTexture* output = camera.targetTexture() != nullptr ? camera.targetTexture() : _outputTarget;
     try {
         RenderContext context(camera, *color);
         context._spriteBatch = _spriteBatch.get();
@@ -189,7 +190,7 @@ void RenderPipeline::RenderCamera(Camera& camera) {
         _spriteBatch->End();
         RunPasses(context, RenderPassEvent::AfterRendering);
 
-        Graphics::Blit(color, camera.targetTexture());
+        Graphics::Blit(color, output);
         for (RenderPass* pass : context._queue) {
             pass->OnCameraCleanup(context);
         }
@@ -202,7 +203,7 @@ void RenderPipeline::RenderCamera(Camera& camera) {
         _spriteBatch->Abandon();
     }
     RenderTexture::ReleaseTemporary(color);
-    Graphics::SetRenderTarget(camera.targetTexture());
+    Graphics::SetRenderTarget(output);
 }
 
 }  // namespace Engine

@@ -12,6 +12,7 @@
 namespace Engine {
 
 class Camera;
+class RenderTexture;
 class Scene;
 class SpriteBatch;
 
@@ -23,7 +24,8 @@ class SpriteBatch;
 //   3. particle systems (ParticleSystem::DrawAll) and particle drawers, then transparent mesh renderers
 //      back to front;
 //   4. screen-space drawers, then every ScreenText the camera sees;
-//   5. the picture is copied to the screen or the camera's target texture.
+//   5. the picture is copied to the screen (or the output target, when one is set) or to the camera's
+//      target texture.
 // Drawers are callbacks the UI and particle layers add; they get the camera's RenderContext.
 // Nothing is drawn while no graphics context is current (runs without rendering).
 class RenderPipeline {
@@ -63,6 +65,12 @@ public:
     bool enabled() const { return _enabled; }
     void SetEnabled(bool enabled) { _enabled = enabled; }
 
+    // Where cameras that would draw to the screen draw instead (null: the screen). They still draw the
+    // screen-space UI, at the size of the screen (see Camera::OverrideScreenSize to match the two), so a
+    // frame can be rendered off-screen as it would look on a screen of that size.
+    RenderTexture* outputTarget() const { return _outputTarget; }
+    void SetOutputTarget(RenderTexture* target) { _outputTarget = target; }
+
     // One frame of every camera now (the Render phase calls this).
     void Render();
     // One camera now, whether or not it is in a prepared scene (a screenshot of a single camera).
@@ -89,6 +97,7 @@ private:
     PlayerLoop& _loop;
     PlayerLoop::SystemId _system = 0;
     bool _enabled = true;
+    RenderTexture* _outputTarget = nullptr;
     bool _warnedNoContext = false;
     std::vector<std::unique_ptr<RendererFeature>> _features;
     std::vector<PreparedScene> _scenes;

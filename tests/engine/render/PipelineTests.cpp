@@ -196,6 +196,43 @@ TEST_F(PipelineTest, ScreenshotOfAnOffscreenCameraHasItsTargetSize) {
     EXPECT_NE(Color32::FromColor(image->GetPixel(150, 100)), Background32());
 }
 
+TEST_F(PipelineTest, OutputTargetTakesWhatScreenCamerasDrawAtTheOverriddenScreenSize) {
+    struct Restore {
+        ~Restore() { Camera::OverrideScreenSize(std::nullopt); }
+    } restore;
+    // The fixture's camera draws to the screen; a second one keeps its own texture.
+    camera->SetTargetTexture(nullptr, {0, 0});
+    GameObject& second = world.scene.CreateGameObject("second camera");
+    auto& own = second.AddComponent<Camera>();
+    own.SetTargetTexture(&target, {Size, Size});
+    own.SetBackgroundColor(Color(1.0f, 0.0f, 0.0f));
+    RenderTexture output(40, 30);
+    Fill(nullptr, Color::White());
+    Fill(&target, Color::White());
+    Fill(&output, Color::White());
+
+    Camera::OverrideScreenSize(glm::ivec2(40, 30));
+    Camera::SetScreenSize(RenderEnvironment::ScreenWidth, RenderEnvironment::ScreenHeight);  // a window resize
+    EXPECT_EQ(Camera::ScreenSize(), glm::ivec2(40, 30));
+    pipeline.SetOutputTarget(&output);
+    Frame();
+    const std::vector<Color32> picture = output.ReadPixels32();
+    EXPECT_EQ(std::count(picture.begin(), picture.end(), Background32()), 40 * 30);
+    EXPECT_EQ(At(target.ReadPixels32(), 5, 5), Color32(255, 0, 0)) << "a camera with a texture keeps it";
+    const auto screen = Graphics::ReadPixels32(nullptr, Rect(0, 0, 1, 1));
+    EXPECT_EQ(screen[0], Color32(255, 255, 255)) << "the screen is left alone";
+
+    // Back to the screen at the platform's size.
+    pipeline.SetOutputTarget(nullptr);
+    Camera::OverrideScreenSize(std::nullopt);
+    EXPECT_EQ(Camera::ScreenSize(), glm::ivec2(RenderEnvironment::ScreenWidth, RenderEnvironment::ScreenHeight));
+    Frame();
+    const auto drawn = Graphics::ReadPixels32(nullptr, Rect(0, 0, RenderEnvironment::ScreenWidth,
+                                                            RenderEnvironment::ScreenHeight));
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), Background32()),
+              RenderEnvironment::ScreenWidth * RenderEnvironment::ScreenHeight);
+}
+
 TEST_F(PipelineTest, NothingIsDrawnWhenDisabled) {
     AddRenderer("capsule", capsule, toon);
     Fill(&target, Color::White());
