@@ -10,12 +10,12 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TemplateLibrary.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/ConfigLoader.h"
 #include "game/ui/GameLoader.h"
 #include "game/ui/PanelParts.h"
+#include "game/ui/UITemplates.h"
 
 namespace GameUI {
 
@@ -29,16 +29,7 @@ using PanelParts::Fields;
 // "activated" (icon names); "minLoadingTime" (seconds) and "loadingCurve".
 void BuildGameLoader(Engine::GameObject& root, const nlohmann::json& data, Engine::TemplateLibrary::Context& context) {
     const Fields read(data, context.file);
-    root.AddComponent<Engine::RectTransform>();
-    auto& canvas = root.AddComponent<Engine::Canvas>();
-    canvas.SetRenderMode(Engine::RenderMode::ScreenSpaceOverlay);
-    const glm::vec2 reference = read.Size("referenceResolution");
-    if (!(reference.x > 0.0f && reference.y > 0.0f)) {
-        read.Fail("referenceResolution", "both sides must be above 0");
-    }
-    canvas.SetReferenceResolution(reference);
-    canvas.SetMatchWidthOrHeight(read.Unit("matchWidthOrHeight"));
-    canvas.SetSortingOrder(read.Int("sortingOrder"));
+    MakeScreenCanvas(root, read);
 
     auto& resources = root.AddComponent<PanelParts::PanelResources>();
     PanelParts::Builder build{context.scene, resources};

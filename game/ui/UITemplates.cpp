@@ -199,16 +199,7 @@ struct Build {
 // a "SafeArea" child that fills the part of the screen nothing covers.
 void BuildCanvas(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
     const TemplateReader read(data, context.file);
-    root.AddComponent<Engine::RectTransform>();
-    auto& canvas = root.AddComponent<Engine::Canvas>();
-    canvas.SetRenderMode(Engine::RenderMode::ScreenSpaceOverlay);
-    const glm::vec2 reference = read.Size("referenceResolution");
-    if (!(reference.x > 0.0f && reference.y > 0.0f)) {
-        read.Fail("referenceResolution", "both sides must be above 0");
-    }
-    canvas.SetReferenceResolution(reference);
-    canvas.SetMatchWidthOrHeight(read.Unit("matchWidthOrHeight"));
-    canvas.SetSortingOrder(read.Int("sortingOrder"));
+    MakeScreenCanvas(root, read);
     Engine::GameObject& safe = context.scene.CreateGameObject("SafeArea", &root.transform());
     auto& rect = safe.AddComponent<Engine::RectTransform>();
     rect.SetAnchorMin(glm::vec2(0.0f));
@@ -268,6 +259,19 @@ void BuildNextButton(Engine::GameObject& root, const json& data, Engine::Templat
 }
 
 }  // namespace
+
+void MakeScreenCanvas(Engine::GameObject& root, const TemplateReader& read) {
+    root.AddComponent<Engine::RectTransform>();
+    auto& canvas = root.AddComponent<Engine::Canvas>();
+    canvas.SetRenderMode(Engine::RenderMode::ScreenSpaceOverlay);
+    const glm::vec2 reference = read.Size("referenceResolution");
+    if (!(reference.x > 0.0f && reference.y > 0.0f)) {
+        read.Fail("referenceResolution", "both sides must be above 0");
+    }
+    canvas.SetReferenceResolution(reference);
+    canvas.SetMatchWidthOrHeight(read.Unit("matchWidthOrHeight"));
+    canvas.SetSortingOrder(read.Int("sortingOrder"));
+}
 
 void RegisterUITemplates(Engine::TemplateLibrary& library) {
     library.Register("UICanvas", BuildCanvas);

@@ -1,7 +1,12 @@
 #pragma once
 
 namespace Engine {
+class GameObject;
 class TemplateLibrary;
+}  // namespace Engine
+
+namespace Tools {
+class TemplateReader;
 }
 
 namespace GameUI {
@@ -9,5 +14,8 @@ namespace GameUI {
 // The builders of the UI root ("UICanvas") and of the level HUD, progress bar and next button panels
 // ("LevelUI", "ProgressBar", "NextButton"), read from assets/templates/UI/*.json.
 void RegisterUITemplates(Engine::TemplateLibrary& library);
+
+// Makes `root` a screen-space canvas from "referenceResolution", "matchWidthOrHeight" and "sortingOrder".
+void MakeScreenCanvas(Engine::GameObject& root, const Tools::TemplateReader& read);
 
 }  // namespace GameUI
