@@ -4,9 +4,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Container.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 #include "game/ui/DebugLevelControl.h"
 #include "game/ui/DebugSlider.h"
+#include "game/ui/DebugWindow.h"
 
 namespace GameUI {
 
@@ -51,6 +54,13 @@ void PaintingsDebugTool::Play() {
     // The order may have moved on (a cycle ended) since the window opened.
     if (_chosen >= 0 && _chosen < _levels->PaintingCount()) {
         _levels->PlayPainting(_chosen);
+        // Out of the way of the painting it goes to.
+        for (Engine::Transform* t = transform().parent(); t != nullptr; t = t->parent()) {
+            if (auto* window = t->gameObject().GetComponent<DebugWindow>()) {
+                window->Hide();
+                break;
+            }
+        }
     }
 }
 

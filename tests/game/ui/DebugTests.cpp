@@ -229,13 +229,17 @@ TEST_F(DebugTest, ThePaintingsToolShowsTheChosenPaintingAndPlaysIt) {
     ASSERT_EQ(window.toolButtons.size(), 1u);
     TapOn(window.toolButtons[0]->transform());
     EXPECT_EQ(levels.played, (std::vector<int>{2}));
+    EXPECT_EQ(closed, 1) << "the window makes way for the painting it plays";
+    world.Step();
 
-    TapOn(slider.left->transform());
-    TapOn(slider.left->transform());
-    EXPECT_EQ(Caption(slider), "apple_tree");
-    TapOn(tool.playButton->transform());
+    DebugWindow& again = OpenWindow();
+    world.Step();
+    auto& next = ToolOf<GameUI::PaintingsDebugTool>(again);
+    TapOn(next.slider->left->transform());
+    EXPECT_EQ(Caption(*next.slider), "apple_tree");
+    TapOn(next.playButton->transform());
     EXPECT_EQ(levels.played, (std::vector<int>{2, 0}));
-    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(closed, 2);
 }
 
 // --- F2 -----------------------------------------------------------------------------------------------------
