@@ -1,7 +1,7 @@
 // The project scope: store, configs, graphics, audio, input, frame loop; and the drivers that run frames.
 #include <climits>
-#include <exception>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -42,12 +42,8 @@
 #include "engine/storage/SqlitePrefsBackend.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/EventSystem.h"
-#include "foundation/BombsConfig.h"
 #include "foundation/ConfigLoader.h"
-#include "foundation/DudesConfig.h"
-#include "foundation/EnvironmentConfig.h"
 #include "foundation/PaintingsConfig.h"
-#include "foundation/UIConfig.h"
 #include "game/dudes/WaypointManager.h"
 #include "game/flow/OrbekApp.h"
 #include "game/flow/ProjectInstaller.h"
@@ -76,7 +72,7 @@ int ReportStartFailure(const std::exception_ptr& failure) {
     return ExitBadInput;
 }
 
-// --screenshots DIR: once the built-in player has painted half of the first painting's regions (or after a
+// --screenshots DIR: once the built-in player has painted half of the painting's regions (or after a
 // minute of play), it stops and the screenshot maker's series runs; the program exits when it ends (2 when
 // the folder cannot be written).
 class StoreScreenshots {
@@ -235,14 +231,14 @@ int Run(const Options& options) {
         scenes.activeSceneChanged().Subscribe([&](LoadableScene& active) {
             game = dynamic_cast<GameScene*>(&active);
             if (game != nullptr && autoplay) {
-                Autoplayer::Settings autoplay;
-                autoplay.levels = options.levels;
-                autoplay.chaos = options.chaos;
+                Autoplayer::Settings settings;
+                settings.levels = options.levels;
+                settings.chaos = options.chaos;
                 // Its own generator: the player's choices draw nothing from the game's.
-                autoplay.seed = options.seed ? static_cast<uint64_t>(static_cast<uint32_t>(*options.seed))
+                settings.seed = options.seed ? static_cast<uint64_t>(static_cast<uint32_t>(*options.seed))
                                              : std::random_device{}();
-                autoplay.paintingNames = Autoplayer::PaintingNames(assets / "paintings");
-                autoplayer = std::make_unique<Autoplayer>(loop, game->scene(), game->Services(), std::move(autoplay));
+                settings.paintingNames = Autoplayer::PaintingNames(assets / "paintings");
+                autoplayer = std::make_unique<Autoplayer>(loop, game->scene(), game->Services(), std::move(settings));
             }
         });
         try {
