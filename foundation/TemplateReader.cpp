@@ -182,6 +182,24 @@ std::vector<std::string> TemplateReader::Names(std::string_view key) const {
     return names;
 }
 
+std::vector<Engine::Color> TemplateReader::Colors(std::string_view key) const {
+    const json& v = At(key);
+    std::vector<Engine::Color> colors;
+    if (v.is_array()) {
+        for (const json& item : v) {
+            Engine::Color c;
+            if (!item.is_string() || !Configs::ConfigLoader::ParseHexColor(item.get<std::string>(), c)) {
+                break;
+            }
+            colors.push_back(c);
+        }
+    }
+    if (colors.empty() || colors.size() != v.size()) {
+        Fail(key, "not a list of colours \"#RRGGBB[AA]\"");
+    }
+    return colors;
+}
+
 Engine::AnimationCurve TemplateReader::Curve(std::string_view key) const {
     const json& v = At(key);
     try {

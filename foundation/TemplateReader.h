@@ -63,6 +63,8 @@ public:
     std::unique_ptr<Engine::Texture2D> Texture(std::string_view key) const;
     // A list of strings.
     std::vector<std::string> Names(std::string_view key) const;
+    // A list of one or more "#RRGGBB[AA]" colours.
+    std::vector<Engine::Color> Colors(std::string_view key) const;
     Engine::AnimationCurve Curve(std::string_view key) const;
     // "left", "center" or "right"; centre when the field is absent.
     Engine::HorizontalAlignment Align(std::string_view key) const;

@@ -1,6 +1,5 @@
 #include "game/ui/LoadingTemplate.h"
 
-#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -12,7 +11,6 @@
 #include "engine/scene/TemplateLibrary.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "foundation/ConfigLoader.h"
 #include "game/ui/GameLoader.h"
 #include "game/ui/PanelParts.h"
 #include "game/ui/UITemplates.h"
@@ -44,18 +42,7 @@ void BuildGameLoader(Engine::GameObject& root, const nlohmann::json& data, Engin
     const Fields stepsData = read.Child("steps");
     const int count = stepsData.Int("count", 1, 64);
     const glm::vec2 size = stepsData.Size("size");
-    std::vector<Engine::Color> colors;
-    const nlohmann::json& colorList = stepsData.At("colors");
-    if (!colorList.is_array() || colorList.empty()) {
-        stepsData.Fail("colors", "expected a list of \"#RRGGBB\" colours");
-    }
-    for (const nlohmann::json& item : colorList) {
-        Engine::Color color;
-        if (!item.is_string() || !Configs::ConfigLoader::ParseHexColor(item.get<std::string>(), color)) {
-            stepsData.Fail("colors", "expected a list of \"#RRGGBB\" colours");
-        }
-        colors.push_back(color);
-    }
+    const std::vector<Engine::Color> colors = stepsData.Colors("colors");
     GameLoader::Settings settings;
     settings.deactivatedStep = &resources.Icon(stepsData, "deactivated");
     settings.activatedStep = &resources.Icon(stepsData, "activated");

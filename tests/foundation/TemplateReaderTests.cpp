@@ -13,7 +13,8 @@ using Tools::TemplateReader;
 
 const nlohmann::json Data = nlohmann::json::parse(R"({
   "size": [10, 15], "position": [1, 2, 3], "time": 0.5, "name": "textures/star", "tint": "#FF000080",
-  "card": {"margin": 0.4, "offset": [1]}, "flat": 3, "count": 4, "half": 2.5, "below": -1, "on": true
+  "card": {"margin": 0.4, "offset": [1]}, "flat": 3, "count": 4, "half": 2.5, "below": -1, "on": true,
+  "palette": ["#FF0000", "#00FF0080"], "none": [], "mixed": ["#FF0000", 3]
 })");
 
 TEST(TemplateReaderTest, ReadsValuesAndFallsBackOnlyWhereAsked) {
@@ -32,6 +33,11 @@ TEST(TemplateReaderTest, ReadsValuesAndFallsBackOnlyWhereAsked) {
     EXPECT_FALSE(read.Bool("off", false));
     EXPECT_TRUE(read.Has("on"));
     EXPECT_FALSE(read.Has("off"));
+    const std::vector<Engine::Color> palette = read.Colors("palette");
+    ASSERT_EQ(palette.size(), 2u);
+    EXPECT_FLOAT_EQ(palette[0].r, 1.0f);
+    EXPECT_FLOAT_EQ(palette[1].g, 1.0f);
+    EXPECT_NEAR(palette[1].a, 128.0f / 255.0f, 1e-6f);
 }
 
 TEST(TemplateReaderTest, WrongDataNamesTheFileAndTheField) {
@@ -57,6 +63,9 @@ TEST(TemplateReaderTest, WrongDataNamesTheFileAndTheField) {
         {[&] { read.Int("half"); }, "Panel.json: half: not a whole number"},
         {[&] { read.Bool("count"); }, "Panel.json: count: not true or false"},
         {[&] { read.Bool("count", false); }, "Panel.json: count: not true or false"},
+        {[&] { read.Colors("tint"); }, "Panel.json: tint: not a list of colours \"#RRGGBB[AA]\""},
+        {[&] { read.Colors("none"); }, "Panel.json: none: not a list of colours \"#RRGGBB[AA]\""},
+        {[&] { read.Colors("mixed"); }, "Panel.json: mixed: not a list of colours \"#RRGGBB[AA]\""},
     };
     for (const Row& row : rows) {
         try {
