@@ -151,11 +151,8 @@ public:
         _scene.CreateGameObject("TimeScaler").AddComponent<CoreMechanic::TimeScaler>();
         _scene.CreateGameObject("GizmosDrawer").AddComponent<CoreMechanic::GizmosDrawer>();
 
-        using Engine::Shader;
         CoreMechanic::GameInstaller::Settings settings;
-        settings.painterShaders.emplace(Shader::Find("Painting/Color"), Shader::Find("Painting/Clear"),
-                                        Shader::Find("Painting/Animated"), Shader::Find("Painting/AnimatedAll"),
-                                        Shader::Find("Painting/Highlight"));
+        settings.painterShaders = _painterShaders;  // compiled while loading
         settings.mainCamera = cameraObject.GetComponent<Engine::Camera>();
         settings.environmentConfig = &_configs->environment;
         settings.paintingsConfig = &_configs->paintings;
@@ -218,11 +215,11 @@ private:
                                         &ui.RateUs(), &ui.DebugWindow()}) {
             plan.Add("template " + *name, TemplateWeight, [this, name] { CheckTemplate(_templates, _scene, *name); });
         }
-        plan.Add("shaders", ShadersWeight, [] {
-            for (const char* shader : {"Painting/Color", "Painting/Clear", "Painting/Animated", "Painting/AnimatedAll",
-                                       "Painting/Highlight"}) {
-                Engine::Shader::Find(shader);
-            }
+        plan.Add("shaders", ShadersWeight, [this] {
+            using Engine::Shader;
+            _painterShaders.emplace(Shader::Find("Painting/Color"), Shader::Find("Painting/Clear"),
+                                    Shader::Find("Painting/Animated"), Shader::Find("Painting/AnimatedAll"),
+                                    Shader::Find("Painting/Highlight"));
         });
     }
 
@@ -248,6 +245,7 @@ private:
     Engine::Scene _scene;
     Engine::TemplateLibrary _templates;
     std::optional<LoadedConfigs> _configs;
+    std::optional<CoreMechanic::Paintings::PainterShaders> _painterShaders;
     CoreMechanic::Paintings::PaintingLoader _loader{_setup.assets / "paintings"};
     PaintingList _paintings;
     GameUI::DebugLevelControl::Names _paintingNames;  // the folder each painting came from
