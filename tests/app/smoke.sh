@@ -9,6 +9,19 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# A fresh copy of the assets in $work/assets, to break.
+fresh_assets() { rm -rf "$work/assets" && cp -r "$assets" "$work/assets"; }
+
+# expect_bad WHAT PATTERN ARGS...: the program run with ARGS exits 2 and its stderr matches PATTERN.
+expect_bad() {
+  local what=$1 pattern=$2
+  shift 2
+  "$bin" "$@" --data-dir "$work/data" >/dev/null 2>"$work/err"
+  local status=$?
+  [ $status -eq 2 ] || fail "$what exited $status, not 2"
+  grep -q -- "$pattern" "$work/err" || fail "$what message: $(cat "$work/err")"
+}
+
 # Width and height of a PNG, from its IHDR.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}'; }
 
@@ -29,26 +42,17 @@ grep -q "demo: hit Capsule" "$work/demo.out" || fail "the demo's click did not h
 # Bad input: exit 2 with one line naming the file and the field. The game scene loads behind the loading
 # screen, a step a frame: runs that check its assets give it the frames to get there.
 load=150
-cp -r "$assets" "$work/assets"
+fresh_assets
 sed -i 's/"dudeSpeed": *[0-9.]*/"dudeSpeed": "fast"/' "$work/assets/configs/DudesConfig.json"
-"$bin" --headless --frames $load --data-dir "$work/data" --assets "$work/assets" >/dev/null 2>"$work/err"
-status=$?
-[ $status -eq 2 ] || fail "bad config exited $status, not 2"
-grep -q 'DudesConfig.json: field "dudeSpeed"' "$work/err" || fail "bad config message: $(cat "$work/err")"
+expect_bad "bad config" 'DudesConfig.json: field "dudeSpeed"' --headless --frames $load --assets "$work/assets"
 
-rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
+fresh_assets
 echo "this is not GLSL" >"$work/assets/shaders/Toon.shader"
-"$bin" --demo --headless --frames 1 --data-dir "$work/data" --assets "$work/assets" >/dev/null 2>"$work/err"
-status=$?
-[ $status -eq 2 ] || fail "broken shader exited $status, not 2"
-grep -q 'Toon.shader' "$work/err" || fail "broken shader message does not name the file: $(cat "$work/err")"
+expect_bad "broken shader" 'Toon.shader' --demo --headless --frames 1 --assets "$work/assets"
 
-rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
+fresh_assets
 rm "$work/assets/fonts/Quicksand-Bold.ttf"
-"$bin" --demo --headless --frames 1 --data-dir "$work/data" --assets "$work/assets" >/dev/null 2>"$work/err"
-status=$?
-[ $status -eq 2 ] || fail "missing font exited $status, not 2"
-grep -q 'Quicksand-Bold.ttf' "$work/err" || fail "missing font message does not name the file: $(cat "$work/err")"
+expect_bad "missing font" 'Quicksand-Bold.ttf' --demo --headless --frames 1 --assets "$work/assets"
 
 env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --frames 1 --data-dir "$work/data" --assets "$assets" >/dev/null 2>"$work/err"
 status=$?
@@ -65,37 +69,26 @@ for frames in 120 500; do
 done
 
 # (No frame limit to speak of: a scene that fails to load ends the run, the loading screen does not wait.)
-"$bin" --headless --no-render --frames 1000000 --painting no_such_painting --data-dir "$work/data" --assets "$assets" \
-  >/dev/null 2>"$work/err"
-status=$?
-[ $status -eq 2 ] || fail "unknown --painting exited $status, not 2"
-grep -q 'no painting "no_such_painting"' "$work/err" || fail "unknown --painting message: $(cat "$work/err")"
+expect_bad "unknown --painting" 'no painting "no_such_painting"' --headless --no-render --frames 1000000 \
+  --painting no_such_painting --assets "$assets"
 
 # Broken dude and effect templates stop the start-up, naming the file and the field.
-rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
+fresh_assets
 sed -i 's/"speed": *[0-9.]*/"speed": "fast"/' "$work/assets/templates/Dude.json"
-"$bin" --headless --no-render --frames $load --data-dir "$work/data" --assets "$work/assets" >/dev/null 2>"$work/err"
-status=$?
-[ $status -eq 2 ] || fail "bad dude template exited $status, not 2"
-grep -q 'Dude.json: agent.speed' "$work/err" || fail "bad dude template message: $(cat "$work/err")"
+expect_bad "bad dude template" 'Dude.json: agent.speed' --headless --no-render --frames $load --assets "$work/assets"
 
-rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
+fresh_assets
 sed -i '0,/"duration": *[0-9.]*/s//"duration": "long"/' "$work/assets/templates/Prefabs/Effects/DudeDeath.json"
-"$bin" --headless --no-render --frames $load --data-dir "$work/data" --assets "$work/assets" >/dev/null 2>"$work/err"
-status=$?
-[ $status -eq 2 ] || fail "bad effect template exited $status, not 2"
-grep -q 'DudeDeath.json: .*duration' "$work/err" || fail "bad effect template message: $(cat "$work/err")"
+expect_bad "bad effect template" 'DudeDeath.json: .*duration' --headless --no-render --frames $load \
+  --assets "$work/assets"
 
 # A broken loading screen stops the start-up at once.
-rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
+fresh_assets
 sed -i 's/"minLoadingTime": *[0-9.]*/"minLoadingTime": -1/' "$work/assets/templates/UI/Loading.json"
-"$bin" --headless --no-render --frames 1 --data-dir "$work/data" --assets "$work/assets" >/dev/null 2>"$work/err"
-status=$?
-[ $status -eq 2 ] || fail "bad loading screen exited $status, not 2"
-grep -q 'Loading.json: minLoadingTime' "$work/err" || fail "bad loading screen message: $(cat "$work/err")"
+expect_bad "bad loading screen" 'Loading.json: minLoadingTime' --headless --no-render --frames 1 --assets "$work/assets"
 
 # A missing effect is warned about once, and the game goes on without it.
-rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
+fresh_assets
 rm "$work/assets/templates/Prefabs/Effects/Footprint.json"
 "$bin" --headless --no-render --frames 400 --seed 1 --painting apple_tree --data-dir "$work/walk" --reset \
   --assets "$work/assets" >"$work/out" 2>&1 || fail "run without the footprint effect exited $?"
@@ -103,7 +96,7 @@ rm "$work/assets/templates/Prefabs/Effects/Footprint.json"
   || fail "missing effect not warned about exactly once: $(grep -c 'not found' "$work/out")"
 
 # A missing sound is named at start-up, and the game goes on without it.
-rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
+fresh_assets
 rm -f "$work/assets/sounds/pop2.wav"
 "$bin" --headless --no-render --frames $load --data-dir "$work/data" --assets "$work/assets" >"$work/out" 2>&1 \
   || fail "run without a death sound exited $?"
@@ -111,7 +104,7 @@ grep -q 'no sound file .*pop2.wav' "$work/out" || fail "missing sound not named:
 
 # The store screenshots: one PNG per enabled entry, each of its size, from a game under way; then the run
 # ends by itself. A folder that cannot be made is named, and the run says so in its status.
-rm -rf "$work/assets" && cp -r "$assets" "$work/assets"
+fresh_assets
 cat >"$work/assets/configs/ScreenShotSizes.json" <<'JSON'
 {"ScreenShotSizes": [{"Name": "Small", "Size": [270, 480]}, {"Name": "Off", "Enable": false, "Size": [64, 64]},
                      {"Name": "Wide", "Size": [480, 270]}]}
