@@ -56,46 +56,6 @@ Configs::DudesConfig MakeConfig(float sameColorChance, float percentModifier) {
     return Configs::DudesConfig::Parse(data.dump(), "DudesConfig for waypoint tests");
 }
 
-// A generator state whose next raw outputs are `outputs` (at most four), so that a test can say exactly
-// what its next draws give. Built by running the xorshift128 step backwards: step i takes t from state
-// word i and yields prev ^ (prev >> 19) ^ t ^ (t >> 8), prev being the output before it (word 3 at first).
-RandomState StateYielding(std::initializer_list<uint32_t> outputs) {
-    if (outputs.size() > 4) {
-        throw std::invalid_argument("StateYielding: at most four outputs");
-    }
-    uint32_t o[4] = {0, 0, 0, 0};
-    std::copy(outputs.begin(), outputs.end(), o);
-    const auto undoRight8 = [](uint32_t y) { return y ^ (y >> 8) ^ (y >> 16) ^ (y >> 24); };
-    const auto undoLeft11 = [](uint32_t t) { return t ^ (t << 11) ^ (t << 22); };
-    const auto word = [&](uint32_t out, uint32_t prev) {
-        return undoLeft11(undoRight8(out ^ prev ^ (prev >> 19)));
-    };
-    const uint32_t w3 = word(o[3], o[2]);
-    const uint32_t w0 = word(o[0], w3);
-    const uint32_t w1 = word(o[1], o[0]);
-    const uint32_t w2 = word(o[2], o[1]);
-    const RandomState state{static_cast<int32_t>(w0), static_cast<int32_t>(w1), static_cast<int32_t>(w2),
-                            static_cast<int32_t>(w3)};
-
-    const Random::Scope keep;
-    Random::SetState(state);
-    for (const uint32_t expected : outputs) {
-        if (Random::NextUInt() != expected) {
-            throw std::logic_error("StateYielding: the crafted state does not yield the outputs");
-        }
-    }
-    return state;
-}
-
-// The raw output for which Random::Value() gives `value` (to within 1.2e-7).
-uint32_t ValueDraw(float value) {
-    return static_cast<uint32_t>(std::lround(value * static_cast<float>(0x7FFFFF)));
-}
-// The raw output for which Random::Range(0, count) gives `index`, whatever the count above it.
-uint32_t IndexDraw(int index) {
-    return static_cast<uint32_t>(index);
-}
-
 class WaypointManagerTest : public SeededRandomTest {
 protected:
     // The next raw draws of the global generator.
