@@ -68,6 +68,7 @@ protected:
     std::function<void(const std::string&)> failWrite;  // throws to make a write fail
     fs::path dir;
     glm::ivec2 platformScreen{320, 480};
+    glm::ivec2 savedScreen = Engine::Camera::ScreenSize();  // the other tests' screen, put back after
 
     void SetUp() override {
         Engine::Application::SetPlatform(RuntimePlatform::Headless);
@@ -85,6 +86,7 @@ protected:
         Engine::Input::Reset();
         Engine::Time::SetCaptureFramerate(0);
         Engine::Camera::OverrideScreenSize(std::nullopt);
+        Engine::Camera::SetScreenSize(savedScreen.x, savedScreen.y);
         Engine::Screen::ResetSafeArea();
         fs::remove_all(dir);
     }
