@@ -38,7 +38,6 @@
 #include "game/ui/DebugOptions.h"
 #include "game/ui/DebugTemplates.h"
 #include "game/ui/DeveloperWindowOpener.h"
-#include "game/ui/SafeArea.h"
 #include "game/ui/SettingsTemplates.h"
 #include "game/ui/UITemplates.h"
 #include "tools/screenshots/ScreenShotMaker.h"
@@ -174,17 +173,6 @@ public:
         if (Engine::Application::platform() != Engine::RuntimePlatform::WebGLPlayer) {
             _screenShotMaker = &Corvane::ScreenshotMaker::AddScreenShotMaker(
                 _scene, _setup.pipeline, _setup.assets / "configs" / "ScreenShotSizes.json", _setup.screenshotsDir);
-            // The UI keeps clear of the entry's notch: its safe-area frames fit themselves again.
-            _screenShotMaker->ScreenChanged.Subscribe([this] {
-                std::vector<GameUI::SafeArea*> areas;
-                for (Engine::GameObject* root : _scene.RootObjects()) {
-                    root->GetComponentsInChildren(areas, false);
-                    for (GameUI::SafeArea* area : areas) {
-                        area->SetEnabled(false);
-                        area->SetEnabled(true);
-                    }
-                }
-            });
         }
     }
 

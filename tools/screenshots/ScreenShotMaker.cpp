@@ -229,7 +229,6 @@ void ScreenShotMaker::ShowEntry(const ScreenShotSize& entry) {
     } else {
         Engine::Screen::ResetSafeArea();
     }
-    ScreenChanged();
 }
 
 bool ScreenShotMaker::Write(const std::string& file) {
@@ -265,7 +264,6 @@ void ScreenShotMaker::RestoreView() {
 void ScreenShotMaker::EndSeries(int written, bool failed) {
     RestoreView();
     _seriesRunning = false;
-    ScreenChanged();
     Engine::Log::Info("ScreenShotMaker: " + std::to_string(written) + " screenshot(s) written" +
                       (failed ? " before a failure" : "") + (written > 0 ? " to " + _ScreenShotPath : ""));
     SeriesFinished(written, failed);

@@ -73,9 +73,6 @@ public:
     // rendering, a folder that cannot be made, a file that cannot be written). Not raised when the
     // component goes in the middle of a series.
     Engine::Event<int, bool> SeriesFinished;
-    // Raised when an entry has set its screen size and safe area, and again when a series that ended by
-    // itself has put them back: for layouts that read the safe area only when enabled.
-    Engine::Event<> ScreenChanged;
 
     // Starts a capture series (what the keys do). Ignored, with a log line, while one runs.
     void StartSeries();
