@@ -44,7 +44,8 @@
 
 namespace {
 
-// The camera from its template: "position", "rotation" (Euler degrees), "fieldOfView", "near", "far",
+// The camera from its template: "position", "rotation" (Euler degrees), "fieldOfView" (vertical),
+// "fitWidthAspect" (narrower screens keep the width seen at this width / height), "near", "far",
 // "background" ("#RRGGBB").
 void BuildCamera(Engine::GameObject& root, const nlohmann::json& data, Engine::TemplateLibrary::Context& context) {
     const Tools::TemplateReader read(data, context.file);
@@ -52,6 +53,7 @@ void BuildCamera(Engine::GameObject& root, const nlohmann::json& data, Engine::T
     root.transform().SetEulerAngles(read.Triple("rotation"));
     auto& camera = root.AddComponent<Engine::Camera>();
     camera.SetFieldOfView(read.Number("fieldOfView"));
+    camera.SetFitWidthAspect(read.Positive("fitWidthAspect"));
     camera.SetClipPlanes(read.Number("near"), read.Number("far"));
     camera.SetBackgroundColor(read.Color("background"));
     camera.SetAsMain();

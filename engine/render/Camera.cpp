@@ -57,8 +57,14 @@ glm::mat4 Camera::worldToCameraMatrix() const {
     return rotation * glm::translate(glm::mat4(1.0f), -t.position());
 }
 
+float Camera::TanHalfFieldOfView() const {
+    const float tanHalf = std::tan(glm::radians(_fieldOfView) * 0.5f);
+    const float a = aspect();
+    return _fitWidthAspect > 0.0f && a < _fitWidthAspect ? tanHalf * _fitWidthAspect / a : tanHalf;
+}
+
 glm::mat4 Camera::projectionMatrix() const {
-    return glm::perspectiveLH_NO(glm::radians(_fieldOfView), aspect(), _near, _far);
+    return glm::perspectiveLH_NO(2.0f * std::atan(TanHalfFieldOfView()), aspect(), _near, _far);
 }
 
 glm::vec3 Camera::ScreenToViewportPoint(const glm::vec3& s) const {
@@ -71,7 +77,7 @@ glm::vec3 Camera::ViewportToScreenPoint(const glm::vec3& v) const {
 
 glm::vec3 Camera::ViewportToWorldPoint(const glm::vec3& v) const {
     // A point at distance v.z in front of the camera, through the viewport point.
-    const float tanHalf = std::tan(glm::radians(_fieldOfView) * 0.5f);
+    const float tanHalf = TanHalfFieldOfView();
     const glm::vec3 local((v.x * 2.0f - 1.0f) * tanHalf * aspect() * v.z, (v.y * 2.0f - 1.0f) * tanHalf * v.z, v.z);
     return transform().position() + transform().rotation() * local;
 }
@@ -88,7 +94,7 @@ Ray Camera::ScreenPointToRay(const glm::vec3& s) const { return ViewportPointToR
 
 glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
     const glm::vec3 local = glm::conjugate(transform().rotation()) * (world - transform().position());
-    const float tanHalf = std::tan(glm::radians(_fieldOfView) * 0.5f);
+    const float tanHalf = TanHalfFieldOfView();
     if (std::abs(local.z) < 1e-8f) {
         return {0.5f, 0.5f, 0.0f};
     }

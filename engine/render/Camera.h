@@ -28,6 +28,11 @@ public:
 
     float fieldOfView() const { return _fieldOfView; }  // vertical, degrees
     void SetFieldOfView(float degrees) { _fieldOfView = degrees; }
+    // On a target narrower than `aspect` (width / height) the vertical field of view widens, so the
+    // picture keeps the width it has at that aspect: a tall phone sees more above and below, not less at
+    // the sides. 0 (the default) keeps the vertical field of view at every aspect.
+    float fitWidthAspect() const { return _fitWidthAspect; }
+    void SetFitWidthAspect(float aspect) { _fitWidthAspect = aspect > 0.0f ? aspect : 0.0f; }
     float nearClipPlane() const { return _near; }
     float farClipPlane() const { return _far; }
     void SetClipPlanes(float nearPlane, float farPlane) {
@@ -82,7 +87,10 @@ protected:
     void OnDisable() override;
 
 private:
+    float TanHalfFieldOfView() const;
+
     float _fieldOfView = 60.0f;
+    float _fitWidthAspect = 0.0f;
     float _near = 0.3f;
     float _far = 1000.0f;
     Color _background{0.19f, 0.30f, 0.47f, 1.0f};
