@@ -11,7 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/physics/Physics.h"
 #include "engine/platform/Application.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TemplateLibrary.h"
 #include "engine/scene/Transform.h"
@@ -86,6 +89,42 @@ TEST_F(DudeTemplatesTest, TheShippedTemplatesBuild) {
     EXPECT_NE(Find(bomb, "Fuse/Cord/Glow"), nullptr);
     EXPECT_NE(Find(bomb, "Fuse/Cord/Spark"), nullptr);
     EXPECT_NO_THROW(Build("Ground"));
+}
+
+// Dudes and bombs enter just beyond the left and right edges of the view, between 35 % and 80 % of its
+// height, where the spawn rays meet the ground. The shipped ground must hold those points on every screen
+// shape the game is played on (an agent off the walkable ground stands still for good), with the shipped
+// camera.
+TEST_F(DudeTemplatesTest, TheShippedGroundHoldsWhereDudesEnterOnEveryScreenShape) {
+    Write("Ground");
+    Build("Ground").SetActive(true);
+    const json data =
+        json::parse(std::ifstream(std::filesystem::path(PD_ASSETS_DIR) / "templates" / "MainCamera.json"));
+    Engine::GameObject& cameraObject = _world.scene.CreateGameObject("Camera");
+    const auto triple = [&](const char* key) {
+        return glm::vec3(data.at(key).at(0).get<float>(), data.at(key).at(1).get<float>(),
+                         data.at(key).at(2).get<float>());
+    };
+    cameraObject.transform().SetPosition(triple("position"));
+    cameraObject.transform().SetEulerAngles(triple("rotation"));
+    auto& camera = cameraObject.AddComponent<Engine::Camera>();
+    camera.SetFieldOfView(data.at("fieldOfView").get<float>());
+    camera.SetFitWidthAspect(data.at("fitWidthAspect").get<float>());
+
+    const glm::ivec2 screens[] = {{1080, 2400}, {1242, 2688}, {1080, 1920}, {540, 960},
+                                  {1600, 2560}, {2048, 2732}, {1920, 1080}};
+    for (const glm::ivec2 screen : screens) {
+        Engine::Camera::SetScreenSize(screen.x, screen.y);
+        for (const glm::vec2 entry : {glm::vec2(-0.05f, 0.35f), glm::vec2(-0.05f, 0.8f), glm::vec2(1.05f, 0.35f),
+                                      glm::vec2(1.05f, 0.8f)}) {
+            Engine::RaycastHit hit;
+            ASSERT_TRUE(Engine::Physics::Raycast(camera.ViewportPointToRay(glm::vec3(entry, 0.0f)), hit));
+            EXPECT_NE(Engine::NavMeshSurface::Find(hit.point), nullptr)
+                << screen.x << "x" << screen.y << " at viewport (" << entry.x << ", " << entry.y << "): ("
+                << hit.point.x << ", " << hit.point.z << ")";
+        }
+    }
+    Engine::Camera::SetScreenSize(1080, 1920);
 }
 
 struct BadField {
