@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <string_view>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -60,9 +61,12 @@ bool Application::OpenURL(const std::string& url) {
         Log::Warning("OpenURL: could not start xdg-open for " + url);
         return false;
     }
-    // Reap it without blocking the frame for long: xdg-open hands over to the browser and exits.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    // xdg-open hands over to the browser and exits; a thread of its own waits for that, so the frame does
+    // not and no finished child is left behind as a zombie.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
     return true;
 }
 

@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 
@@ -20,6 +29,44 @@ TEST(ApplicationTest, OpenUrlTakesOnlyWebAddresses) {
     }
     EXPECT_EQ(capture.Count(LogLevel::Warning, "OpenURL: refused"), 6u);
     Application::SetPlatform(RuntimePlatform::LinuxPlayer);
+}
+
+namespace {
+// Waits up to 5 s for `done`.
+template <typename Done>
+bool WaitFor(Done done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+}  // namespace
+
+// A stand-in xdg-open on PATH notes its process id and its first argument.
+TEST(ApplicationTest, OpenUrlGivesTheAddressToXdgOpenAsOneArgumentAndReapsIt) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pd_openurl_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path opener = dir / "xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.arg\"\necho $$ > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.pid\"\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+
+    const std::string url = "https://example.com/rate?id=1&next=$(touch%20x);echo";
+    EXPECT_TRUE(Application::OpenURL(url));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir / "xdg-open.pid"); }));
+    std::stringstream arg;
+    arg << std::ifstream(dir / "xdg-open.arg").rdbuf();
+    EXPECT_EQ(arg.str(), url);
+    int pid = 0;
+    std::ifstream(dir / "xdg-open.pid") >> pid;
+    ASSERT_GT(pid, 0);
+    // Once it has exited and been waited for, its /proc entry goes (a zombie keeps it).
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists("/proc/" + std::to_string(pid)); })) << "process " << pid;
+
+    ::setenv("PATH", oldPath.c_str(), 1);
+    fs::remove_all(dir);
 }
 
 TEST(ApplicationTest, QuitIsRequestedThenReset) {
