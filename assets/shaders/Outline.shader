@@ -3,6 +3,9 @@
 // between neighbours _OutlineWidth pixels apart (a Roberts cross). Geometry against nothing counts as an
 // edge, so silhouettes are outlined; only what the depth-normals pass drew gets a line.
 //   _OutlineWidth     line width in pixels (default 2)
+//   _OutlineReferenceSize  xy: the picture size that _OutlineWidth is meant for; a picture of another size
+//                     scales the width by the smaller of its two size ratios (how much larger or smaller
+//                     the world is drawn on a camera that keeps its width or height), 0 keeps it as given
 //   _DepthThreshold   relative depth step that makes an edge (default 0.1)
 //   _NormalThreshold  change of the view normal's xy that makes an edge (default 0.5)
 @ztest always
@@ -21,6 +24,7 @@ uniform sampler2D _MainTex;
 uniform sampler2D _DepthNormalsTexture;
 uniform vec4 _OutlineColor;
 uniform float _OutlineWidth;
+uniform vec4 _OutlineReferenceSize;
 uniform float _DepthThreshold;
 uniform float _NormalThreshold;
 in vec2 v_uv;
@@ -61,7 +65,11 @@ void main() {
     float normalThreshold = _NormalThreshold > 0.0 ? _NormalThreshold : 0.5;
     vec4 outline = _OutlineColor == vec4(0.0) ? vec4(0.13, 0.11, 0.16, 1.0) : _OutlineColor;
 
-    ivec2 p = ivec2(v_uv * vec2(textureSize(_DepthNormalsTexture, 0)));
+    vec2 size = vec2(textureSize(_DepthNormalsTexture, 0));
+    if (_OutlineReferenceSize.x > 0.0 && _OutlineReferenceSize.y > 0.0) {
+        width *= min(size.x / _OutlineReferenceSize.x, size.y / _OutlineReferenceSize.y);
+    }
+    ivec2 p = ivec2(v_uv * size);
     int r = max(1, int(floor(width * 0.5 + 0.5)));
     float edge = max(Edge(Fetch(p + ivec2(-r, -r)), Fetch(p + ivec2(r, r)), depthThreshold, normalThreshold),
                      Edge(Fetch(p + ivec2(-r, r)), Fetch(p + ivec2(r, -r)), depthThreshold, normalThreshold));

@@ -169,6 +169,37 @@ TEST_F(OutlineFeatureTest, OutlineDarkensJustOutsideTheSilhouetteOnly) {
     EXPECT_FALSE(dark(At(px, 32, 32)));
 }
 
+// The line width is meant for a reference picture size: another size scales it by the smaller of its two
+// ratios, and no reference keeps it as given.
+TEST_F(OutlineFeatureTest, OutlineWidthFollowsThePictureSizeAgainstItsReference) {
+    camera->SetBackgroundColor(Color(0.9f, 0.9f, 0.95f, 1.0f));
+    AddRenderer("capsule", capsule, toon);
+    pipeline.SetEnabled(false);
+    RenderPipeline outlined{world.loop};
+    Outlines::InstallFeatures(outlined, RendererAsset);
+    Material& material = *dynamic_cast<BlitMaterialFeature&>(*outlined.features().at(1)).Material();
+    const auto frame = [&](float width, glm::vec4 reference) {
+        material.SetFloat("_OutlineWidth", width);
+        material.SetVector("_OutlineReferenceSize", reference);
+        return FrameWith(outlined);
+    };
+    const std::vector<Color32> thin = frame(2, glm::vec4(0));
+    const std::vector<Color32> thick = frame(4, glm::vec4(0));
+    ASSERT_NE(thin, thick);
+    struct Case {
+        const char* what;
+        float width;
+        glm::vec4 reference;
+        bool likeThin;
+    };
+    for (const Case& c : {Case{"twice the reference: half the width", 4, glm::vec4(2 * Size, 2 * Size, 0, 0), true},
+                          Case{"the smaller ratio counts", 4, glm::vec4(2 * Size, Size / 2, 0, 0), true},
+                          Case{"the reference size itself", 4, glm::vec4(Size, Size, 0, 0), false},
+                          Case{"half the reference: twice the width", 2, glm::vec4(Size / 2, Size / 2, 0, 0), false}}) {
+        EXPECT_EQ(frame(c.width, c.reference), c.likeThin ? thin : thick) << c.what;
+    }
+}
+
 // ---- the renderer asset
 
 class InstallFeaturesTest : public OutlineFeatureTest {
