@@ -48,7 +48,8 @@ TEST(ApplicationTest, OpenUrlGivesTheAddressToXdgOpenAsOneArgumentAndReapsIt) {
     const fs::path dir = fs::temp_directory_path() / ("pd_openurl_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path opener = dir / "xdg-open";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.arg\"\necho $$ > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.pid\"\n";
+    std::ofstream(opener)
+        << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.arg\"\necho $$ > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.pid\"\n";
     fs::permissions(opener, fs::perms::owner_all);
     const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     ::setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);

@@ -115,8 +115,8 @@ TEST_F(DudeTemplatesTest, TheShippedGroundHoldsWhereDudesEnterOnEveryScreenShape
                                   {1600, 2560}, {2048, 2732}, {1920, 1080}};
     for (const glm::ivec2 screen : screens) {
         Engine::Camera::SetScreenSize(screen.x, screen.y);
-        for (const glm::vec2 entry : {glm::vec2(-0.05f, 0.35f), glm::vec2(-0.05f, 0.8f), glm::vec2(1.05f, 0.35f),
-                                      glm::vec2(1.05f, 0.8f)}) {
+        for (const glm::vec2 entry : {glm::vec2(-0.05f, 0.35f), glm::vec2(-0.05f, 0.8f),
+                                      glm::vec2(1.05f, 0.35f), glm::vec2(1.05f, 0.8f)}) {
             Engine::RaycastHit hit;
             ASSERT_TRUE(Engine::Physics::Raycast(camera.ViewportPointToRay(glm::vec3(entry, 0.0f)), hit));
             EXPECT_NE(Engine::NavMeshSurface::Find(hit.point), nullptr)

@@ -192,10 +192,11 @@ TEST_F(OutlineFeatureTest, OutlineWidthFollowsThePictureSizeAgainstItsReference)
         glm::vec4 reference;
         bool likeThin;
     };
-    for (const Case& c : {Case{"twice the reference: half the width", 4, glm::vec4(2 * Size, 2 * Size, 0, 0), true},
-                          Case{"the smaller ratio counts", 4, glm::vec4(2 * Size, Size / 2, 0, 0), true},
-                          Case{"the reference size itself", 4, glm::vec4(Size, Size, 0, 0), false},
-                          Case{"half the reference: twice the width", 2, glm::vec4(Size / 2, Size / 2, 0, 0), false}}) {
+    for (const Case& c :
+         {Case{"twice the reference: half the width", 4, glm::vec4(2 * Size, 2 * Size, 0, 0), true},
+          Case{"the smaller ratio counts", 4, glm::vec4(2 * Size, Size / 2, 0, 0), true},
+          Case{"the reference size itself", 4, glm::vec4(Size, Size, 0, 0), false},
+          Case{"half the reference: twice the width", 2, glm::vec4(Size / 2, Size / 2, 0, 0), false}}) {
         EXPECT_EQ(frame(c.width, c.reference), c.likeThin ? thin : thick) << c.what;
     }
 }
