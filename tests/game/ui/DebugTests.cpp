@@ -88,7 +88,7 @@ protected:
     void SetUp() override {
         DebugTest::SetUp();
         // Inactive while its fields are set: the component wakes when the object first becomes active.
-        Engine::GameObject& object = world.scene.CreateGameObject("DebugSlider", canvas, false);
+        Engine::GameObject& object = world.scene.CreateGameObject("DebugSlider", canvasRoot, false);
         object.AddComponent<Engine::RectTransform>();
         slider = &world.scene.CreateGameObject("Slider", &object.transform()).AddComponent<Engine::Slider>();
         left = &world.scene.CreateGameObject("Left", &object.transform()).AddComponent<Engine::Button>();
@@ -154,10 +154,10 @@ TEST_F(DebugTest, InAPlayersGameTheWindowAndItsToolsRemoveThemselvesInTheirFirst
     DebugWindow& window = OpenWindow();
     // A tool on its own, out of the window, goes too.
     Engine::GameObject& tool = ToolOf<GameUI::DudesCountDebugTool>(window).gameObject();
-    tool.transform().SetParent(canvas, false);
-    ASSERT_EQ(canvas->childCount(), 2u);
+    tool.transform().SetParent(canvasRoot, false);
+    ASSERT_EQ(canvasRoot->childCount(), 2u);
     world.Step();
-    EXPECT_EQ(canvas->childCount(), 0u);
+    EXPECT_EQ(canvasRoot->childCount(), 0u);
     EXPECT_EQ(closed, 0);
     EXPECT_EQ(dudesConfig.MaxDudes(), 6);
     EXPECT_TRUE(levels.played.empty());
@@ -168,24 +168,24 @@ TEST_F(DebugTest, WithDeveloperToolsTheWindowStaysUntilAPressOnItsBackdropOrItsC
     DebugWindow& window = OpenWindow();
     Engine::GameObject& tool = ToolOf<GameUI::PaintingsDebugTool>(window).gameObject();
     world.Step(3);
-    ASSERT_EQ(canvas->childCount(), 1u);
+    ASSERT_EQ(canvasRoot->childCount(), 1u);
     EXPECT_EQ(&tool.transform().parent()->parent()->gameObject(), &window.gameObject()) << "the tool stays";
 
     // The card keeps its presses: its title is no button, and neither is the card's face beside it.
     TapOn(*window.transform().Find("Card")->Find("Label"));
     Tap({540 - 400, 960});
     EXPECT_EQ(closed, 0);
-    EXPECT_EQ(canvas->childCount(), 1u);
+    EXPECT_EQ(canvasRoot->childCount(), 1u);
 
     Tap({540, 1880});  // the backdrop above the card
     EXPECT_EQ(closed, 1);
-    EXPECT_EQ(canvas->childCount(), 0u);
+    EXPECT_EQ(canvasRoot->childCount(), 0u);
 
     DebugWindow& again = OpenWindow();
     world.Step();
     TapOn(again.closeButton->transform());
     EXPECT_EQ(closed, 2);
-    EXPECT_EQ(canvas->childCount(), 0u);
+    EXPECT_EQ(canvasRoot->childCount(), 0u);
 }
 
 // --- The tools ----------------------------------------------------------------------------------------------
@@ -257,7 +257,7 @@ protected:
     void MakeOpener() {
         Engine::GameObject& object = world.scene.CreateGameObject("DeveloperWindowOpener");
         opener = &object.AddComponent<GameUI::DeveloperWindowOpener>();
-        opener->parent = canvas;
+        opener->parent = canvasRoot;
         Engine::InjectTree(object, container);
     }
     void PressF2() {
@@ -273,12 +273,12 @@ TEST_F(OpenerTest, F2OpensOneWindowAndClosesIt) {
     MakeOpener();
     PressF2();
     ASSERT_NE(opener->window(), nullptr);
-    EXPECT_EQ(canvas->childCount(), 1u);
+    EXPECT_EQ(canvasRoot->childCount(), 1u);
     opener->window()->Closed() += [this] { ++closed; };
     PressF2();
     EXPECT_EQ(opener->window(), nullptr);
     EXPECT_EQ(closed, 1);
-    EXPECT_EQ(canvas->childCount(), 0u);
+    EXPECT_EQ(canvasRoot->childCount(), 0u);
 
     // Closed by its own button, it is forgotten: F2 opens a fresh one.
     PressF2();
@@ -287,14 +287,14 @@ TEST_F(OpenerTest, F2OpensOneWindowAndClosesIt) {
     EXPECT_EQ(opener->window(), nullptr);
     PressF2();
     EXPECT_NE(opener->window(), nullptr);
-    EXPECT_EQ(canvas->childCount(), 1u);
+    EXPECT_EQ(canvasRoot->childCount(), 1u);
 }
 
 TEST_F(OpenerTest, F2DoesNothingInAPlayersGame) {
     MakeOpener();
     PressF2();
     EXPECT_EQ(opener->window(), nullptr);
-    EXPECT_EQ(canvas->childCount(), 0u);
+    EXPECT_EQ(canvasRoot->childCount(), 0u);
 }
 
 }  // namespace

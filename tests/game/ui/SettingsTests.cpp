@@ -141,7 +141,7 @@ TEST_F(SettingsTest, TheDebugVariantClosesItselfInItsFirstFrame) {
 TEST_F(SettingsTest, TheCrossFollowsStateXorInverted) {
     for (const bool inverted : {false, true}) {
         SCOPED_TRACE(inverted ? "inverted" : "plain");
-        Engine::GameObject& object = world.scene.CreateGameObject("Switch", canvas);
+        Engine::GameObject& object = world.scene.CreateGameObject("Switch", canvasRoot);
         object.AddComponent<Engine::RectTransform>();
         object.AddComponent<Engine::Image>();
         auto& toggle = object.AddComponent<Engine::Toggle>();
@@ -207,7 +207,7 @@ TEST_F(SettingsTest, BadTemplateDataNamesFileAndField) {
         Engine::TemplateLibrary bad(dir);
         GameUI::RegisterSettingsTemplates(bad);
         try {
-            Engine::Instantiate(bad, "UI/" + std::string(c.templateName), world.scene, container, canvas);
+            Engine::Instantiate(bad, "UI/" + std::string(c.templateName), world.scene, container, canvasRoot);
             ADD_FAILURE() << "accepted";
         } catch (const Engine::TemplateError& e) {
             const std::string message = e.what();
