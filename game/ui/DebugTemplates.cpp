@@ -10,7 +10,6 @@
 #include "engine/scene/TemplateLibrary.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -40,21 +39,12 @@ Engine::RectTransform& Fill(Engine::GameObject& object, glm::vec2 inset = glm::v
     return rect;
 }
 
-RoundedImage& Rounded(Builder& build, Engine::GameObject& object, Engine::Color color, float radius, bool raycast) {
-    auto& image = object.AddComponent<RoundedImage>();
-    image.SetDisc(&build.resources.Disc());
-    image.SetColor(color);
-    image.SetRadius(radius);
-    image.SetRaycastTarget(raycast);
-    return image;
-}
-
 // A rounded track with its fill and a round handle; presses and drags anywhere on it move the value.
 Engine::Slider& BuildSlider(Builder& build, Engine::Transform& parent, const Fields& read) {
     Engine::GameObject& object = build.Object("Slider", parent);
     build.Place(object, read);
     const float radius = read.NonNegative("radius");
-    Rounded(build, object, read.Color("trackColor"), radius, true);
+    build.Rounded(object, read.Color("trackColor"), radius, true);
 
     Engine::GameObject& fillArea = build.Object("FillArea", object.transform());
     Fill(fillArea);
@@ -63,7 +53,7 @@ Engine::Slider& BuildSlider(Builder& build, Engine::Transform& parent, const Fie
     fillRect.SetAnchorMin({0.0f, 0.0f});  // the slider moves its far end; the near end stays at the start
     fillRect.SetAnchorMax({0.0f, 1.0f});
     fillRect.SetSizeDelta({0.0f, 0.0f});
-    Rounded(build, fill, read.Color("fillColor"), radius, false);
+    build.Rounded(fill, read.Color("fillColor"), radius, false);
 
     // The handle's centre runs from one end of the track to the other, inset by half the handle, so
     // the handle never leaves the track.
@@ -74,7 +64,7 @@ Engine::Slider& BuildSlider(Builder& build, Engine::Transform& parent, const Fie
     auto& handleRect = handle.AddComponent<Engine::RectTransform>();
     handleRect.SetSizeDelta(handleSize);
     RoundedImage& handleImage =
-        Rounded(build, handle, read.Color("handleColor"), 0.5f * std::min(handleSize.x, handleSize.y), true);
+        build.Rounded(handle, read.Color("handleColor"), 0.5f * std::min(handleSize.x, handleSize.y), true);
 
     auto& slider = object.AddComponent<Engine::Slider>();
     slider.SetTargetGraphic(&handleImage);
@@ -107,10 +97,8 @@ void BuildDebugWindow(Engine::GameObject& root, const json& data, Engine::Templa
     Builder build{context.scene, root.AddComponent<PanelResources>()};
 
     // The window's own area: a dimmed backdrop over the screen; a press on it closes the window.
-    const Fields background = read.Child("background");
     auto& window = root.AddComponent<DebugWindow>();
-    window.background = &build.Stretch(root, background);
-    root.AddComponent<Engine::Image>().SetColor(background.Color("color"));
+    window.background = &build.Backdrop(root, read.Child("background"));
 
     Engine::GameObject& card = build.Card(root.transform(), read.Child("card"));
     card.AddComponent<DebugPressCatcher>();

@@ -60,11 +60,21 @@ Engine::RectTransform& Builder::Stretch(Engine::GameObject& object, const Fields
     return rect;
 }
 
+Engine::RectTransform& Builder::Backdrop(Engine::GameObject& object, const Fields& read) {
+    Engine::RectTransform& rect = Stretch(object, read);
+    object.AddComponent<Engine::Image>().SetColor(read.Color("color"));
+    return rect;
+}
+
 RoundedImage& Builder::Rounded(Engine::GameObject& object, const Fields& read, bool raycast) {
+    return Rounded(object, read.Color("color"), read.NonNegative("radius"), raycast);
+}
+
+RoundedImage& Builder::Rounded(Engine::GameObject& object, Engine::Color color, float radius, bool raycast) {
     auto& image = object.AddComponent<RoundedImage>();
     image.SetDisc(&resources.Disc());
-    image.SetColor(read.Color("color"));
-    image.SetRadius(read.NonNegative("radius"));
+    image.SetColor(color);
+    image.SetRadius(radius);
     image.SetRaycastTarget(raycast);
     return image;
 }

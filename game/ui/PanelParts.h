@@ -63,8 +63,12 @@ struct Builder {
     // An element over its parent's rectangle: "anchorMin", "anchorMax", "size" (added to the anchored
     // box) and "position".
     Engine::RectTransform& Stretch(Engine::GameObject& object, const Fields& read);
+    // Stretch fields and a plain image in "color" over them, which catches presses even when fully
+    // transparent (a panel's backdrop).
+    Engine::RectTransform& Backdrop(Engine::GameObject& object, const Fields& read);
     // "color" and "radius" of a rounded shape.
     RoundedImage& Rounded(Engine::GameObject& object, const Fields& read, bool raycast);
+    RoundedImage& Rounded(Engine::GameObject& object, Engine::Color color, float radius, bool raycast);
     // A soft drop shadow under a rounded shape of `size`: "shadowColor", "shadowOffset".
     void Shadow(Engine::Transform& parent, const Fields& read, glm::vec2 size);
     // A rounded card ("Card") with its shadow: Place fields, "color", "radius", shadow. Its face catches

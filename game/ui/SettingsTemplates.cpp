@@ -36,9 +36,7 @@ using PanelParts::PanelResources;
 // point the switches slide out of: "origin" ("anchor" in the area, "position" from it).
 Engine::Transform& PanelArea(Builder& build, Engine::GameObject& root, const Fields& read) {
     const Fields area = read.Child("area");
-    build.Stretch(root, area);
-    auto& backdrop = root.AddComponent<Engine::Image>();
-    backdrop.SetColor(area.Color("color"));  // it catches presses even when fully transparent
+    build.Backdrop(root, area);
 
     const Fields originData = read.Child("origin");
     Engine::GameObject& origin = build.Object("Origin", root.transform());
@@ -81,9 +79,7 @@ void BuildRateUs(Engine::GameObject& root, const json& data, Engine::TemplateLib
     Builder build{context.scene, root.AddComponent<PanelResources>()};
 
     // A dimmed backdrop over the screen: presses on it stop there.
-    const Fields backdrop = read.Child("backdrop");
-    build.Stretch(root, backdrop);
-    root.AddComponent<Engine::Image>().SetColor(backdrop.Color("color"));
+    build.Backdrop(root, read.Child("backdrop"));
 
     Engine::GameObject& card = build.Card(root.transform(), read.Child("card"));
     build.Label(card.transform(), read.Child("title"));
@@ -146,9 +142,7 @@ void BuildInterstitial(Engine::GameObject& root, const json& data, Engine::Templ
     Builder build{context.scene, root.AddComponent<PanelResources>()};
 
     // A dimmed backdrop over the whole screen: every press stops there.
-    const Fields backdrop = read.Child("backdrop");
-    build.Stretch(root, backdrop);
-    root.AddComponent<Engine::Image>().SetColor(backdrop.Color("color"));
+    build.Backdrop(root, read.Child("backdrop"));
     // A canvas of its own, sorted above the rest of the UI, so panels made while the advert is open stay
     // under it.
     root.AddComponent<Engine::Canvas>().SetSortingOrder(read.Int("sortingOrder", -32768, 32767));
