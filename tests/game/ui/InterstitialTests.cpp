@@ -3,26 +3,18 @@
 // Drawn on a 540 x 960 screen over the HUD; PD_UI_SHOTS=dir keeps the picture.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "HudFixture.h"
+#include "HudRenderFixture.h"
 #include "PanelFixture.h"
 #include "engine/core/Cancellation.h"
 #include "engine/input/Input.h"
-#include "engine/input/InputSystem.h"
 #include "engine/publisher/LocalPublisher.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/RenderFixture.h"
-#include "engine/render/RenderPipeline.h"
-#include "engine/render/ScreenCapture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "game/ui/Interfaces/ILevelUI.h"
@@ -40,34 +32,20 @@ namespace {
 const std::string AfterWin = "ad_interstitial_afterWin";
 const std::string AfterRestart = "ad_interstitial_afterRestart";
 
-class InterstitialTest : public HudTest {
+class InterstitialTest : public HudRenderFixture {
 protected:
-    static constexpr int W = 540;
-    static constexpr int H = 960;
-    static constexpr Color Background{0.8f, 0.9f, 1.0f, 1.0f};
-
-    InputSystem input{world.loop};
-    EventSystem events{world.loop};
     PanelTesting::WorldInput worldInput;
     PanelTesting::Opener opener;
     std::filesystem::path dataDir = std::filesystem::temp_directory_path() / "pd_interstitial_tests";
     Publisher::LocalPublisher publisher{{dataDir, 0.0, Publisher::InterstitialMode::Placeholder, {}}};
     std::unique_ptr<InterstitialPresenter> presenter;
-    RenderPipeline pipeline{world.loop};
-    std::vector<Color32> pixels;
 
     void SetUp() override {
-        ASSERT_NE(RenderEnvironment::context(), nullptr) << RenderEnvironment::failure();
-        HudTest::SetUp();
-        Input::Reset();
+        HudRenderFixture::SetUp();
         std::filesystem::create_directories(dataDir);
         GameUI::RegisterSettingsTemplates(library);
         container.BindInstance<GameInput::IInput>(worldInput);
         container.BindInstance<GameUI::IUrlOpener>(opener);
-        RenderEnvironment::context()->Resize(W, H);
-        Screen::SetSize(W, H);
-        world.scene.CreateGameObject("camera").AddComponent<Camera>().SetBackgroundColor(Background);
-        Graphics::SetRenderTarget(nullptr);
         factory.SpawnRoot();
         factory.GetLevelUI().SetLevel(5);
         factory.GetProgressBar().SetTarget(4);
@@ -76,28 +54,10 @@ protected:
     }
     void TearDown() override {
         presenter.reset();
-        Input::Reset();
-        RenderEnvironment::context()->Resize(RenderEnvironment::ScreenWidth, RenderEnvironment::ScreenHeight);
-        HudTest::TearDown();
+        HudRenderFixture::TearDown();
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
     }
-
-    void Tap(const glm::vec2& at) {
-        Input::PostTouch(0, at.x, at.y, TouchEventKind::Down);
-        world.Step();
-        Input::PostTouch(0, at.x, at.y, TouchEventKind::Up);
-        world.Step();
-    }
-    void Render(const std::string& shot) {
-        pipeline.Prepare(world.scene);
-        world.Step();
-        pixels = Graphics::ReadPixels32(nullptr, Rect(0, 0, W, H));
-        if (const char* dir = std::getenv("PD_UI_SHOTS")) {
-            ScreenCapture::CaptureToPng(nullptr, std::filesystem::path(dir) / (shot + ".png"));
-        }
-    }
-    Color32 At(int x, int y) const { return pixels[static_cast<size_t>(y * W + x)]; }
 };
 
 // Each advert shows a fresh panel under the UI root naming its place, locks the world (a press on the

@@ -3,26 +3,18 @@
 // pictures to look at.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "HudFixture.h"
+#include "HudRenderFixture.h"
 #include "PanelFixture.h"
 #include "engine/input/Input.h"
-#include "engine/input/InputSystem.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/RenderFixture.h"
-#include "engine/render/RenderPipeline.h"
-#include "engine/render/ScreenCapture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/storage/MemoryPrefsBackend.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Toggle.h"
 #include "game/ui/CustomToggle.h"
 #include "game/ui/Interfaces/ILevelUI.h"
@@ -36,70 +28,31 @@ using namespace Engine;
 
 namespace {
 
-class PanelRenderTest : public HudTest {
+class PanelRenderTest : public HudRenderFixture {
 protected:
-    static constexpr int W = 540;
-    static constexpr int H = 960;
-    static constexpr Color Background{0.8f, 0.9f, 1.0f, 1.0f};
-
-    Engine::InputSystem input{world.loop};
-    Engine::EventSystem events{world.loop};
     Engine::MemoryPrefsBackend backend;
     Engine::PlayerPrefs prefs{backend};
     PanelTesting::Haptics haptics;
     PanelTesting::Sound sound;
     PanelTesting::WorldInput worldInput;
     PanelTesting::Opener opener;
-    RenderPipeline pipeline{world.loop};
-    std::vector<Color32> pixels;
 
     void SetUp() override {
-        ASSERT_NE(RenderEnvironment::context(), nullptr) << RenderEnvironment::failure();
-        HudTest::SetUp();
-        Input::Reset();
+        HudRenderFixture::SetUp();
         GameUI::RegisterSettingsTemplates(library);
         container.BindInstance<CoreMechanic::IVibrate>(haptics);
         container.BindInstance<CoreMechanic::ISoundPlayer>(sound);
         container.BindInstance<Engine::PlayerPrefs>(prefs);
         container.BindInstance<GameInput::IInput>(worldInput);
         container.BindInstance<GameUI::IUrlOpener>(opener);
-        RenderEnvironment::context()->Resize(W, H);
-        Screen::SetSize(W, H);
-        GameObject& go = world.scene.CreateGameObject("camera");
-        go.AddComponent<Camera>().SetBackgroundColor(Background);
-        Graphics::SetRenderTarget(nullptr);
         factory.SpawnRoot();
         factory.GetLevelUI().SetLevel(4);
         GameUI::Interfaces::IProgressBar& bar = factory.GetProgressBar();
         bar.SetTarget(4);
         bar.SetProgress(1);
     }
-    void TearDown() override {
-        Input::Reset();
-        RenderEnvironment::context()->Resize(RenderEnvironment::ScreenWidth, RenderEnvironment::ScreenHeight);
-        HudTest::TearDown();
-    }
-
-    void Render(const std::string& shot) {
-        pipeline.Prepare(world.scene);
-        world.Step();
-        pixels = Graphics::ReadPixels32(nullptr, Rect(0, 0, W, H));
-        if (const char* dir = std::getenv("PD_UI_SHOTS")) {
-            ScreenCapture::CaptureToPng(nullptr, std::filesystem::path(dir) / (shot + ".png"));
-        }
-    }
-    // A whole tap at a point of the screen (pixels from the bottom left).
-    void Tap(const glm::vec2& at) {
-        Input::PostTouch(0, at.x, at.y, TouchEventKind::Down);
-        world.Step();
-        Input::PostTouch(0, at.x, at.y, TouchEventKind::Up);
-        world.Step();
-    }
-    void TapOn(const Transform& element) { Tap(glm::vec2(element.position())); }
-
-    Color32 At(glm::vec2 p) const {
-        return pixels[static_cast<size_t>(static_cast<int>(p.y) * W + static_cast<int>(p.x))];
-    }
+    using HudRenderFixture::At;
+    Color32 At(glm::vec2 p) const { return At(static_cast<int>(p.x), static_cast<int>(p.y)); }
     // Pixels within `radius` of a screen point that match `test`.
     int CountAround(glm::vec2 centre, float radius, const std::function<bool(const Color32&)>& test) const {
         int n = 0;
@@ -113,10 +66,8 @@ protected:
         }
         return n;
     }
-    static bool Ink(const Color32& c) { return c.r < 90 && c.g < 80 && c.b < 100; }
     static bool Red(const Color32& c) { return c.r > 180 && c.g < 120 && c.b < 130; }
     static bool Gold(const Color32& c) { return c.r > 220 && c.g > 160 && c.b < 120; }
-    static bool Orange(const Color32& c) { return c.r > 220 && c.g > 140 && c.g < 210 && c.b < 120; }
     static bool Grey(const Color32& c) {
         return c.r > 150 && c.r < 245 && std::abs(c.r - c.g) < 20 && std::abs(c.r - c.b) < 24;
     }
