@@ -45,6 +45,13 @@ void RectTransform::SetAnchoredPosition(const glm::vec2& value) {
     transform().SetLocalPosition({position.x, position.y, local.z});
 }
 
+void RectTransform::StretchOverParent(const glm::vec2& sizeDelta, const glm::vec2& anchoredPosition) {
+    SetAnchorMin(glm::vec2(0.0f));
+    SetAnchorMax(glm::vec2(1.0f));
+    SetSizeDelta(sizeDelta);
+    SetAnchoredPosition(anchoredPosition);
+}
+
 void RectTransform::MoveBy(const glm::vec2& delta) {
     // Only moved when the reference point moved, so repeated size changes never drift the position
     // through rounding.

@@ -42,6 +42,10 @@ public:
     void SetSizeDelta(const glm::vec2& value);
     glm::vec2 anchoredPosition() const;
     void SetAnchoredPosition(const glm::vec2& value);
+    // Anchors on the parent's corners: the element covers its parent, `sizeDelta` larger (negative:
+    // smaller) and moved by `anchoredPosition`.
+    void StretchOverParent(const glm::vec2& sizeDelta = glm::vec2(0.0f),
+                           const glm::vec2& anchoredPosition = glm::vec2(0.0f));
 
     // In the object's local coordinates.
     Rect rect() const;

@@ -29,16 +29,6 @@ using PanelParts::Builder;
 using PanelParts::Fields;
 using PanelParts::PanelResources;
 
-// An element over its whole parent, `inset` smaller in each direction.
-Engine::RectTransform& Fill(Engine::GameObject& object, glm::vec2 inset = glm::vec2(0.0f)) {
-    auto& rect = object.AddComponent<Engine::RectTransform>();
-    rect.SetAnchorMin({0.0f, 0.0f});
-    rect.SetAnchorMax({1.0f, 1.0f});
-    rect.SetSizeDelta(-inset);
-    rect.SetAnchoredPosition({0.0f, 0.0f});
-    return rect;
-}
-
 // A rounded track with its fill and a round handle; presses and drags anywhere on it move the value.
 Engine::Slider& BuildSlider(Builder& build, Engine::Transform& parent, const Fields& read) {
     Engine::GameObject& object = build.Object("Slider", parent);
@@ -47,7 +37,7 @@ Engine::Slider& BuildSlider(Builder& build, Engine::Transform& parent, const Fie
     build.Rounded(object, read.Color("trackColor"), radius, true);
 
     Engine::GameObject& fillArea = build.Object("FillArea", object.transform());
-    Fill(fillArea);
+    fillArea.AddComponent<Engine::RectTransform>().StretchOverParent();
     Engine::GameObject& fill = build.Object("Fill", fillArea.transform());
     auto& fillRect = fill.AddComponent<Engine::RectTransform>();
     fillRect.SetAnchorMin({0.0f, 0.0f});  // the slider moves its far end; the near end stays at the start
@@ -59,7 +49,7 @@ Engine::Slider& BuildSlider(Builder& build, Engine::Transform& parent, const Fie
     // the handle never leaves the track.
     const glm::vec2 handleSize = read.Size("handleSize");
     Engine::GameObject& handleArea = build.Object("HandleArea", object.transform());
-    Fill(handleArea, glm::vec2(handleSize.x, 0.0f));
+    handleArea.AddComponent<Engine::RectTransform>().StretchOverParent(glm::vec2(-handleSize.x, 0.0f));
     Engine::GameObject& handle = build.Object("Handle", handleArea.transform());
     auto& handleRect = handle.AddComponent<Engine::RectTransform>();
     handleRect.SetSizeDelta(handleSize);

@@ -119,11 +119,7 @@ struct Build {
     // A child filling its parent, offset by `offset`.
     Engine::GameObject& Filling(Engine::Transform& parent, const char* name, glm::vec2 offset = glm::vec2(0.0f)) {
         Engine::GameObject& object = scene.CreateGameObject(name, &parent);
-        auto& rect = object.AddComponent<Engine::RectTransform>();
-        rect.SetAnchorMin(glm::vec2(0.0f));
-        rect.SetAnchorMax(glm::vec2(1.0f));
-        rect.SetSizeDelta(glm::vec2(0.0f));
-        rect.SetAnchoredPosition(offset);
+        object.AddComponent<Engine::RectTransform>().StretchOverParent(glm::vec2(0.0f), offset);
         return object;
     }
     // A pill's soft shadow (its "shadow": {"color", "offset", "spread" (optional, default 0: how far it
@@ -201,10 +197,7 @@ void BuildCanvas(Engine::GameObject& root, const json& data, Engine::TemplateLib
     const TemplateReader read(data, context.file);
     MakeScreenCanvas(root, read);
     Engine::GameObject& safe = context.scene.CreateGameObject("SafeArea", &root.transform());
-    auto& rect = safe.AddComponent<Engine::RectTransform>();
-    rect.SetAnchorMin(glm::vec2(0.0f));
-    rect.SetAnchorMax(glm::vec2(1.0f));
-    rect.SetSizeDelta(glm::vec2(0.0f));
+    safe.AddComponent<Engine::RectTransform>().StretchOverParent();
     safe.AddComponent<SafeArea>();
 }
 
