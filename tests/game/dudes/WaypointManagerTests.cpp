@@ -502,7 +502,8 @@ struct NoColourCase {
     friend void PrintTo(const NoColourCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class WaypointNoColourTest : public WaypointManagerTest, public ::testing::WithParamInterface<NoColourCase> {};
+class WaypointNoColourTest : public WaypointManagerTest,
+                             public ::testing::WithParamInterface<NoColourCase> {};
 
 TEST_P(WaypointNoColourTest, OnlyTheClearColourItselfMeansNoColour) {
     const NoColourCase& c = GetParam();
