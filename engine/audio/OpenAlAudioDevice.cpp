@@ -2,6 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
+#include <AL/alext.h>
+#endif
 
 #include <climits>
 #include <cstring>
@@ -154,6 +157,24 @@ OpenAlAudioDevice::~OpenAlAudioDevice() = default;
 
 std::string OpenAlAudioDevice::backendName() const {
     return "OpenAL (" + _impl->deviceName + ")";
+}
+
+double OpenAlAudioDevice::MixedSeconds() const {
+#ifdef ALC_SOFT_device_clock
+    if (alcIsExtensionPresent(_impl->device, "ALC_SOFT_device_clock") != ALC_TRUE) {
+        return -1.0;
+    }
+    const auto getInteger64 =
+        reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(_impl->device, "alcGetInteger64vSOFT"));
+    if (getInteger64 == nullptr) {
+        return -1.0;
+    }
+    ALCint64SOFT nanoseconds = 0;
+    getInteger64(_impl->device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+    return static_cast<double>(nanoseconds) * 1e-9;
+#else
+    return -1.0;
+#endif
 }
 
 bool OpenAlAudioDevice::StartVoice(int slot, const AudioClip& clip, const VoiceSettings& settings,

@@ -19,6 +19,10 @@ public:
     ~OpenAlAudioDevice() override;
 
     std::string backendName() const override;
+    // Seconds of sound the device has mixed since it opened, by its own sample clock; negative where
+    // the OpenAL implementation does not tell (no ALC_SOFT_device_clock). Unlike the wall clock, it
+    // does not run ahead of the mixer when the machine is busy.
+    double MixedSeconds() const;
 
 protected:
     bool StartVoice(int slot, const AudioClip& clip, const VoiceSettings& settings, bool paused) override;

@@ -92,21 +92,40 @@ std::unique_ptr<AudioClip> Tone(double seconds, double hertz, double amplitude) 
     return AudioClip::FromSamples("tone", std::move(samples), 1, rate);
 }
 
-// Runs `frame` every 10 ms of real time until `playing` turns false: the seconds that took, or -1
-// after `limit`. OpenAL Soft's back ends mix in real time on their own thread; the limit leaves room
-// for a busy machine.
-double SecondsUntilSilent(const std::function<void()>& frame, const std::function<bool()>& playing,
-                          double limit = 3.0) {
-    const auto start = std::chrono::steady_clock::now();
+// OpenAL Soft mixes on its own thread, in real time only while the machine keeps up: the device's sample
+// clock, not the wall clock, says how much sound went by. Sleeping only hands the mixer the processor.
+double Mixed(const OpenAlAudioDevice& device) {
+    const double seconds = device.MixedSeconds();
+    if (seconds < 0.0) {
+        ADD_FAILURE() << "OpenAL Soft keeps no device clock";
+    }
+    return seconds;
+}
+
+// Waits until the device has mixed `seconds` more sound.
+void WaitMixed(const OpenAlAudioDevice& device, double seconds) {
+    const double from = Mixed(device);
+    while (Mixed(device) - from < seconds) {
+        Sleep(0.002);
+    }
+}
+
+// Runs `frame` until `playing` turns false: the seconds of sound the device had mixed by then since
+// `from` (its clock, read before the sound began), or -1 once `limit` seconds went by still playing.
+double MixedUntilSilent(const OpenAlAudioDevice& device, double from, const std::function<void()>& frame,
+                        const std::function<bool()>& playing, double limit = 3.0) {
     for (;;) {
-        Sleep(0.01);
+        Sleep(0.005);
         frame();
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double now = Mixed(device);
         if (!playing()) {
-            return elapsed;
+            // The block in which the mixer ended the sound may not be on the clock yet.
+            while (Mixed(device) == now) {
+                Sleep(0.001);
+            }
+            return Mixed(device) - from;
         }
-        if (elapsed > limit) {
+        if (now - from > limit) {
             return -1.0;
         }
     }
@@ -150,6 +169,7 @@ void PlaysThroughTheWaveWriter() {
         ASSERT_EQ(device->backendName(), "OpenAL (Wave File Writer)")
             << "OpenAL Soft's wave writer did not open";
         EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0u);
+        const auto& openAl = dynamic_cast<const OpenAlAudioDevice&>(*device);
 
         TestWorld world;
         AudioSystem system(world.loop, *device);
@@ -157,23 +177,26 @@ void PlaysThroughTheWaveWriter() {
         source.SetClip(tone.get());
         const auto frame = [&world] { world.Step(); };  // the frame's audio update polls OpenAL
         const auto playing = [&source] { return source.isPlaying(); };
-        source.Play();
-        EXPECT_TRUE(source.isPlaying());
-        EXPECT_GT(SecondsUntilSilent(frame, playing), 0.19);
-        Sleep(0.1);  // a gap, to tell the sounds apart in the file
+        // Playing for as long as the clip lasts (at its pitch), in mixed sound, however busy the machine.
+        const auto playsFor = [&](double seconds) {
+            const double from = Mixed(openAl);
+            source.Play();
+            EXPECT_TRUE(source.isPlaying());
+            EXPECT_GE(MixedUntilSilent(openAl, from, frame, playing), seconds - 1e-4);
+        };
+        playsFor(0.2);
+        WaitMixed(openAl, 0.1);  // a gap, to tell the sounds apart in the file
 
         // Twice as fast and half as loud: half as long, half the peak.
         source.SetPitch(2.0f);
         source.SetVolume(0.5f);
-        source.Play();
-        EXPECT_GT(SecondsUntilSilent(frame, playing), 0.09);
-        Sleep(0.1);
+        playsFor(0.1);
+        WaitMixed(openAl, 0.1);
 
         // Nothing is heard at master volume 0.
         device->SetMasterVolume(0.0f);
         source.SetPitch(1.0f);
-        source.Play();
-        EXPECT_GT(SecondsUntilSilent(frame, playing), 0.19);
+        playsFor(0.2);
         EXPECT_EQ(log.Count(LogLevel::Error), 0u);
     }  // the device closes, and the writer finishes the file
 
@@ -200,10 +223,10 @@ void RunsOnOpenAlSoftNullOutput() {
     const OpenAlSoftConfig config("[general]\ndrivers = null\n");
     LogCapture log;
     std::string failure;
-    auto device = OpenAlAudioDevice::Open(2, failure);
+    auto device = OpenAlAudioDevice::Open(3, failure);
     ASSERT_NE(device, nullptr) << failure;
     EXPECT_EQ(device->backendName(), "OpenAL (No Output)");
-    EXPECT_EQ(device->voiceCount(), 2);
+    EXPECT_EQ(device->voiceCount(), 3);
 
     const auto shortTone = Tone(0.05, 440.0, 0.5);
     AudioDevice::VoiceSettings looping;
@@ -211,23 +234,40 @@ void RunsOnOpenAlSoftNullOutput() {
     AudioDevice::VoiceSettings oneShot;
     oneShot.oneShot = true;
 
+    const double from = Mixed(*device);
     const auto loop = device->Play(*shortTone, looping);
     const auto once = device->Play(*shortTone, oneShot);
     const auto update = [&device] { device->Update(0.01); };
-    EXPECT_GT(SecondsUntilSilent(update, [&] { return device->IsPlaying(once); }), 0.04);
-    Sleep(0.1);
+    EXPECT_GE(MixedUntilSilent(*device, from, update, [&] { return device->IsPlaying(once); }), 0.05 - 1e-4);
+    WaitMixed(*device, 0.1);
     device->Update(0.1);
     EXPECT_TRUE(device->IsPlaying(loop));
 
-    // A paused device holds its voices past their end: resumed, OpenAL carries on where it stopped.
+    // A paused device holds its voices past their end, the one that was sounding and the one started
+    // meanwhile; resumed, OpenAL plays them on to their end.
+    const auto longTone = Tone(0.2, 330.0, 0.5);
+    AudioDevice::VoiceId sounding = 0;
+    for (;;) {
+        const double before = Mixed(*device);
+        sounding = device->Play(*longTone, oneShot);
+        device->Pause(true);
+        if (Mixed(*device) - before < 0.15) {
+            break;  // paused well before its end
+        }
+        device->Pause(false);  // a stall let it run out before the pause: again
+        device->Stop(sounding);
+    }
     const auto held = device->Play(*shortTone, oneShot);
-    device->Pause(true);
-    Sleep(0.15);
-    device->Update(0.15);
+    WaitMixed(*device, 0.25);
+    device->Update(0.25);
     device->Pause(false);
     device->Update(0.0);
+    EXPECT_TRUE(device->IsPlaying(sounding));
     EXPECT_TRUE(device->IsPlaying(held));
-    EXPECT_GT(SecondsUntilSilent(update, [&] { return device->IsPlaying(held); }), 0.0);
+    const double resumed = Mixed(*device);
+    EXPECT_GE(MixedUntilSilent(*device, resumed, update, [&] { return device->IsPlaying(held); }),
+              0.05 - 1e-4);
+    EXPECT_GT(MixedUntilSilent(*device, resumed, update, [&] { return device->IsPlaying(sounding); }), 0.0);
 
     // Voices and buffers go with their clip, while playing too: OpenAL refuses to free a buffer in use.
     auto doomed = Tone(1.0, 220.0, 0.5);

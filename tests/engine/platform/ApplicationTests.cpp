@@ -32,10 +32,11 @@ TEST(ApplicationTest, OpenUrlTakesOnlyWebAddresses) {
 }
 
 namespace {
-// Waits up to 5 s for `done`.
+// Waits for `done`, which an opener process brings about in its own time: however busy the machine, it
+// comes. The two-minute cap only turns a hang into a failure with a message before ctest's time-out.
 template <typename Done>
 bool WaitFor(Done done) {
-    for (int i = 0; i < 500 && !done(); ++i) {
+    for (int i = 0; i < 12000 && !done(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return done();

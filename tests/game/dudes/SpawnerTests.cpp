@@ -73,6 +73,18 @@ TEST_F(SpawnerTest, ThePaletteComesOnceInOrderThenFromAWeightTableThatForgetsRec
     EXPECT_EQ(spawner.Dudes().size(), 5u);
 }
 
+TEST_F(SpawnerTest, AColourLosesWeightAtTheFirstPaletteColourThatMatchesIt) {
+    const Color nearlyA{A.r + 1.0f / 255, A.g, A.b, A.a};  // the same to the tolerant test, not exactly
+    spawner.BeginLevel({A, nearlyA, C});
+    std::vector<Color> colours;
+    for (int i = 0; i < 3; ++i) {
+        colours.push_back(SpawnWith(0.5f, 0.1f).Color());
+    }
+    EXPECT_EQ(colours, (Colors{A, nearlyA, C}));
+    // Re-weighted for A (first), A again (nearlyA matches it first), then C (last); never for the middle.
+    ExpectTable(spawner.ColorPercents(), {35.0f / 96, 70.0f / 96, 1.0f});
+}
+
 TEST_F(SpawnerTest, WithOneColourEveryDudeHasItAndTheTableStaysWhole) {
     spawner.BeginLevel({B});
     for (int i = 0; i < 4; ++i) {

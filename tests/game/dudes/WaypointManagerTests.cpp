@@ -487,3 +487,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A blob whose mask colour lies within the colour tolerance of "no colour", yet is a colour: asking for its
+// successor must not be mistaken for asking with no colour at all.
+const Waypoint Faint{{0, 0, 4}, 0.5f, Color{0.0f, 0.0f, 0.0f, 0.002f}};
+
+struct NoColourCase {
+    const char* name;
+    bool allVisited;
+    Color color;
+    Waypoint expected;
+    friend void PrintTo(const NoColourCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WaypointNoColourTest : public WaypointManagerTest,
+                             public ::testing::WithParamInterface<NoColourCase> {};
+
+TEST_P(WaypointNoColourTest, OnlyTheClearColourItselfMeansNoColour) {
+    const NoColourCase& c = GetParam();
+    manager.SetWaypoints({Faint, B, C});
+    if (c.allVisited) {
+        for (const Waypoint& w : {Faint, B, C}) {
+            manager.SetWaypointVisited(w.Color, w.Color);
+        }
+    }
+    NextDraws({});
+    EXPECT_EQ(manager.GetNotVisitedWaypoint(c.color), c.expected);
+    EXPECT_EQ(DrawsMade(), 0);
+}
+
+// Rounding noise on the clear colour is still no colour, and gives the first waypoint.
+constexpr Color AlmostClear{0.0f, 0.0f, 0.0f, 1e-6f};
+
+INSTANTIATE_TEST_SUITE_P(
+    WaypointManager, WaypointNoColourTest,
+    ::testing::Values(NoColourCase{"FaintColourHasASuccessor", false, Faint.Color, B},
+                      NoColourCase{"FaintColourHasASuccessorInBlobOrder", true, Faint.Color, B},
+                      NoColourCase{"RoundingNoiseIsNoColour", false, AlmostClear, Faint},
+                      NoColourCase{"RoundingNoiseIsNoColourInBlobOrder", true, AlmostClear, Faint}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -61,6 +61,30 @@ TEST_F(PainterTest, PaintDrawsFromTheSecondStepAndEndsWithADrawAtProgressOne) {
     EXPECT_EQ(canvas->IdleAnimationCount(), 1u);
 }
 
+TEST_F(PainterTest, PaintProgressFollowsScaledGameTime) {
+    struct Case {
+        float timeScale;
+        std::vector<float> progress;  // after each of four frames of 1/16 s, for a paint of 0.25 s
+    };
+    const Case cases[] = {
+        {0.5f, {0.125f, 0.25f, 0.375f, 0.5f}}, {2.0f, {0.5f, 1.0f}}, {0.0f, {0.0f, 0.0f, 0.0f, 0.0f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timeScale);
+        Engine::Time::SetTimeScale(c.timeScale);
+        CanvasAnimation& animation = painter->PaintBlob(*canvas, Red, Yellow, {0.25f, 0.5f}, 0.25f);
+        EXPECT_TRUE(animation.MoveNext());
+        std::vector<float> progress;
+        for (bool running = true; running && progress.size() < 4;) {
+            NextFrame();
+            running = animation.MoveNext();
+            progress.push_back(animation.Current()->Current());
+        }
+        EXPECT_EQ(progress, c.progress);
+        painter->FinishAllAnimations();
+    }
+    Engine::Time::SetTimeScale(1.0f);
+}
+
 TEST_F(PainterTest, ZeroTimeOneStepAndFinishAllPaintTheRegionInOneDraw) {
     CanvasAnimation& animation = painter->PaintBlob(*canvas, Red, Yellow, {0.0f, 0.0f}, 0.0f);
     ASSERT_TRUE(animation.MoveNext());

@@ -102,6 +102,31 @@ TEST_F(CanvasViewTest, WaypointsTakeTheBlobCentreAndAPixelRadiusInTheLayersUnits
     EXPECT_EQ(waypoint.Color, Red);
 }
 
+TEST_F(CanvasViewTest, WaypointRadiiStayInTheLayersUnitsHoweverThePanelIsPlacedInTheScene) {
+    // The radius is measured on the main layer's own rectangle: neither the panel's scale nor its turn in
+    // the scene changes it.
+    struct Case {
+        glm::vec3 scale;
+        float turn;  // degrees about the vertical axis
+    };
+    const Case cases[] = {{glm::vec3(0.5f), 0.0f},
+                          {glm::vec3(3.0f), 0.0f},
+                          {{2.0f, 1.0f, 1.0f}, 0.0f},
+                          {glm::vec3(1.0f), 90.0f}};
+    Engine::Texture2D wide(1024, 1);
+    view->layers().mainLayer->SetTexture(&wide);
+    const Blob blob(Red, {0.25f, 0.75f}, 100.0f, 51.2f);
+    Engine::Transform& panel = view->transform();
+    const glm::vec3 angles = panel.localEulerAngles();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale.x << " turn " << c.turn);
+        panel.SetLocalScale(c.scale);
+        panel.SetLocalEulerAngles(angles + glm::vec3(0.0f, c.turn, 0.0f));
+        view->Construct(*camera);
+        EXPECT_FLOAT_EQ(view->GetWaypoint(blob).Radius, 0.5f);
+    }
+}
+
 TEST_F(CanvasViewTest, DisplayShowsTheCanvasAndOutlineAndHidesAMissingEffect) {
     view->Display(*canvas);
     EXPECT_EQ(view->layers().mainLayer->texture(), &canvas->ColorTexture());
