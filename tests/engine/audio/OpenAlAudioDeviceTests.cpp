@@ -105,6 +105,9 @@ double Mixed(const OpenAlAudioDevice& device) {
 // Waits until the device has mixed `seconds` more sound.
 void WaitMixed(const OpenAlAudioDevice& device, double seconds) {
     const double from = Mixed(device);
+    if (from < 0.0) {
+        return;  // no clock: Mixed has already failed the test
+    }
     while (Mixed(device) - from < seconds) {
         Sleep(0.002);
     }
@@ -114,6 +117,9 @@ void WaitMixed(const OpenAlAudioDevice& device, double seconds) {
 // `from` (its clock, read before the sound began), or -1 once `limit` seconds went by still playing.
 double MixedUntilSilent(const OpenAlAudioDevice& device, double from, const std::function<void()>& frame,
                         const std::function<bool()>& playing, double limit = 3.0) {
+    if (from < 0.0) {
+        return -1.0;  // no clock: Mixed has already failed the test
+    }
     for (;;) {
         Sleep(0.005);
         frame();
