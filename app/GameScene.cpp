@@ -126,7 +126,7 @@ void CheckNamedSounds(const std::filesystem::path& assets, const Configs::DudesC
     for (size_t i = 0; i < sounds.size(); ++i) {
         if (const Tools::AssetFile file = CoreMechanic::SoundPlayer::FindClip(assets, sounds[i]); file.Refused()) {
             throw Configs::ConfigError(ConfigFile(assets, Configs::DudesConfig::FileName).string() +
-                                       ": field \"deathSounds\": entry " + std::to_string(i) + ": " +
+                                       ": field \"deathSounds[" + std::to_string(i) + "]\": " +
                                        file.RefusalMessage(sounds[i]));
         }
     }

@@ -32,10 +32,10 @@ std::optional<std::string> AssetNameRefusal(const std::string& name) {
     return std::nullopt;
 }
 
-std::optional<std::string> AssetNamesRefusal(const std::vector<std::string>& names) {
+std::optional<std::pair<size_t, std::string>> AssetNamesRefusal(const std::vector<std::string>& names) {
     for (size_t i = 0; i < names.size(); ++i) {
         if (std::optional<std::string> refusal = AssetNameRefusal(names[i])) {
-            return "entry " + std::to_string(i) + ": " + *refusal;
+            return std::pair(i, *refusal);
         }
     }
     return std::nullopt;

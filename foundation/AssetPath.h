@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tools {
@@ -26,8 +27,8 @@ struct AssetFile {
 // a ".." part), as "\"<name>\" <why>"; empty when it may be used. An empty name is left to the reader
 // of the field (some fields may be empty).
 std::optional<std::string> AssetNameRefusal(const std::string& name);
-// The same for a list: the first refused entry, as "entry <i>: \"<name>\" <why>".
-std::optional<std::string> AssetNamesRefusal(const std::vector<std::string>& names);
+// The same for a list: the index of the first refused entry, and why.
+std::optional<std::pair<size_t, std::string>> AssetNamesRefusal(const std::vector<std::string>& names);
 
 // root/name exactly as written, refused when it would leave `root`; `exists` when there is something
 // (a file or a folder) at the path.

@@ -43,7 +43,7 @@ DudesConfig DudesConfig::Read(ConfigLoader& loader) {
         loader.Fail("bombPrefab", *refusal);
     }
     if (const auto refusal = Tools::AssetNamesRefusal(config.deathSounds)) {
-        loader.Fail("deathSounds", *refusal);
+        loader.Fail("deathSounds[" + std::to_string(refusal->first) + "]", refusal->second);
     }
     loader.WarnUnknownFields();
 

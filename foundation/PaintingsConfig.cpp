@@ -24,7 +24,7 @@ PaintingsConfig PaintingsConfig::Read(ConfigLoader& loader) {
     config.creatives = loader.Names("creatives");
     // Asset names stay inside the assets folder: a name that would leave it is a broken config.
     if (const auto refusal = Tools::AssetNamesRefusal(config.paintings)) {
-        loader.Fail("paintings", *refusal);
+        loader.Fail("paintings[" + std::to_string(refusal->first) + "]", refusal->second);
     }
     if (const auto refusal = Tools::AssetNameRefusal(config.canvas)) {
         loader.Fail("canvas", *refusal);
