@@ -211,7 +211,7 @@ public:
         if (!clip) {
             const Tools::AssetFile file = Tools::ResolveAssetPath(Engine::Application::assetsPath(), name);
             if (file.Refused()) {
-                fields.Fail(key, file.RefusalMessage(name));
+                fields.Fail(key, "\"" + name + "\" " + file.refusal);
             }
             try {
                 clip = Engine::AudioClip::Load(file.path.string());

@@ -151,7 +151,7 @@ std::unique_ptr<Engine::Texture2D> TemplateReader::Texture(std::string_view key)
     const std::string name = Text(key);
     const AssetFile file = ResolveAssetPath(Engine::Application::assetsPath(), name + ".png");
     if (file.Refused()) {
-        Fail(key, file.RefusalMessage(name + ".png"));
+        Fail(key, "\"" + name + "\" " + file.refusal);
     }
     std::unique_ptr<Engine::Texture2D> texture;
     try {
