@@ -69,7 +69,8 @@ using PaintingList = std::vector<std::unique_ptr<CoreMechanic::Paintings::Painti
 void StartOn(PaintingList& paintings, const std::vector<std::string>& names,
              const CoreMechanic::Paintings::PaintingLoader& loader, const std::string& start) {
     const Tools::AssetFile description = Tools::ResolveAssetPath(
-        loader.PaintingsDir(), start + "/" + std::string(CoreMechanic::Paintings::PaintingLoader::DescriptionFile));
+        loader.PaintingsDir(),
+        start + "/" + std::string(CoreMechanic::Paintings::PaintingLoader::DescriptionFile));
     if (start.find('/') != std::string::npos || description.Refused() || !description.exists) {
         std::string known;
         for (const std::string& name : names) {
@@ -124,10 +125,11 @@ void CheckNamedTemplate(const Engine::TemplateLibrary& templates, const std::fil
 void CheckNamedSounds(const std::filesystem::path& assets, const Configs::DudesConfig& dudes) {
     const std::vector<std::string>& sounds = dudes.DeathSounds();
     for (size_t i = 0; i < sounds.size(); ++i) {
-        if (const Tools::AssetFile file = CoreMechanic::SoundPlayer::FindClip(assets, sounds[i]); file.Refused()) {
+        if (const Tools::AssetFile file = CoreMechanic::SoundPlayer::FindClip(assets, sounds[i]);
+            file.Refused()) {
             throw Configs::ConfigError(ConfigFile(assets, Configs::DudesConfig::FileName).string() +
-                                       ": field \"deathSounds[" + std::to_string(i) + "]\": " +
-                                       file.RefusalMessage(sounds[i]));
+                                       ": field \"deathSounds[" + std::to_string(i) +
+                                       "]\": " + file.RefusalMessage(sounds[i]));
         }
     }
 }
@@ -252,7 +254,8 @@ private:
             plan.Add("painting " + painting, PaintingWeight, [this] {
                 const std::vector<std::string>& all = _configs->paintings.PaintingNames();
                 const std::string namedBy =
-                    ConfigFile(_setup.assets, Configs::PaintingsConfig::FileName).string() + ": field \"paintings\"";
+                    ConfigFile(_setup.assets, Configs::PaintingsConfig::FileName).string() +
+                    ": field \"paintings\"";
                 _loader.LoadNext(_paintings, all, namedBy);
                 _paintingNames.emplace_back(_paintings.back().get(), all[_paintings.size() - 1]);
             });

@@ -15,8 +15,8 @@ namespace Tools {
 // An asset name looked up under a folder.
 struct AssetFile {
     std::filesystem::path path;  // the file (or folder) it stands for; when refused, root/name as written
-    std::string refusal;         // why the name may not be used: it would leave the folder. Empty when it may.
-    bool exists = false;         // the file is there (never set for a refused name)
+    std::string refusal;  // why the name may not be used: it would leave the folder. Empty when it may.
+    bool exists = false;  // the file is there (never set for a refused name)
 
     bool Refused() const { return !refusal.empty(); }
     // "<path>: "<name>" <refusal>", one line for an error.

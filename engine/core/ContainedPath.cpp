@@ -10,7 +10,8 @@ namespace {
 // The absolute path with its symlinks resolved as far as it exists, without a trailing empty part.
 std::optional<std::filesystem::path> Resolved(const std::filesystem::path& path) {
     std::error_code ec;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    std::filesystem::path resolved =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
     if (ec) {
         return std::nullopt;
     }
@@ -33,7 +34,8 @@ std::optional<std::string> NameRefusal(const std::filesystem::path& name) {
     if (name.native().find('\0') != std::string::npos) {
         return "holds a NUL character";
     }
-    if (std::any_of(name.begin(), name.end(), [](const std::filesystem::path& part) { return part == ".."; })) {
+    if (std::any_of(name.begin(), name.end(),
+                    [](const std::filesystem::path& part) { return part == ".."; })) {
         return "steps out with \"..\"";
     }
     if (name.lexically_normal() == ".") {

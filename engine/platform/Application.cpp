@@ -46,10 +46,22 @@ bool IsWebAddress(const std::string& url) {
 }  // namespace
 
 std::vector<std::string> Application::OpenerEnvironment(const char* const* environment) {
-    static constexpr std::string_view Names[] = {
-        "PATH", "HOME", "USER", "LOGNAME", "TMPDIR", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
-        "DBUS_SESSION_BUS_ADDRESS", "LANG", "LANGUAGE", "BROWSER", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-        "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID"};
+    static constexpr std::string_view Names[] = {"PATH",
+                                                 "HOME",
+                                                 "USER",
+                                                 "LOGNAME",
+                                                 "TMPDIR",
+                                                 "DISPLAY",
+                                                 "WAYLAND_DISPLAY",
+                                                 "XAUTHORITY",
+                                                 "DBUS_SESSION_BUS_ADDRESS",
+                                                 "LANG",
+                                                 "LANGUAGE",
+                                                 "BROWSER",
+                                                 "DESKTOP_SESSION",
+                                                 "KDE_FULL_SESSION",
+                                                 "KDE_SESSION_VERSION",
+                                                 "GNOME_DESKTOP_SESSION_ID"};
     static constexpr std::string_view Prefixes[] = {"XDG_", "LC_"};
     std::vector<std::string> kept;
     for (const char* const* entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
@@ -60,9 +72,9 @@ std::vector<std::string> Application::OpenerEnvironment(const char* const* envir
         }
         const std::string_view name = text.substr(0, equals);
         const bool listed = std::find(std::begin(Names), std::end(Names), name) != std::end(Names);
-        const bool prefixed = std::any_of(std::begin(Prefixes), std::end(Prefixes), [&](std::string_view prefix) {
-            return name.size() > prefix.size() && name.starts_with(prefix);
-        });
+        const bool prefixed = std::any_of(
+            std::begin(Prefixes), std::end(Prefixes),
+            [&](std::string_view prefix) { return name.size() > prefix.size() && name.starts_with(prefix); });
         if (listed || prefixed) {
             kept.emplace_back(text);
         }

@@ -39,8 +39,9 @@ const nlohmann::json& TemplateLibrary::Data(const std::string& templateName) {
     // Names come from assets, never from players; still, keep them inside the templates folder.
     const ContainedPath located = Locate(templateName);
     if (templateName.empty() || !located) {
-        throw TemplateError(located.path.string() + ": template \"" + templateName + "\" is not a name under " +
-                            _root.string() + " (it " + (located ? "is empty" : located.refusal) + ")");
+        throw TemplateError(located.path.string() + ": template \"" + templateName +
+                            "\" is not a name under " + _root.string() + " (it " +
+                            (located ? "is empty" : located.refusal) + ")");
     }
     const auto& file = located.path;
     std::ifstream in(file);

@@ -55,7 +55,8 @@ const Engine::AudioClip* SoundPlayer::Clip(std::string_view name) {
     std::unique_ptr<Engine::AudioClip> clip;
     const Tools::AssetFile file = FindClip(_soundsDir, name);
     if (file.Refused()) {
-        Engine::Log::Warning("SoundPlayer: " + file.RefusalMessage(std::string(name)) + "; playing on without it");
+        Engine::Log::Warning("SoundPlayer: " + file.RefusalMessage(std::string(name)) +
+                             "; playing on without it");
     } else if (file.exists) {
         try {
             clip = Engine::AudioClip::Load(file.path.string());

@@ -42,8 +42,8 @@ void Painter::Construct(const Configs::PaintingsConfig& config) {
         throw Configs::ConfigError(field + file.RefusalMessage(config.NoiseTexture() + ".png"));
     }
     if (!file.exists) {
-        throw Configs::ConfigError(field + "no image '" + config.NoiseTexture() + ".png' under '" + root.string() +
-                                   "'");
+        throw Configs::ConfigError(field + "no image '" + config.NoiseTexture() + ".png' under '" +
+                                   root.string() + "'");
     }
     _noiseTexture = Engine::Texture2D::FromFile(file.path);
     _noiseTexture->SetName(config.NoiseTexture());

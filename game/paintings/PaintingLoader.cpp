@@ -359,8 +359,8 @@ std::vector<std::unique_ptr<Painting>> PaintingLoader::LoadAll(std::span<const s
     return paintings;
 }
 
-void PaintingLoader::LoadNext(std::vector<std::unique_ptr<Painting>>& loaded, std::span<const std::string> names,
-                              std::string_view namedBy) const {
+void PaintingLoader::LoadNext(std::vector<std::unique_ptr<Painting>>& loaded,
+                              std::span<const std::string> names, std::string_view namedBy) const {
     const size_t index = loaded.size();
     if (index >= names.size()) {
         throw std::out_of_range("PaintingLoader::LoadNext: every painting of the list is loaded");
@@ -388,7 +388,8 @@ void PaintingLoader::LoadNext(std::vector<std::unique_ptr<Painting>>& loaded, st
 }
 
 std::vector<std::unique_ptr<Painting>> PaintingLoader::LoadAll(const Configs::PaintingsConfig& config) const {
-    return LoadAll(config.PaintingNames(), std::string(Configs::PaintingsConfig::FileName) + ": field \"paintings\"");
+    return LoadAll(config.PaintingNames(),
+                   std::string(Configs::PaintingsConfig::FileName) + ": field \"paintings\"");
 }
 
 std::unique_ptr<Painting> PaintingLoader::LoadFolder(const std::filesystem::path& folder) {

@@ -70,7 +70,8 @@ public:
     const std::filesystem::path& PaintingsDir() const { return _paintingsDir; }
 
 private:
-    static std::unique_ptr<Painting> ReadFolder(const std::filesystem::path& folder, const std::filesystem::path& root);
+    static std::unique_ptr<Painting> ReadFolder(const std::filesystem::path& folder,
+                                                const std::filesystem::path& root);
 
     std::filesystem::path _paintingsDir;
 };

@@ -60,7 +60,8 @@ TEST_F(EffectTemplateTest, IllTypedOrMissingValuesNameTheFileAndTheField) {
         // Names stay inside the assets folder.
         {"Registry", {{"builder", "Effects"}, {"effects", json::array({{{"effectName", "../../UI/Loading"}}})}},
          "effects[0].effectName: \"../../UI/Loading\" steps out"},
-        {"Registry", {{"builder", "Effects"}, {"effectsPath", "/tmp/"}, {"effects", json::array({{{"effectName", "Pop"}}})}},
+        {"Registry",
+         {{"builder", "Effects"}, {"effectsPath", "/tmp/"}, {"effects", json::array({{{"effectName", "Pop"}}})}},
          "effectsPath: \"/tmp/\" is absolute"},
         {"Prefabs/Effects/Beep", {{"builder", "AudioEffect"}, {"clip", "../sounds/pop1.wav"}},
          "clip: \"../sounds/pop1.wav\" steps out"},

@@ -75,7 +75,8 @@ TEST_F(AssetFolder, AFolderLinkedOutIsRefusedAndTheMessageNamesTheFileAndTheTarg
     const Tools::AssetFile linked = Tools::ResolveAssetPath(Root(), "linked");
     EXPECT_FALSE(linked.exists);
     EXPECT_EQ(linked.RefusalMessage("linked"), (Root() / "linked").string() + ": \"linked\" leads outside " +
-                                                   Root().string() + " (to " + (_dir / "outside").string() + ")");
+                                                   Root().string() + " (to " + (_dir / "outside").string() +
+                                                   ")");
 }
 
 TEST(AssetNames, ConfigsNamesAreCheckedAsWritten) {

@@ -98,7 +98,8 @@ TEST(TemplateReaderTest, APictureOutsideTheAssetsIsRefusedOnItsField) {
     const std::string assets = Engine::Application::assetsPath();
     Engine::Application::SetAssetsPath((dir / "assets").string());
 
-    const nlohmann::json data = {{"ok", "textures/ok"}, {"linked", "textures/star"}, {"up", "../outside/star"}};
+    const nlohmann::json data = {
+        {"ok", "textures/ok"}, {"linked", "textures/star"}, {"up", "../outside/star"}};
     const TemplateReader read(data, "Panel.json");
     EXPECT_EQ(read.Texture("ok")->width(), 2);
     for (const auto& [key, refusal] : {std::pair{"linked", "leads outside"}, std::pair{"up", "steps out"}}) {

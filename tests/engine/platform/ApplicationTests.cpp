@@ -49,8 +49,8 @@ TEST(ApplicationTest, OpenUrlGivesTheAddressToXdgOpenAsOneArgumentAndReapsIt) {
     const fs::path dir = fs::temp_directory_path() / ("pd_openurl_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path opener = dir / "xdg-open";
-    std::ofstream(opener)
-        << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.arg\"\nenv > \"$0.env\"\necho $$ > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.pid\"\n";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.arg\"\nenv > \"$0.env\"\necho $$ > "
+                             "\"$0.tmp\"\nmv \"$0.tmp\" \"$0.pid\"\n";
     fs::permissions(opener, fs::perms::owner_all);
     const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     ::setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
@@ -98,10 +98,11 @@ TEST(ApplicationTest, TheOpenerGetsOnlyTheDesktopsPartOfTheEnvironment) {
                                  "NOEQUALS",
                                  nullptr};
     EXPECT_EQ(Application::OpenerEnvironment(environment),
-              (std::vector<std::string>{"PATH=/usr/bin", "HOME=/home/player", "DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0",
-                                        "XDG_RUNTIME_DIR=/run/user/1000", "XDG_CURRENT_DESKTOP=GNOME",
-                                        "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus", "LANG=de_DE.UTF-8",
-                                        "LC_ALL=de_DE.UTF-8"}));
+              (std::vector<std::string>{"PATH=/usr/bin", "HOME=/home/player", "DISPLAY=:0",
+                                        "WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR=/run/user/1000",
+                                        "XDG_CURRENT_DESKTOP=GNOME",
+                                        "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus",
+                                        "LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8"}));
     EXPECT_TRUE(Application::OpenerEnvironment(nullptr).empty());
 }
 

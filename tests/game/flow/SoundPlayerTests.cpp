@@ -29,14 +29,15 @@ TEST(SoundPlayerFiles, ASoundLinkedFromOutsideIsRefusedAtPreloadAndNeverPlayed) 
 
     TestWorld world;
     auto& object = world.scene.CreateGameObject("SoundPlayer");
-    auto& player =
-        object.AddComponent<CoreMechanic::SoundPlayer>(object.AddComponent<Engine::AudioSource>(), dir / "assets");
+    auto& player = object.AddComponent<CoreMechanic::SoundPlayer>(object.AddComponent<Engine::AudioSource>(),
+                                                                  dir / "assets");
     try {
         player.Preload({"Sounds/pop"});
         ADD_FAILURE() << "a sound from outside the assets was preloaded";
     } catch (const Configs::ConfigError& e) {
-        EXPECT_NE(std::string(e.what()).find("pop.wav: \"Sounds/pop\" leads outside " + (dir / "assets").string()),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(e.what()).find("pop.wav: \"Sounds/pop\" leads outside " + (dir / "assets").string()),
+            std::string::npos)
             << e.what();
     }
     player.SetEnabled(true);

@@ -229,7 +229,8 @@ TEST_F(PainterTest, ConstructRefusesANoiseTextureLinkedFromOutsideTheAssets) {
     const fs::path linked = fs::temp_directory_path() / ("pd-noise-link-" + std::to_string(::getpid()));
     fs::remove_all(linked);
     fs::create_directories(linked / "textures");
-    fs::create_symlink(fs::absolute(fs::path(assets) / "textures" / "noise.png"), linked / "textures" / "noise.png");
+    fs::create_symlink(fs::absolute(fs::path(assets) / "textures" / "noise.png"),
+                       linked / "textures" / "noise.png");
     Engine::Application::SetAssetsPath(linked.string());
     Painter other(Shaders());
     try {
@@ -237,8 +238,9 @@ TEST_F(PainterTest, ConstructRefusesANoiseTextureLinkedFromOutsideTheAssets) {
         ADD_FAILURE() << "a noise texture from outside the assets was loaded";
     } catch (const Configs::ConfigError& e) {
         EXPECT_NE(std::string(e.what()).find("field \"noiseTexture\": "), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("noise.png: \"Textures/noise.png\" leads outside " + linked.string()),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(e.what()).find("noise.png: \"Textures/noise.png\" leads outside " + linked.string()),
+            std::string::npos)
             << e.what();
     }
     Engine::Application::SetAssetsPath(assets);

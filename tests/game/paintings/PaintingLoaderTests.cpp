@@ -310,8 +310,9 @@ TEST_F(PaintingFolders, AConfiguredPaintingThatIsNotThereNamesTheConfigField) {
         PaintingLoader(_root).LoadAll(config);
         FAIL() << "a missing painting folder was accepted";
     } catch (const PaintingError& e) {
-        EXPECT_EQ(std::string(e.what()), "PaintingsConfig.json: field \"paintings\": painting \"gone\": no painting folder " +
-                                             (_root / "gone").string());
+        EXPECT_EQ(std::string(e.what()),
+                  "PaintingsConfig.json: field \"paintings\": painting \"gone\": no painting folder " +
+                      (_root / "gone").string());
     }
 }
 
