@@ -28,6 +28,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "foundation/AssetPath.h"
 #include "foundation/Utils.h"
 #include "game/dudes/Bomb.h"
 #include "game/dudes/BombManager.h"
@@ -198,7 +199,14 @@ std::map<int32_t, std::string> Autoplayer::PaintingNames(const std::filesystem::
     std::map<int32_t, std::string> names;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(paintingsDir, ec)) {
-        std::ifstream in(entry.path() / CoreMechanic::Paintings::PaintingLoader::DescriptionFile);
+        // Only what the game would load: a folder or description that links out of the paintings is not.
+        const Tools::AssetFile file = Tools::ResolveAssetPath(
+            paintingsDir, entry.path().filename().string() + "/" +
+                              std::string(CoreMechanic::Paintings::PaintingLoader::DescriptionFile));
+        if (file.Refused() || !file.exists) {
+            continue;
+        }
+        std::ifstream in(file.path);
         if (!in) {
             continue;
         }

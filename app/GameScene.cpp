@@ -17,7 +17,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TemplateLibrary.h"
+#include "foundation/AssetPath.h"
 #include "foundation/BombsConfig.h"
+#include "foundation/ConfigLoader.h"
 #include "foundation/EnvironmentConfig.h"
 #include "foundation/DudesConfig.h"
 #include "foundation/PaintingsConfig.h"
@@ -27,6 +29,7 @@
 #include "game/flow/GameInstaller.h"
 #include "game/flow/Gameplay.h"
 #include "game/flow/PaintingProvider.h"
+#include "game/flow/SoundPlayer.h"
 #include "game/flow/GizmosDrawer.h"
 #include "game/flow/TimeScaler.h"
 #include "game/paintings/PainterShaders.h"
@@ -65,17 +68,17 @@ using PaintingList = std::vector<std::unique_ptr<CoreMechanic::Paintings::Painti
 // (a folder that is not configured is loaded and put in front). Throws PaintingError for an unknown name.
 void StartOn(PaintingList& paintings, const std::vector<std::string>& names,
              const CoreMechanic::Paintings::PaintingLoader& loader, const std::string& start) {
-    const auto folder = loader.PaintingsDir() / start;
-    std::error_code ec;
-    if (start.find('/') != std::string::npos || start == "." || start == ".." ||
-        !std::filesystem::is_regular_file(folder / CoreMechanic::Paintings::PaintingLoader::DescriptionFile, ec)) {
+    const Tools::AssetFile description = Tools::ResolveAssetPath(
+        loader.PaintingsDir(),
+        start + "/" + std::string(CoreMechanic::Paintings::PaintingLoader::DescriptionFile));
+    if (start.find('/') != std::string::npos || description.Refused() || !description.exists) {
         std::string known;
         for (const std::string& name : names) {
             known += (known.empty() ? "" : ", ") + name;
         }
-        throw CoreMechanic::Paintings::PaintingError("--painting: no painting \"" + start + "\" in " +
-                                                     loader.PaintingsDir().string() + " (configured: " + known +
-                                                     ")");
+        throw CoreMechanic::Paintings::PaintingError(
+            "--painting: no painting \"" + start + "\" in " + loader.PaintingsDir().string() +
+            (description.Refused() ? " (" + description.refusal + ")" : "") + " (configured: " + known + ")");
     }
     const auto configured = std::find(names.begin(), names.end(), start);
     if (configured != names.end()) {
@@ -92,6 +95,45 @@ void CheckTemplate(Engine::TemplateLibrary& templates, Engine::Scene& scene, con
     scene.FlushDestroyed();  // gone before the first frame draws or ticks it
 }
 
+std::filesystem::path ConfigFile(const std::filesystem::path& assets, std::string_view fileName) {
+    return assets / "configs" / fileName;
+}
+
+// A config's template name, where that config names it.
+struct NamedTemplate {
+    const std::string* name;
+    std::string_view configFile;
+    const char* field;
+};
+
+// A template that a config names but that is missing, or that leads outside the templates folder, is the
+// config's mistake: the message names the config's file and field (and the template's file).
+void CheckNamedTemplate(const Engine::TemplateLibrary& templates, const std::filesystem::path& assets,
+                        const NamedTemplate& named) {
+    const std::string& name = *named.name;
+    const Engine::ContainedPath file = templates.Locate(name);
+    if (file && templates.Exists(name)) {
+        return;
+    }
+    throw Configs::ConfigError(ConfigFile(assets, named.configFile).string() + ": field \"" + named.field +
+                               "\": template \"" + name + "\" " +
+                               (file ? "not found (no file " + file.path.string() + ")"
+                                     : "refused: " + file.path.string() + " " + file.refusal));
+}
+
+// Sounds a config names are looked up at start-up: one that leads outside the assets folder stops it.
+void CheckNamedSounds(const std::filesystem::path& assets, const Configs::DudesConfig& dudes) {
+    const std::vector<std::string>& sounds = dudes.DeathSounds();
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        if (const Tools::AssetFile file = CoreMechanic::SoundPlayer::FindClip(assets, sounds[i]);
+            file.Refused()) {
+            throw Configs::ConfigError(ConfigFile(assets, Configs::DudesConfig::FileName).string() +
+                                       ": field \"deathSounds[" + std::to_string(i) +
+                                       "]\": " + file.RefusalMessage(sounds[i]));
+        }
+    }
+}
+
 struct LoadedConfigs {
     Configs::DudesConfig dudes;
     Configs::BombsConfig bombs;
@@ -101,13 +143,12 @@ struct LoadedConfigs {
 };
 
 LoadedConfigs LoadConfigs(const std::filesystem::path& assets) {
-    const auto dir = assets / "configs";
     return LoadedConfigs{
-        Configs::DudesConfig::Load(dir / Configs::DudesConfig::FileName),
-        Configs::BombsConfig::Load(dir / Configs::BombsConfig::FileName),
-        Configs::PaintingsConfig::Load(dir / Configs::PaintingsConfig::FileName),
-        Configs::EnvironmentConfig::Load(dir / Configs::EnvironmentConfig::FileName),
-        Configs::UIConfig::Load(dir / Configs::UIConfig::FileName),
+        Configs::DudesConfig::Load(ConfigFile(assets, Configs::DudesConfig::FileName)),
+        Configs::BombsConfig::Load(ConfigFile(assets, Configs::BombsConfig::FileName)),
+        Configs::PaintingsConfig::Load(ConfigFile(assets, Configs::PaintingsConfig::FileName)),
+        Configs::EnvironmentConfig::Load(ConfigFile(assets, Configs::EnvironmentConfig::FileName)),
+        Configs::UIConfig::Load(ConfigFile(assets, Configs::UIConfig::FileName)),
     };
 }
 
@@ -144,7 +185,11 @@ public:
 
     void PlanLoading(Engine::SceneLoadPlan& plan) override {
         // The steps after the configs depend on them: the plan grows as it goes.
-        plan.Add("configs", ConfigsWeight, [this, &plan] { _configs.emplace(LoadConfigs(_setup.assets)); PlanRest(plan); });
+        plan.Add("configs", ConfigsWeight, [this, &plan] {
+            _configs.emplace(LoadConfigs(_setup.assets));
+            CheckNamedAssets();
+            PlanRest(plan);
+        });
     }
 
     void Activate() override {
@@ -181,12 +226,37 @@ public:
     Corvane::ScreenshotMaker::ScreenShotMaker* screenShotMaker() const override { return _screenShotMaker; }
 
 private:
+    // What the configs name is theirs to answer for: a missing or refused template or sound is reported
+    // on the config's field.
+    void CheckNamedAssets() const {
+        using Configs::DudesConfig, Configs::BombsConfig, Configs::PaintingsConfig, Configs::UIConfig;
+        const UIConfig& ui = _configs->ui;
+        for (const NamedTemplate& named : {
+                 NamedTemplate{&_configs->dudes.DudePrefab(), DudesConfig::FileName, "dudePrefab"},
+                 NamedTemplate{&_configs->bombs.BombPrefab(), BombsConfig::FileName, "bombPrefab"},
+                 NamedTemplate{&_configs->paintings.Canvas(), PaintingsConfig::FileName, "canvas"},
+                 NamedTemplate{&ui.Canvas(), UIConfig::FileName, "canvas"},
+                 NamedTemplate{&ui.LevelUI(), UIConfig::FileName, "levelUI"},
+                 NamedTemplate{&ui.ProgressBar(), UIConfig::FileName, "progressBar"},
+                 NamedTemplate{&ui.NextButton(), UIConfig::FileName, "nextButton"},
+                 NamedTemplate{&ui.Settings(), UIConfig::FileName, "settings"},
+                 NamedTemplate{&ui.RateUs(), UIConfig::FileName, "rateUs"},
+                 NamedTemplate{&ui.DebugWindow(), UIConfig::FileName, "debugWindow"},
+             }) {
+            CheckNamedTemplate(_templates, _setup.assets, named);
+        }
+        CheckNamedSounds(_setup.assets, _configs->dudes);
+    }
+
     void PlanRest(Engine::SceneLoadPlan& plan) {
         const std::vector<std::string>& names = _configs->paintings.PaintingNames();
         for (const std::string& painting : names) {
             plan.Add("painting " + painting, PaintingWeight, [this] {
                 const std::vector<std::string>& all = _configs->paintings.PaintingNames();
-                _loader.LoadNext(_paintings, all);
+                const std::string namedBy =
+                    ConfigFile(_setup.assets, Configs::PaintingsConfig::FileName).string() +
+                    ": field \"paintings\"";
+                _loader.LoadNext(_paintings, all, namedBy);
                 _paintingNames.emplace_back(_paintings.back().get(), all[_paintings.size() - 1]);
             });
         }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "foundation/AssetPath.h"
 #include "foundation/ConfigLoader.h"
 #include "foundation/TemplateReader.h"
 
@@ -207,9 +209,12 @@ public:
         const std::string name = fields.Read().Text(key);
         std::shared_ptr<Engine::AudioClip> clip = Cache<Engine::AudioClip>(name).lock();
         if (!clip) {
-            const auto file = std::filesystem::path(Engine::Application::assetsPath()) / name;
+            const Tools::AssetFile file = Tools::ResolveAssetPath(Engine::Application::assetsPath(), name);
+            if (file.Refused()) {
+                fields.Fail(key, "\"" + name + "\" " + file.refusal);
+            }
             try {
-                clip = Engine::AudioClip::Load(file.string());
+                clip = Engine::AudioClip::Load(file.path.string());
             } catch (const Engine::AudioError& e) {
                 fields.Fail(key, e.what());
             }
@@ -370,6 +375,11 @@ void BuildEffects(Engine::GameObject& root, const json& data, Engine::TemplateLi
     auto& effects = root.AddComponent<Effects>();
     effects.SetTemplates(context.library);
     effects.SetEffectsPath(f.Text("effectsPath", effects.EffectsPath()));
+    // Effect templates are looked up under the templates folder as the path followed by the name.
+    const std::string& path = effects.EffectsPath();
+    if (const auto refusal = path.empty() ? std::nullopt : Tools::AssetNameRefusal(path)) {
+        f.Fail("effectsPath", *refusal);
+    }
     if (!f.Has("effects")) {
         f.Fail("effects", "missing");  // a registry that knows no effect is a broken template, not an empty one
     }
@@ -379,6 +389,9 @@ void BuildEffects(Engine::GameObject& root, const json& data, Engine::TemplateLi
         auto property = std::make_unique<EffectProperty>(e.Read().Text("effectName"), e.Integer("maxCount", 1, 1));
         if (property->EffectName().empty()) {
             e.Fail("effectName", "must not be empty");
+        }
+        if (const auto refusal = Tools::AssetNameRefusal(property->EffectName())) {
+            e.Fail("effectName", *refusal);
         }
         // The registry's pools are keyed by the property, so one name must not stand twice.
         if (!names.insert(property->EffectName()).second) {

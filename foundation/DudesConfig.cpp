@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/AssetPath.h"
 #include "foundation/ConfigLoader.h"
 
 namespace Configs {
@@ -34,6 +35,16 @@ DudesConfig DudesConfig::Read(ConfigLoader& loader) {
     config.waypointPercentModifier = loader.FloatInRange("waypointPercentModifier", MinModifier, MaxModifier);
     config.colorPercentModifier = loader.FloatInRange("colorPercentModifier", MinModifier, MaxModifier);
     config.deathSounds = loader.Names("deathSounds");
+    // Asset names stay inside the assets folder: a name that would leave it is a broken config.
+    if (const auto refusal = Tools::AssetNameRefusal(config.dudePrefab)) {
+        loader.Fail("dudePrefab", *refusal);
+    }
+    if (const auto refusal = Tools::AssetNameRefusal(config.bombPrefab)) {
+        loader.Fail("bombPrefab", *refusal);
+    }
+    if (const auto refusal = Tools::AssetNamesRefusal(config.deathSounds)) {
+        loader.Fail("deathSounds[" + std::to_string(refusal->first) + "]", refusal->second);
+    }
     loader.WarnUnknownFields();
 
     // The stored maxDudes is whatever a previous session left; every run starts from the default.

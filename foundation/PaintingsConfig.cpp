@@ -1,5 +1,6 @@
 #include "foundation/PaintingsConfig.h"
 
+#include "foundation/AssetPath.h"
 #include "foundation/ConfigLoader.h"
 
 namespace Configs {
@@ -21,6 +22,16 @@ PaintingsConfig PaintingsConfig::Read(ConfigLoader& loader) {
     config.canvas = loader.Name("canvas");
     config.noiseTexture = loader.Name("noiseTexture");
     config.creatives = loader.Names("creatives");
+    // Asset names stay inside the assets folder: a name that would leave it is a broken config.
+    if (const auto refusal = Tools::AssetNamesRefusal(config.paintings)) {
+        loader.Fail("paintings[" + std::to_string(refusal->first) + "]", refusal->second);
+    }
+    if (const auto refusal = Tools::AssetNameRefusal(config.canvas)) {
+        loader.Fail("canvas", *refusal);
+    }
+    if (const auto refusal = Tools::AssetNameRefusal(config.noiseTexture)) {
+        loader.Fail("noiseTexture", *refusal);
+    }
     loader.WarnUnknownFields();
     return config;
 }

@@ -8,6 +8,7 @@
 #include "engine/render/TextLayout.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/TemplateLibrary.h"
+#include "foundation/AssetPath.h"
 #include "foundation/ConfigLoader.h"
 
 namespace Tools {
@@ -148,9 +149,13 @@ std::string TemplateReader::Text(std::string_view key) const {
 
 std::unique_ptr<Engine::Texture2D> TemplateReader::Texture(std::string_view key) const {
     const std::string name = Text(key);
+    const AssetFile file = ResolveAssetPath(Engine::Application::assetsPath(), name + ".png");
+    if (file.Refused()) {
+        Fail(key, "\"" + name + "\" " + file.refusal);
+    }
     std::unique_ptr<Engine::Texture2D> texture;
     try {
-        texture = Engine::Texture2D::FromFile(std::filesystem::path(Engine::Application::assetsPath()) / (name + ".png"));
+        texture = Engine::Texture2D::FromFile(file.path);
     } catch (const Engine::GraphicsError& e) {
         Fail(key, e.what());
     }

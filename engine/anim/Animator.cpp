@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/core/ContainedPath.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TemplateLibrary.h"
@@ -48,13 +49,11 @@ AnimatorController& Animator::LoadController(const std::string& assetRelativePat
         return *it->second;
     }
     // Paths come from templates; still, keep them inside the assets folder.
-    if (assetRelativePath.empty() || assetRelativePath.front() == '/' ||
-        assetRelativePath.find("..") != std::string::npos) {
-        throw TemplateError("animator controller path \"" + assetRelativePath + "\" is not a path under " +
-                            Application::assetsPath());
+    const ContainedPath file = ResolveInside(Application::assetsPath(), assetRelativePath);
+    if (!file) {
+        throw TemplateError("animator controller path \"" + assetRelativePath + "\" " + file.refusal);
     }
-    const std::filesystem::path file = std::filesystem::path(Application::assetsPath()) / assetRelativePath;
-    std::unique_ptr<AnimatorController> controller = AnimatorController::FromFile(file.string());
+    std::unique_ptr<AnimatorController> controller = AnimatorController::FromFile(file.path.string());
     return *g_controllers.emplace(assetRelativePath, std::move(controller)).first->second;
 }
 

@@ -3,7 +3,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string_view>
 #include <thread>
 
@@ -43,6 +45,43 @@ bool IsWebAddress(const std::string& url) {
 }
 }  // namespace
 
+std::vector<std::string> Application::OpenerEnvironment(const char* const* environment) {
+    static constexpr std::string_view Names[] = {"PATH",
+                                                 "HOME",
+                                                 "USER",
+                                                 "LOGNAME",
+                                                 "TMPDIR",
+                                                 "DISPLAY",
+                                                 "WAYLAND_DISPLAY",
+                                                 "XAUTHORITY",
+                                                 "DBUS_SESSION_BUS_ADDRESS",
+                                                 "LANG",
+                                                 "LANGUAGE",
+                                                 "BROWSER",
+                                                 "DESKTOP_SESSION",
+                                                 "KDE_FULL_SESSION",
+                                                 "KDE_SESSION_VERSION",
+                                                 "GNOME_DESKTOP_SESSION_ID"};
+    static constexpr std::string_view Prefixes[] = {"XDG_", "LC_"};
+    std::vector<std::string> kept;
+    for (const char* const* entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string_view text = *entry;
+        const size_t equals = text.find('=');
+        if (equals == std::string_view::npos) {
+            continue;
+        }
+        const std::string_view name = text.substr(0, equals);
+        const bool listed = std::find(std::begin(Names), std::end(Names), name) != std::end(Names);
+        const bool prefixed = std::any_of(
+            std::begin(Prefixes), std::end(Prefixes),
+            [&](std::string_view prefix) { return name.size() > prefix.size() && name.starts_with(prefix); });
+        if (listed || prefixed) {
+            kept.emplace_back(text);
+        }
+    }
+    return kept;
+}
+
 bool Application::OpenURL(const std::string& url) {
     if (!IsWebAddress(url)) {
         Log::Warning("OpenURL: refused \"" + url + "\" (only http and https addresses are opened)");
@@ -56,8 +95,15 @@ bool Application::OpenURL(const std::string& url) {
     char arg0[] = "xdg-open";
     std::string copy = url;
     char* argv[] = {arg0, copy.data(), nullptr};
+    // Only what a desktop opener needs: the child must not see the game's own settings and keys.
+    std::vector<std::string> environment = OpenerEnvironment(environ);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, envp.data()) != 0) {
         Log::Warning("OpenURL: could not start xdg-open for " + url);
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -33,6 +34,10 @@ public:
     // Opens an http(s) address in the user's browser, without a shell. Other schemes are refused.
     // Headless runs only log it. Returns whether it was handed over.
     static bool OpenURL(const std::string& url);
+    // The part of `environment` ("NAME=value" entries up to a null) that the opener and the browser it
+    // starts need to reach the user's desktop: search path, home, display, session bus, desktop and
+    // locale settings. Everything else (the publisher's keys among it) stays with the game.
+    static std::vector<std::string> OpenerEnvironment(const char* const* environment);
 
     // Asks the driver to stop after this frame.
     static void Quit(int exitCode = 0);

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "engine/core/ContainedPath.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/ShaderError.h"
 #include "engine/render/ShaderSource.h"
@@ -98,8 +99,12 @@ Shader& Shader::Find(std::string_view name) {
     if (g_searchPath.empty()) {
         throw ShaderError("shader '" + std::string(name) + "': no search path set (Shader::SetSearchPath)");
     }
-    std::filesystem::path file = g_searchPath / (std::string(name) + ".shader");
-    std::unique_ptr<Shader> shader = LoadFile(file, std::string(name));
+    // Names come from code and render assets: keep them inside the shaders folder.
+    const ContainedPath file = ResolveInside(g_searchPath, std::string(name) + ".shader");
+    if (!file) {
+        throw ShaderError("shader '" + std::string(name) + "': " + file.path.string() + " " + file.refusal);
+    }
+    std::unique_ptr<Shader> shader = LoadFile(file.path, std::string(name));
     Shader& ref = *shader;
     g_library.emplace(std::string(name), std::move(shader));
     return ref;

@@ -15,7 +15,13 @@ void TemplateLibrary::Register(const std::string& builderName, Builder builder) 
 }
 
 std::filesystem::path TemplateLibrary::FileOf(const std::string& templateName) const {
-    return _root / (templateName + ".json");
+    // As written, for messages: an absolute name stays after the root here (Locate refuses it).
+    const std::filesystem::path file = templateName + ".json";
+    return file.has_root_path() ? std::filesystem::path(_root.string() + "/" + file.string()) : _root / file;
+}
+
+ContainedPath TemplateLibrary::Locate(const std::string& templateName) const {
+    return ResolveInside(_root, templateName + ".json");
 }
 
 bool TemplateLibrary::Exists(const std::string& templateName) const {
@@ -31,10 +37,13 @@ const nlohmann::json& TemplateLibrary::Data(const std::string& templateName) {
         return it->second;
     }
     // Names come from assets, never from players; still, keep them inside the templates folder.
-    if (templateName.empty() || templateName.find("..") != std::string::npos || templateName.front() == '/') {
-        throw TemplateError("template name \"" + templateName + "\" is not a name under " + _root.string());
+    const ContainedPath located = Locate(templateName);
+    if (templateName.empty() || !located) {
+        throw TemplateError(located.path.string() + ": template \"" + templateName +
+                            "\" is not a name under " + _root.string() + " (it " +
+                            (located ? "is empty" : located.refusal) + ")");
     }
-    const auto file = FileOf(templateName);
+    const auto& file = located.path;
     std::ifstream in(file);
     if (!in) {
         throw TemplateError(file.string() + ": template \"" + templateName + "\" not found");

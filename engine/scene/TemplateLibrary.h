@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ContainedPath.h"
+
 namespace Engine {
 
 class Container;
@@ -39,8 +41,12 @@ public:
 
     void Register(const std::string& builderName, Builder builder);
     bool HasBuilder(const std::string& builderName) const { return _builders.count(builderName) != 0; }
+    // Whether there is a file for the template (one that leads outside the folder counts: Data refuses it).
     bool Exists(const std::string& templateName) const;
     std::filesystem::path FileOf(const std::string& templateName) const;
+    // The template's file, refused when the name would leave the templates folder (absolute, a ".." part,
+    // or a symlink whose target lies outside it).
+    ContainedPath Locate(const std::string& templateName) const;
 
     // The template's data, read once and kept. Throws TemplateError naming the file.
     const nlohmann::json& Data(const std::string& templateName);

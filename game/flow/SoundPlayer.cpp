@@ -4,7 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "foundation/AssetPath.h"
+#include "foundation/ConfigLoader.h"
 
 namespace CoreMechanic {
 
@@ -25,8 +25,22 @@ void SoundPlayer::PlaySound(std::string_view clip) {
     }
 }
 
+Tools::AssetFile SoundPlayer::FindClip(const std::filesystem::path& soundsDir, std::string_view name) {
+    Tools::AssetFile file;
+    for (const char* extension : {".wav", ".ogg"}) {
+        file = Tools::FindAssetFile(soundsDir, std::string(name) + extension);
+        if (file.Refused() || file.exists) {
+            break;
+        }
+    }
+    return file;
+}
+
 void SoundPlayer::Preload(const std::vector<std::string>& clips) {
     for (const std::string& clip : clips) {
+        if (const Tools::AssetFile file = FindClip(_soundsDir, clip); file.Refused()) {
+            throw Configs::ConfigError("SoundPlayer: " + file.RefusalMessage(clip));
+        }
         Clip(clip);
     }
 }
@@ -39,17 +53,17 @@ const Engine::AudioClip* SoundPlayer::Clip(std::string_view name) {
         return it->second.get();
     }
     std::unique_ptr<Engine::AudioClip> clip;
-    for (const char* extension : {".wav", ".ogg"}) {
-        if (const auto file = Tools::FindAssetFile(_soundsDir, std::string(name) + extension)) {
-            try {
-                clip = Engine::AudioClip::Load(file->string());
-            } catch (const std::exception& e) {
-                Engine::Log::Warning(std::string("SoundPlayer: ") + e.what());
-            }
-            break;
+    const Tools::AssetFile file = FindClip(_soundsDir, name);
+    if (file.Refused()) {
+        Engine::Log::Warning("SoundPlayer: " + file.RefusalMessage(std::string(name)) +
+                             "; playing on without it");
+    } else if (file.exists) {
+        try {
+            clip = Engine::AudioClip::Load(file.path.string());
+        } catch (const std::exception& e) {
+            Engine::Log::Warning(std::string("SoundPlayer: ") + e.what());
         }
-    }
-    if (!clip) {
+    } else {
         Engine::Log::Warning("SoundPlayer: no sound file " + (_soundsDir / name).string() +
                              ".wav or .ogg; playing on without it");
     }

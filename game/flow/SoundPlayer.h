@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "foundation/AssetPath.h"
 #include "game/flow/ISoundPlayer.h"
 
 namespace Engine {
@@ -29,8 +30,12 @@ public:
     void SetEnabled(bool enabled) override { _enabled = enabled; }
     void PlaySound(std::string_view clip) override;
     // Loads these clips now, so that a missing or broken one is named at start-up rather than at its
-    // first play (each is still warned about once, and the game goes on without it).
+    // first play (each is still warned about once, and the game goes on without it). A name that leads
+    // outside the sounds folder throws Configs::ConfigError naming the file.
     void Preload(const std::vector<std::string>& clips);
+
+    // The file of clip `name`: <soundsDir>/<name>.wav, or else .ogg; refused when it would leave soundsDir.
+    static Tools::AssetFile FindClip(const std::filesystem::path& soundsDir, std::string_view name);
 
     float minPitch() const { return _minPitch; }
     float maxPitch() const { return _maxPitch; }

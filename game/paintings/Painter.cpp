@@ -36,13 +36,16 @@ Painter::~Painter() {
 
 void Painter::Construct(const Configs::PaintingsConfig& config) {
     const std::filesystem::path root = Engine::Application::assetsPath();
-    const std::optional<std::filesystem::path> file = Tools::FindAssetFile(root, config.NoiseTexture() + ".png");
-    if (!file) {
-        throw Configs::ConfigError(std::string(Configs::PaintingsConfig::FileName) +
-                                   ": noiseTexture: no image '" + config.NoiseTexture() + ".png' under '" +
+    const std::string field = std::string(Configs::PaintingsConfig::FileName) + ": field \"noiseTexture\": ";
+    const Tools::AssetFile file = Tools::FindAssetFile(root, config.NoiseTexture() + ".png");
+    if (file.Refused()) {
+        throw Configs::ConfigError(field + file.RefusalMessage(config.NoiseTexture() + ".png"));
+    }
+    if (!file.exists) {
+        throw Configs::ConfigError(field + "no image '" + config.NoiseTexture() + ".png' under '" +
                                    root.string() + "'");
     }
-    _noiseTexture = Engine::Texture2D::FromFile(*file);
+    _noiseTexture = Engine::Texture2D::FromFile(file.path);
     _noiseTexture->SetName(config.NoiseTexture());
     Engine::Shader::SetGlobalTexture(NoiseTex, _noiseTexture.get());
 }

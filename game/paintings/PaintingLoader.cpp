@@ -14,10 +14,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ContainedPath.h"
 #include "engine/core/Log.h"
 #include "engine/render/Color32.h"
 #include "engine/render/GraphicsError.h"
 #include "engine/render/Texture2D.h"
+#include "foundation/AssetPath.h"
 #include "foundation/ConfigLoader.h"
 #include "foundation/PaintingsConfig.h"
 #include "foundation/Utils.h"
@@ -324,26 +326,47 @@ void CheckBlobs(const std::filesystem::path& file, const std::vector<Blob>& blob
 
 PaintingLoader::PaintingLoader(std::filesystem::path paintingsDir) : _paintingsDir(std::move(paintingsDir)) {}
 
-std::unique_ptr<Painting> PaintingLoader::Load(std::string_view name) const {
-    return LoadFolder(_paintingsDir / name);
+std::filesystem::path PaintingLoader::Folder(std::string_view name, std::string_view namedBy) const {
+    const Tools::AssetFile folder = Tools::ResolveAssetPath(_paintingsDir, std::string(name));
+    std::error_code error;
+    const bool missing = !folder.Refused() && !std::filesystem::is_directory(folder.path, error);
+    if (namedBy.empty()) {
+        if (folder.Refused()) {
+            Fail(folder.path, "painting \"" + std::string(name) + "\" " + folder.refusal);
+        }
+        if (missing) {
+            Fail(folder.path, "no such painting folder");
+        }
+    } else if (folder.Refused() || missing) {
+        // The config's field is what to mend.
+        throw PaintingError(OneLine(std::string(namedBy) + ": painting \"" + std::string(name) + "\": " +
+                                    (missing ? "no painting folder " + folder.path.string()
+                                             : folder.RefusalMessage(std::string(name)))));
+    }
+    return folder.path;
 }
 
-std::vector<std::unique_ptr<Painting>> PaintingLoader::LoadAll(std::span<const std::string> names) const {
+std::unique_ptr<Painting> PaintingLoader::Load(std::string_view name, std::string_view namedBy) const {
+    return ReadFolder(Folder(name, namedBy), _paintingsDir);
+}
+
+std::vector<std::unique_ptr<Painting>> PaintingLoader::LoadAll(std::span<const std::string> names,
+                                                               std::string_view namedBy) const {
     std::vector<std::unique_ptr<Painting>> paintings;
     while (paintings.size() < names.size()) {
-        LoadNext(paintings, names);
+        LoadNext(paintings, names, namedBy);
     }
     return paintings;
 }
 
 void PaintingLoader::LoadNext(std::vector<std::unique_ptr<Painting>>& loaded,
-                              std::span<const std::string> names) const {
+                              std::span<const std::string> names, std::string_view namedBy) const {
     const size_t index = loaded.size();
     if (index >= names.size()) {
         throw std::out_of_range("PaintingLoader::LoadNext: every painting of the list is loaded");
     }
     const std::string& name = names[index];
-    std::unique_ptr<Painting> painting = Load(name);
+    std::unique_ptr<Painting> painting = Load(name, namedBy);
     for (size_t i = 0; i < index; ++i) {
         if (loaded[i]->HashCode() == painting->HashCode()) {
             FailField(_paintingsDir / name / DescriptionFile, "hashCode",
@@ -365,15 +388,31 @@ void PaintingLoader::LoadNext(std::vector<std::unique_ptr<Painting>>& loaded,
 }
 
 std::vector<std::unique_ptr<Painting>> PaintingLoader::LoadAll(const Configs::PaintingsConfig& config) const {
-    return LoadAll(config.PaintingNames());
+    return LoadAll(config.PaintingNames(),
+                   std::string(Configs::PaintingsConfig::FileName) + ": field \"paintings\"");
 }
 
 std::unique_ptr<Painting> PaintingLoader::LoadFolder(const std::filesystem::path& folder) {
-    const std::filesystem::path file = folder / DescriptionFile;
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
         Fail(folder, "no such painting folder");
     }
+    return ReadFolder(folder, folder);
+}
+
+std::unique_ptr<Painting> PaintingLoader::ReadFolder(const std::filesystem::path& folder,
+                                                     const std::filesystem::path& root) {
+    std::error_code error;
+    // A file of the folder may be a symlink too: each must still lie inside the root.
+    auto inside = [&](std::string_view name) {
+        const std::filesystem::path file = folder / name;
+        if (!Engine::LiesInside(root, file)) {
+            Fail(file, "leads outside " + root.string() + " (to " +
+                           std::filesystem::weakly_canonical(file, error).string() + ")");
+        }
+        return file;
+    };
+    const std::filesystem::path file = inside(DescriptionFile);
     Description description(ReadJson(file), file);
     const int32_t hashCode = description.HashCode();
     const BehaviourOverrides behaviour = description.Behaviour();
@@ -388,12 +427,12 @@ std::unique_ptr<Painting> PaintingLoader::LoadFolder(const std::filesystem::path
                   "empty, but the modifiers pre-paint blobs (PaintBlob needs palette colours)");
     }
 
-    std::unique_ptr<Engine::Texture2D> mask = ReadPng(folder / MaskFile, true);
+    std::unique_ptr<Engine::Texture2D> mask = ReadPng(inside(MaskFile), true);
     CheckBlobs(file, blobs, *mask);
-    std::unique_ptr<Engine::Texture2D> outline = ReadPng(folder / OutlineFile, false);
+    std::unique_ptr<Engine::Texture2D> outline = ReadPng(inside(OutlineFile), false);
     std::unique_ptr<Engine::Texture2D> effect;
     if (std::filesystem::exists(folder / EffectFile, error)) {
-        effect = ReadPng(folder / EffectFile, false);
+        effect = ReadPng(inside(EffectFile), false);
     }
     return std::make_unique<Painting>(std::move(mask), std::move(outline), std::move(effect),
                                       std::move(palette), std::move(blobs), behaviour, std::move(modifiers),

@@ -46,23 +46,33 @@ public:
     // `paintingsDir` holds one folder per painting (assets/paintings).
     explicit PaintingLoader(std::filesystem::path paintingsDir);
 
-    // Loads paintingsDir/<name>. Throws PaintingError.
-    std::unique_ptr<Painting> Load(std::string_view name) const;
+    // The folder of painting `name`, paintingsDir/<name>. Throws PaintingError when there is no such folder
+    // or the name leads outside paintingsDir (absolute, a ".." part, a symlink out). `namedBy` is where
+    // the name was written ("<config file>: field \"paintings\""); when given, the message starts with it.
+    std::filesystem::path Folder(std::string_view name, std::string_view namedBy = {}) const;
+
+    // Loads paintingsDir/<name>; its files, too, must lie inside paintingsDir. Throws PaintingError.
+    std::unique_ptr<Painting> Load(std::string_view name, std::string_view namedBy = {}) const;
     // Loads every named painting, in order. Throws PaintingError for the first that fails, when two share a
     // hash code, or when a mask's size differs from the first painting's (all levels share one canvas).
-    std::vector<std::unique_ptr<Painting>> LoadAll(std::span<const std::string> names) const;
+    std::vector<std::unique_ptr<Painting>> LoadAll(std::span<const std::string> names,
+                                                   std::string_view namedBy = {}) const;
     // One painting of such a list at a time (a loading screen spreads them over frames): loads
     // names[loaded.size()] with the same checks against those loaded before, and appends it.
-    void LoadNext(std::vector<std::unique_ptr<Painting>>& loaded, std::span<const std::string> names) const;
+    void LoadNext(std::vector<std::unique_ptr<Painting>>& loaded, std::span<const std::string> names,
+                  std::string_view namedBy = {}) const;
     // The paintings the configuration lists.
     std::vector<std::unique_ptr<Painting>> LoadAll(const Configs::PaintingsConfig& config) const;
 
-    // Loads one painting folder given by its path. Throws PaintingError.
+    // Loads one painting folder given by its path; its files must lie inside it. Throws PaintingError.
     static std::unique_ptr<Painting> LoadFolder(const std::filesystem::path& folder);
 
     const std::filesystem::path& PaintingsDir() const { return _paintingsDir; }
 
 private:
+    static std::unique_ptr<Painting> ReadFolder(const std::filesystem::path& folder,
+                                                const std::filesystem::path& root);
+
     std::filesystem::path _paintingsDir;
 };
 

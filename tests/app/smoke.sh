@@ -82,6 +82,22 @@ sed -i '0,/"duration": *[0-9.]*/s//"duration": "long"/' "$work/assets/templates/
 expect_bad "bad effect template" 'DudeDeath.json: .*duration' --headless --no-render --frames $load \
   --assets "$work/assets"
 
+# Asset names and links that lead out of the assets folder, and names of things that are not there, stop
+# the start-up naming the config's file and field.
+while IFS='|' read -r what pattern edit; do
+  fresh_assets
+  rm -rf "$work/outside" && mkdir -p "$work/outside"
+  (cd "$work/assets" && eval "$edit")
+  expect_bad "$what" "$pattern" --headless --no-render --frames $load --assets "$work/assets"
+done <<'CASES'
+painting up and out|PaintingsConfig.json: field "paintings\[0\]": "../../outside" steps out|sed -i 's#"sunny_hill"#"../../outside"#' configs/PaintingsConfig.json
+painting folder linked out|PaintingsConfig.json: field "paintings": painting "sunny_hill": .*leads outside|mv paintings/sunny_hill ../outside/ && ln -s "$work/outside/sunny_hill" paintings/sunny_hill
+missing painting folder|PaintingsConfig.json: field "paintings": painting "sunny_hill": no painting folder .*paintings/sunny_hill|rm -r paintings/sunny_hill
+missing dude template|DudesConfig.json: field "dudePrefab": template "NoSuchDude" not found|sed -i 's#"Dude"#"NoSuchDude"#' configs/DudesConfig.json
+template linked out|UIConfig.json: field "rateUs": template ".*" refused: .*leads outside|f=$(sed -n 's#.*"rateUs": *"\([^"]*\)".*#\1#p' configs/UIConfig.json).json; mv "templates/$f" ../outside/t.json && ln -s "$work/outside/t.json" "templates/$f"
+death sound linked out|DudesConfig.json: field "deathSounds\[0\]": .*leads outside|mv sounds/pop1.wav ../outside/ && ln -s "$work/outside/pop1.wav" sounds/pop1.wav
+CASES
+
 # A broken loading screen stops the start-up at once.
 fresh_assets
 sed -i 's/"minLoadingTime": *[0-9.]*/"minLoadingTime": -1/' "$work/assets/templates/UI/Loading.json"

@@ -57,6 +57,14 @@ TEST_F(EffectTemplateTest, IllTypedOrMissingValuesNameTheFileAndTheField) {
         {"Prefabs/Effects/Combo", {{"builder", "CompositeEffect"}, {"audio", json::object()}},
          "audio.clip: missing"},
         {"Prefabs/Effects/Beep", {{"builder", "AudioEffect"}, {"clip", 7}}, "clip: not a string"},
+        // Names stay inside the assets folder.
+        {"Registry", {{"builder", "Effects"}, {"effects", json::array({{{"effectName", "../../UI/Loading"}}})}},
+         "effects[0].effectName: \"../../UI/Loading\" steps out"},
+        {"Registry",
+         {{"builder", "Effects"}, {"effectsPath", "/tmp/"}, {"effects", json::array({{{"effectName", "Pop"}}})}},
+         "effectsPath: \"/tmp/\" is absolute"},
+        {"Prefabs/Effects/Beep", {{"builder", "AudioEffect"}, {"clip", "../sounds/pop1.wav"}},
+         "clip: \"../sounds/pop1.wav\" steps out"},
     };
     int n = 0;
     for (const auto& c : cases) {

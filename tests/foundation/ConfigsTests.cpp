@@ -350,7 +350,19 @@ INSTANTIATE_TEST_SUITE_P(
                   Set("colors", json::array({json::array({0.5, 1.5, 0, 1})})), "",
                   R"(field "colors[0][1]": colour components are 0..1, got 1.5)"},
         ErrorCase{"ColourForColourList", Environment, Set("colors", "#FFFFFF"), "",
-                  R"(field "colors": expected a list of colours, got a string)"}),
+                  R"(field "colors": expected a list of colours, got a string)"},
+        // Asset names stay inside the assets folder.
+        ErrorCase{"PaintingOutOfTheFolder", std::string(PaintingsConfig::FileName),
+                  Set("paintings", {"house", "../house"}), "",
+                  R"(field "paintings[1]": "../house" steps out)"},
+        ErrorCase{"AbsoluteNoiseTexture", std::string(PaintingsConfig::FileName),
+                  Set("noiseTexture", "/tmp/noise"), "", R"(field "noiseTexture": "/tmp/noise" is absolute)"},
+        ErrorCase{"CanvasOutOfTheFolder", std::string(PaintingsConfig::FileName), Set("canvas", "UI/../../x"),
+                  "", R"(field "canvas": "UI/../../x" steps out)"},
+        ErrorCase{"DeathSoundOutOfTheFolder", Dudes, Set("deathSounds", {"Sounds/pop1", "../../pop"}), "",
+                  R"(field "deathSounds[1]": "../../pop" steps out)"},
+        ErrorCase{"AbsoluteDudePrefab", Dudes, Set("dudePrefab", "/tmp/Dude"), "",
+                  R"(field "dudePrefab": "/tmp/Dude" is absolute)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConfigFiles, UnknownFileNamesThePath) {

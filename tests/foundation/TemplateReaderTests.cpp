@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 
+#include "engine/platform/Application.h"
+#include "engine/render/Color32.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/TemplateLibrary.h"
 
 namespace {
@@ -75,6 +82,38 @@ TEST(TemplateReaderTest, WrongDataNamesTheFileAndTheField) {
             EXPECT_EQ(std::string(e.what()), row.message);
         }
     }
+}
+
+// A template's picture is read from inside the assets folder only.
+TEST(TemplateReaderTest, APictureOutsideTheAssetsIsRefusedOnItsField) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pd-template-texture-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "assets" / "textures");
+    fs::create_directories(dir / "outside");
+    const std::vector<Engine::Color32> pixels(4, Engine::Color32(255, 0, 0, 255));
+    Engine::ScreenCapture::WritePng(dir / "assets" / "textures" / "ok.png", pixels, 2, 2);
+    Engine::ScreenCapture::WritePng(dir / "outside" / "star.png", pixels, 2, 2);
+    fs::create_symlink(dir / "outside" / "star.png", dir / "assets" / "textures" / "star.png");
+    const std::string assets = Engine::Application::assetsPath();
+    Engine::Application::SetAssetsPath((dir / "assets").string());
+
+    const nlohmann::json data = {
+        {"ok", "textures/ok"}, {"linked", "textures/star"}, {"up", "../outside/star"}};
+    const TemplateReader read(data, "Panel.json");
+    EXPECT_EQ(read.Texture("ok")->width(), 2);
+    for (const auto& [key, refusal] : {std::pair{"linked", "leads outside"}, std::pair{"up", "steps out"}}) {
+        try {
+            read.Texture(key);
+            ADD_FAILURE() << key << " was read";
+        } catch (const Engine::TemplateError& e) {
+            const std::string message = e.what();
+            EXPECT_TRUE(message.starts_with("Panel.json: " + std::string(key) + ": ")) << message;
+            EXPECT_NE(message.find(refusal), std::string::npos) << message;
+        }
+    }
+    Engine::Application::SetAssetsPath(assets);
+    fs::remove_all(dir);
 }
 
 }  // namespace

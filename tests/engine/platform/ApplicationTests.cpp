@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/core/Log.h"
@@ -49,11 +50,13 @@ TEST(ApplicationTest, OpenUrlGivesTheAddressToXdgOpenAsOneArgumentAndReapsIt) {
     const fs::path dir = fs::temp_directory_path() / ("pd_openurl_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path opener = dir / "xdg-open";
-    std::ofstream(opener)
-        << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.arg\"\necho $$ > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.pid\"\n";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.arg\"\nenv > \"$0.env\"\necho $$ > "
+                             "\"$0.tmp\"\nmv \"$0.tmp\" \"$0.pid\"\n";
     fs::permissions(opener, fs::perms::owner_all);
     const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     ::setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+
+    ::setenv("PD_PUBLISHER_ANDROID_APP_KEY", "secret-key", 1);  // the game's settings stay with the game
 
     const std::string url = "https://example.com/rate?id=1&next=$(touch%20x);echo";
     EXPECT_TRUE(Application::OpenURL(url));
@@ -61,6 +64,11 @@ TEST(ApplicationTest, OpenUrlGivesTheAddressToXdgOpenAsOneArgumentAndReapsIt) {
     std::stringstream arg;
     arg << std::ifstream(dir / "xdg-open.arg").rdbuf();
     EXPECT_EQ(arg.str(), url);
+    std::stringstream env;
+    env << std::ifstream(dir / "xdg-open.env").rdbuf();
+    EXPECT_EQ(env.str().find("PD_PUBLISHER_ANDROID_APP_KEY"), std::string::npos) << env.str();
+    EXPECT_NE(env.str().find("PATH=" + dir.string() + ":"), std::string::npos) << env.str();
+    ::unsetenv("PD_PUBLISHER_ANDROID_APP_KEY");
     int pid = 0;
     std::ifstream(dir / "xdg-open.pid") >> pid;
     ASSERT_GT(pid, 0);
@@ -69,6 +77,34 @@ TEST(ApplicationTest, OpenUrlGivesTheAddressToXdgOpenAsOneArgumentAndReapsIt) {
 
     ::setenv("PATH", oldPath.c_str(), 1);
     fs::remove_all(dir);
+}
+
+// The opener's environment keeps what reaches the desktop and nothing else.
+TEST(ApplicationTest, TheOpenerGetsOnlyTheDesktopsPartOfTheEnvironment) {
+    const char* environment[] = {"PATH=/usr/bin",
+                                 "HOME=/home/player",
+                                 "DISPLAY=:0",
+                                 "WAYLAND_DISPLAY=wayland-0",
+                                 "XDG_RUNTIME_DIR=/run/user/1000",
+                                 "XDG_CURRENT_DESKTOP=GNOME",
+                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus",
+                                 "LANG=de_DE.UTF-8",
+                                 "LC_ALL=de_DE.UTF-8",
+                                 "PD_PUBLISHER_ANDROID_APP_KEY=secret",
+                                 "PD_PUBLISHER_SDK_KEY=secret",
+                                 "AWS_SECRET_ACCESS_KEY=secret",
+                                 "LD_PRELOAD=/tmp/evil.so",
+                                 "PATHX=/tmp",
+                                 "XDG_=empty name after the prefix",
+                                 "NOEQUALS",
+                                 nullptr};
+    EXPECT_EQ(Application::OpenerEnvironment(environment),
+              (std::vector<std::string>{"PATH=/usr/bin", "HOME=/home/player", "DISPLAY=:0",
+                                        "WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR=/run/user/1000",
+                                        "XDG_CURRENT_DESKTOP=GNOME",
+                                        "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus",
+                                        "LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8"}));
+    EXPECT_TRUE(Application::OpenerEnvironment(nullptr).empty());
 }
 
 TEST(ApplicationTest, QuitIsRequestedThenReset) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -241,6 +244,31 @@ TEST_F(PainterTest, ConstructMakesTheNoiseTextureGlobalAndRefusesAMissingOne) {
         EXPECT_NE(std::string(e.what()).find("noiseTexture"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("Textures/missing"), std::string::npos) << e.what();
     }
+}
+
+// The noise texture is read from inside the assets folder only: a link in it that leads out is refused.
+TEST_F(PainterTest, ConstructRefusesANoiseTextureLinkedFromOutsideTheAssets) {
+    namespace fs = std::filesystem;
+    const std::string assets = Engine::Application::assetsPath();
+    const fs::path linked = fs::temp_directory_path() / ("pd-noise-link-" + std::to_string(::getpid()));
+    fs::remove_all(linked);
+    fs::create_directories(linked / "textures");
+    fs::create_symlink(fs::absolute(fs::path(assets) / "textures" / "noise.png"),
+                       linked / "textures" / "noise.png");
+    Engine::Application::SetAssetsPath(linked.string());
+    Painter other(Shaders());
+    try {
+        other.Construct(Config("Textures/noise"));
+        ADD_FAILURE() << "a noise texture from outside the assets was loaded";
+    } catch (const Configs::ConfigError& e) {
+        EXPECT_NE(std::string(e.what()).find("field \"noiseTexture\": "), std::string::npos) << e.what();
+        EXPECT_NE(
+            std::string(e.what()).find("noise.png: \"Textures/noise.png\" leads outside " + linked.string()),
+            std::string::npos)
+            << e.what();
+    }
+    Engine::Application::SetAssetsPath(assets);
+    fs::remove_all(linked);
 }
 
 // Bounded passes against full-canvas passes, stepped side by side on two canvases.

@@ -268,6 +268,54 @@ TEST_F(PaintingFolders, AFolderThatIsNotThereIsRefused) {
         PaintingError);
 }
 
+// Paintings stay inside the paintings folder: a name or a link that leads out of it is refused, naming the
+// file it would have read. A link that stays inside is fine.
+TEST_F(PaintingFolders, NamesAndLinksLeadingOutOfTheFolderAreRefused) {
+    const fs::path outside = _root.string() + "-outside";
+    fs::remove_all(outside);
+    MakeGood("../" + outside.filename().string() + "/stolen");
+    MakeGood("house");
+    fs::create_directory_symlink(outside / "stolen", _root / "linked");
+    fs::create_directory_symlink(_root / "house", _root / "alias");
+    MakeGood("maskout");
+    fs::remove(_root / "maskout" / "mask.png");
+    fs::create_symlink(outside / "stolen" / "mask.png", _root / "maskout" / "mask.png");
+    struct Case {
+        std::string name;
+        std::string refused;  // what the message holds; empty: the painting loads
+    };
+    for (const Case& c : {Case{"../" + outside.filename().string() + "/stolen", "steps out with \"..\""},
+                          Case{(outside / "stolen").string(), "is absolute"},
+                          Case{"linked", "linked: painting \"linked\" leads outside " + _root.string()},
+                          Case{"maskout", (_root / "maskout" / "mask.png").string() + ": leads outside"},
+                          Case{"alias", ""}}) {
+        try {
+            PaintingLoader(_root).Load(c.name);
+            EXPECT_EQ(c.refused, "") << c.name << " was loaded";
+        } catch (const PaintingError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.refused)) << c.name;
+            EXPECT_NE(c.refused, "") << e.what();
+        }
+    }
+    fs::remove_all(outside);
+}
+
+// What the config names is the config's to mend: the message names its file and field, then the folder.
+TEST_F(PaintingFolders, AConfiguredPaintingThatIsNotThereNamesTheConfigField) {
+    MakeGood("house");
+    const Configs::PaintingsConfig config = Configs::PaintingsConfig::Parse(
+        R"({"paintings": ["house", "gone"], "paintTime": 0.6, "canvas": "C", "noiseTexture": "N", "creatives": []})",
+        "PaintingsConfig.json");
+    try {
+        PaintingLoader(_root).LoadAll(config);
+        FAIL() << "a missing painting folder was accepted";
+    } catch (const PaintingError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "PaintingsConfig.json: field \"paintings\": painting \"gone\": no painting folder " +
+                      (_root / "gone").string());
+    }
+}
+
 TEST_F(PaintingFolders, LoadsTheConfiguredPaintingsInOrder) {
     json second = GoodDescription();
     second["hashCode"] = 7;
