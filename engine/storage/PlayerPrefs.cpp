@@ -43,8 +43,9 @@ PlayerPrefs::PlayerPrefs(IPrefsBackend& backend) : _backend(backend) {
     } else if (_backend.IsReadOnly()) {
         _readOnly = true;
         _fault = BackendFault();
-        Log::Error("PlayerPrefs: the store can be read but not written (" + _backend.LastError() +
-                   "); playing on from it, changes are kept in memory and saving is tried again at each save");
+        Log::Error(
+            "PlayerPrefs: the store can be read but not written (" + _backend.LastError() +
+            "); playing on from it, changes are kept in memory and saving is tried again at each save");
     }
 }
 

@@ -80,7 +80,7 @@ bool LittleRoom(sqlite3* db) {
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
         return true;
     }
-    struct statvfs disk{};
+    struct statvfs disk {};
     const std::string folder = fs::path(file).parent_path().string();
     return statvfs(folder.empty() ? "." : folder.c_str(), &disk) == 0 &&
            static_cast<double>(disk.f_bavail) * static_cast<double>(disk.f_frsize) < kLowSpace;
@@ -92,7 +92,8 @@ bool LittleRoom(sqlite3* db) {
 PrefsFault FaultOf(sqlite3* db, int rc) {
     const int primary = rc & 0xff;
     const int error = db ? sqlite3_system_errno(db) : 0;
-    const bool spaceWrite = rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_SHMSIZE || rc == SQLITE_IOERR_TRUNCATE;
+    const bool spaceWrite =
+        rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_SHMSIZE || rc == SQLITE_IOERR_TRUNCATE;
     if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && DiskFullErrno(error)) ||
         (spaceWrite && error == 0 && db != nullptr && LittleRoom(db))) {
         return PrefsFault::DiskFull;
@@ -396,7 +397,8 @@ OpenResult SqlitePrefsBackend::Impl::Open(const std::string& path, PrefMap& valu
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     db.reset(raw);  // a handle comes back even on failure and must be closed
     if (rc != SQLITE_OK) {
-        return {OpenOutcome::Failed, "could not be opened (" + ErrorText(db.get(), rc) + ")", FaultOf(db.get(), rc)};
+        return {OpenOutcome::Failed, "could not be opened (" + ErrorText(db.get(), rc) + ")",
+                FaultOf(db.get(), rc)};
     }
     sqlite3_extended_result_codes(db.get(), 1);
     // Closing normally folds the WAL into the main file; a file that turns out not to be ours must be
@@ -427,8 +429,8 @@ OpenResult SqlitePrefsBackend::Impl::Open(const std::string& path, PrefMap& valu
     }
     journal.reset();
     sqlite3_wal_autocheckpoint(db.get(), kCheckpointPages);
-    rc = sqlite3_exec(db.get(), ("PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimit)).c_str(), nullptr,
-                      nullptr, nullptr);
+    rc = sqlite3_exec(db.get(), ("PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimit)).c_str(),
+                      nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         rc = sqlite3_exec(db.get(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     }
@@ -496,8 +498,8 @@ OpenResult SqlitePrefsBackend::Impl::OpenReadOnly(const std::string& path, PrefM
     for (const std::string& uri : uris) {
         values.clear();
         sqlite3* raw = nullptr;
-        const int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                       nullptr);
+        const int rc = sqlite3_open_v2(uri.c_str(), &raw,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
         db.reset(raw);
         if (rc != SQLITE_OK) {
             result = Failure(db.get(), rc, "opened to read");

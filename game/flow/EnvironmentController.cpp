@@ -27,8 +27,10 @@ EnvironmentController::EnvironmentController(const Configs::EnvironmentConfig& c
     if (const float stored = _prefs.GetFloat(ProgressKey, 0.0f); !(stored >= 0.0f && stored <= 1.0f)) {
         _prefs.KeepAside(ProgressKey, ProgressBackupKey);
         Engine::Log::Warning("EnvironmentController: stored \"" + std::string(ProgressKey) + "\" " +
-                             std::to_string(stored) + " is not a share of a blend; it starts afresh at 0 and the "
-                             "stored value is kept under \"" + std::string(ProgressBackupKey) + "\"");
+                             std::to_string(stored) +
+                             " is not a share of a blend; it starts afresh at 0 and the "
+                             "stored value is kept under \"" +
+                             std::string(ProgressBackupKey) + "\"");
     }
     // The stored index only ever grows; bring it back into the palette (which may have changed).
     const auto index = Wrap(LastColorIndex());

@@ -25,9 +25,10 @@ namespace CoreMechanic {
 // The position in the cycle is kept in the player store, so a restarted game goes on with the same
 // colours: "EnvironmentGradientColor" (int) is the index of the colour the running blend starts from,
 // "EnvironmentGradientProgress" (float, 0..1) how far that blend has got; a stored progress outside 0..1
-// is damage: it is kept under "EnvironmentGradientProgress.corrupt" with a warning and starts afresh at 0. After a restart in the middle
-// of a blend, the blend starts again from its start colour but takes only the share of StepTime that was
-// left. The progress is written every frame (the store commits it with the frame's other writes).
+// is damage: it is kept under "EnvironmentGradientProgress.corrupt" with a warning and starts afresh at 0.
+// After a restart in the middle of a blend, the blend starts again from its start colour but takes only the
+// share of StepTime that was left. The progress is written every frame (the store commits it with the frame's
+// other writes).
 //
 // The blend runs from construction until `token` is cancelled or this object goes, and steps in the
 // late part of every frame's update phase. Main thread only.

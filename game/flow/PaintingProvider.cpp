@@ -75,7 +75,8 @@ PaintingProvider::PaintingProvider(std::vector<Painting*> paintings, Engine::Pla
         }
     }
     // Absent, the counter reads 1: the next win counts on from there without overflowing.
-    if (const int collected = _prefs.GetInt(PaintingsCollectedKey, 1); collected < 1 || collected > MaxStoredLevel) {
+    if (const int collected = _prefs.GetInt(PaintingsCollectedKey, 1);
+        collected < 1 || collected > MaxStoredLevel) {
         SetAsideDamaged(PaintingsCollectedKey, std::to_string(collected) + " is not a level number");
     }
 

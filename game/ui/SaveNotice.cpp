@@ -21,9 +21,13 @@ void SaveNotice::Inject(Engine::Container& container) {
     Engine::InjectInto(container, *this, &SaveNotice::Construct);
 }
 
-void SaveNotice::Construct(Engine::PlayerPrefs& prefs) { _prefs = &prefs; }
+void SaveNotice::Construct(Engine::PlayerPrefs& prefs) {
+    _prefs = &prefs;
+}
 
-bool SaveNotice::IsShown() const { return _body != nullptr && _body->activeSelf(); }
+bool SaveNotice::IsShown() const {
+    return _body != nullptr && _body->activeSelf();
+}
 
 const std::string& SaveNotice::message() const {
     static const std::string none;

@@ -643,9 +643,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReadOnlyCase{"FullDisk", [](const fs::path&) {}, PrefsFault::DiskFull},
                       ReadOnlyCase{"UnwritableFolder",
                                    [](const fs::path& path) {
-                                       fs::permissions(path.parent_path(),
-                                                       fs::perms::owner_all | fs::perms::others_read |
-                                                           fs::perms::others_exec);
+                                       fs::permissions(path.parent_path(), fs::perms::owner_all |
+                                                                               fs::perms::others_read |
+                                                                               fs::perms::others_exec);
                                    },
                                    PrefsFault::ReadOnly},
                       ReadOnlyCase{"UnwritableFile",

@@ -277,7 +277,8 @@ struct DamagedNumberCase {
     int collectedAfterAWin;
 };
 
-class DamagedStoredNumber : public PaintingProviderTest, public testing::WithParamInterface<DamagedNumberCase> {};
+class DamagedStoredNumber : public PaintingProviderTest,
+                            public testing::WithParamInterface<DamagedNumberCase> {};
 
 // Out of range is damage: kept aside, started afresh, and the next win counts on without overflowing.
 TEST_P(DamagedStoredNumber, IsKeptAsideAndStartsAfresh) {
@@ -299,13 +300,16 @@ TEST_P(DamagedStoredNumber, IsKeptAsideAndStartsAfresh) {
     EXPECT_EQ(std::get<int>(_backend.DurableValues().at("PaintingsCollected")), c.collectedAfterAWin);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PaintingProvider, DamagedStoredNumber,
-    testing::Values(DamagedNumberCase{"CollectedAtTheLargestInt", "PaintingsCollected", std::numeric_limits<int>::max(), 1, 2},
-                    DamagedNumberCase{"CollectedZero", "PaintingsCollected", 0, 1, 2},
-                    DamagedNumberCase{"CollectedNegative", "PaintingsCollected", std::numeric_limits<int>::min(), 1, 2},
-                    DamagedNumberCase{"IndexNegative", "PaintingIndex", -3, 0, 6}),
-    [](const testing::TestParamInfo<DamagedNumberCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(PaintingProvider, DamagedStoredNumber,
+                         testing::Values(DamagedNumberCase{"CollectedAtTheLargestInt", "PaintingsCollected",
+                                                           std::numeric_limits<int>::max(), 1, 2},
+                                         DamagedNumberCase{"CollectedZero", "PaintingsCollected", 0, 1, 2},
+                                         DamagedNumberCase{"CollectedNegative", "PaintingsCollected",
+                                                           std::numeric_limits<int>::min(), 1, 2},
+                                         DamagedNumberCase{"IndexNegative", "PaintingIndex", -3, 0, 6}),
+                         [](const testing::TestParamInfo<DamagedNumberCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(PaintingProviderTest, TheLevelCounterStopsAtItsLargestValue) {
     Start();

@@ -19,7 +19,8 @@ protected:
         prefs = std::make_unique<Engine::PlayerPrefs>(backend);
         container.BindInstance<Engine::PlayerPrefs>(*prefs);
         factory.SpawnRoot();
-        Engine::GameObject& notice = instantiator.Instantiate(GameUI::SaveNotice::TemplateName, factory.safeArea());
+        Engine::GameObject& notice =
+            instantiator.Instantiate(GameUI::SaveNotice::TemplateName, factory.safeArea());
         world.Step();
         return *notice.GetComponent<GameUI::SaveNotice>();
     }
