@@ -264,8 +264,13 @@ void Autoplayer::OnLevelCompleted() {
         if (_restarts > 0) {
             restarts = ", " + std::to_string(_restarts) + (_restarts == 1 ? " restart" : " restarts");
         }
-        std::printf("level %d won: %s in %.1f s, %d taps%s\n", _level, title.c_str(),
-                    Engine::Time::time() - _levelStart, _levelTaps, restarts.c_str());
+        // The win's save ran just before this: a store that did not take it is said so.
+        std::string unsaved;
+        if (!_prefs.IsPersistent()) {
+            unsaved = std::string("; not saved: ") + Engine::PrefsFaultText(_prefs.Fault());
+        }
+        std::printf("level %d won: %s in %.1f s, %d taps%s%s\n", _level, title.c_str(),
+                    Engine::Time::time() - _levelStart, _levelTaps, restarts.c_str(), unsaved.c_str());
         std::fflush(stdout);
     }
     if (_settings.levels > 0 && _won >= _settings.levels) {

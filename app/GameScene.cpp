@@ -41,6 +41,7 @@
 #include "game/ui/DebugOptions.h"
 #include "game/ui/DebugTemplates.h"
 #include "game/ui/DeveloperWindowOpener.h"
+#include "game/ui/SaveNotice.h"
 #include "game/ui/SettingsTemplates.h"
 #include "game/ui/UITemplates.h"
 #include "tools/screenshots/ScreenShotMaker.h"
@@ -270,9 +271,10 @@ private:
             });
         }
         const Configs::UIConfig& ui = _configs->ui;
+        static const std::string saveNotice = GameUI::SaveNotice::TemplateName;
         for (const std::string* name : {&_configs->dudes.DudePrefab(), &_configs->bombs.BombPrefab(), &ui.Canvas(),
                                         &ui.LevelUI(), &ui.ProgressBar(), &ui.NextButton(), &ui.Settings(),
-                                        &ui.RateUs(), &ui.DebugWindow()}) {
+                                        &ui.RateUs(), &ui.DebugWindow(), &saveNotice}) {
             plan.Add("template " + *name, TemplateWeight, [this, name] { CheckTemplate(_templates, _scene, *name); });
         }
         plan.Add("shaders", ShadersWeight, [this] {

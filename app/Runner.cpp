@@ -173,6 +173,8 @@ int Run(const Options& options) {
     std::unique_ptr<AudioDevice> audio = AudioDevice::Create(/*allowReal=*/!headless);
 
     int status = 0;
+    int won = 0;
+    bool autoplayForLevels = false;
     {
         PlayerLoop loop;
         InputSystem input(loop);
@@ -306,7 +308,8 @@ int Run(const Options& options) {
         } else if (Application::isQuitting()) {
             status = Application::exitCode();
         }
-        const int won = autoplayer ? autoplayer->WonLevels() : 0;
+        won = autoplayer ? autoplayer->WonLevels() : 0;
+        autoplayForLevels = untilWon != 0;
         if (untilWon != 0 && !window && won < options.levels && status == 0) {
             std::fprintf(stderr, "paintdudes: autoplay won %d of %d levels in %lld frames\n", won, options.levels,
                          static_cast<long long>(Time::frameCount()));
@@ -324,6 +327,13 @@ int Run(const Options& options) {
         demoScene.reset();
         demoResources.reset();
     }
-    prefs.Save();
+    // The last chance for what could not be stored during play (a disk that has room again).
+    const bool saved = prefs.Save();
+    if (!saved) {
+        std::fprintf(stderr, "paintdudes: progress could not be saved: %s\n", PrefsFaultText(prefs.Fault()));
+        if (autoplayForLevels && won > 0 && status == 0) {
+            status = ExitFailure;  // the won levels are not in the store
+        }
+    }
     return status;
 }

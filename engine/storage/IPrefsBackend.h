@@ -46,6 +46,38 @@ struct PrefsBatch {
     bool Empty() const { return !deleteAll && changes.empty(); }
 };
 
+// Why a store cannot be read or written, as the player is told it.
+enum class PrefsFault {
+    None,
+    DiskFull,
+    ReadOnly,  // a read-only disk, or no permission to write the file or its folder
+    NoFolder,  // the folder cannot be made
+    InUse,     // locked by another program
+    Damaged,   // unreadable and could not be moved aside
+    Other,
+};
+
+// A few words for the player ("Progress cannot be saved: <text>").
+inline const char* PrefsFaultText(PrefsFault fault) {
+    switch (fault) {
+        case PrefsFault::None:
+            return "";
+        case PrefsFault::DiskFull:
+            return "the disk is full";
+        case PrefsFault::ReadOnly:
+            return "the save folder is read-only";
+        case PrefsFault::NoFolder:
+            return "the save folder cannot be created";
+        case PrefsFault::InUse:
+            return "the save file is in use by another program";
+        case PrefsFault::Damaged:
+            return "the save file is damaged";
+        case PrefsFault::Other:
+            break;
+    }
+    return "the save file cannot be written";
+}
+
 enum class PrefsDurability {
     Normal,  // survives a crash of the game
     Full,    // also survives power loss, at the cost of a disk sync
@@ -56,15 +88,23 @@ class IPrefsBackend {
 public:
     virtual ~IPrefsBackend() = default;
 
-    // Opens the store and fills `values` with everything in it. False when the store cannot be used
-    // at all; the reason is in LastError().
+    // Opens the store and fills `values` with everything in it. False when the store cannot be read
+    // at all; the reason is in LastError(). A store that can be read but not written loads too, read
+    // only (IsReadOnly(), with the reason in LastError()).
     virtual bool Load(PrefMap& values) = 0;
+    // True after a Load that could only read the store: Apply fails until OpenForWriting succeeds.
+    virtual bool IsReadOnly() const = 0;
+    // Tries again to open a read-only store for writing (its contents are read again but not returned:
+    // the caller holds them). True when the store is now writable.
+    virtual bool OpenForWriting() = 0;
     // Applies the batch in one transaction. False (and nothing applied) on failure; see LastError().
     virtual bool Apply(const PrefsBatch& batch, PrefsDurability durability) = 0;
     // Makes every batch applied so far survive power loss.
     virtual bool Sync() = 0;
-    // Why the last failing call failed, for the log.
+    // Why the last failing call failed (or why the store is read-only), for the log.
     virtual std::string LastError() const = 0;
+    // The same, for the player.
+    virtual PrefsFault LastFault() const = 0;
 };
 
 }  // namespace Engine

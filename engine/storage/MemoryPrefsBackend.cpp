@@ -2,23 +2,43 @@
 
 namespace Engine {
 
-namespace {
-constexpr const char* kFailingMessage = "memory store set to fail";
+bool MemoryPrefsBackend::Fail(PrefsFault fault) {
+    _lastFault = fault;
+    _lastError = fault == PrefsFault::DiskFull ? "memory store set to fail: disk is full"
+                                               : "memory store set to be read-only";
+    return false;
 }
 
 bool MemoryPrefsBackend::Load(PrefMap& values) {
+    _openReadOnly = false;
     if (_failing) {
-        _lastError = kFailingMessage;
-        return false;
+        return Fail(PrefsFault::DiskFull);
     }
     values = _values;
+    if (_readOnly) {
+        _openReadOnly = true;
+        Fail(PrefsFault::ReadOnly);
+    }
+    return true;
+}
+
+bool MemoryPrefsBackend::OpenForWriting() {
+    if (_failing) {
+        return Fail(PrefsFault::DiskFull);
+    }
+    if (_readOnly) {
+        return Fail(PrefsFault::ReadOnly);
+    }
+    _openReadOnly = false;
     return true;
 }
 
 bool MemoryPrefsBackend::Apply(const PrefsBatch& batch, PrefsDurability durability) {
     if (_failing) {
-        _lastError = kFailingMessage;
-        return false;
+        return Fail(PrefsFault::DiskFull);
+    }
+    if (_readOnly || _openReadOnly) {
+        return Fail(PrefsFault::ReadOnly);
     }
     ++_applyCount;
     _lastBatch = batch;
@@ -40,8 +60,10 @@ bool MemoryPrefsBackend::Apply(const PrefsBatch& batch, PrefsDurability durabili
 
 bool MemoryPrefsBackend::Sync() {
     if (_failing) {
-        _lastError = kFailingMessage;
-        return false;
+        return Fail(PrefsFault::DiskFull);
+    }
+    if (_readOnly || _openReadOnly) {
+        return Fail(PrefsFault::ReadOnly);
     }
     ++_syncCount;
     _durableValues = _values;

@@ -37,9 +37,21 @@ PlayerPrefs::PlayerPrefs(IPrefsBackend& backend) : _backend(backend) {
     _loaded = _backend.Load(_values);
     if (!_loaded) {
         _values.clear();
+        _fault = BackendFault();
         Log::Error("PlayerPrefs: the store could not be opened (" + _backend.LastError() +
                    "); settings are kept in memory only and will not be saved");
+    } else if (_backend.IsReadOnly()) {
+        _readOnly = true;
+        _fault = BackendFault();
+        Log::Error(
+            "PlayerPrefs: the store can be read but not written (" + _backend.LastError() +
+            "); playing on from it, changes are kept in memory and saving is tried again at each save");
     }
+}
+
+PrefsFault PlayerPrefs::BackendFault() const {
+    const PrefsFault fault = _backend.LastFault();
+    return fault == PrefsFault::None ? PrefsFault::Other : fault;
 }
 
 template <typename T>
@@ -127,9 +139,20 @@ void PlayerPrefs::DeleteAll() {
     _deleteAllPending = true;
 }
 
+void PlayerPrefs::KeepAside(std::string_view key, std::string_view backupKey) {
+    auto it = _values.find(key);
+    if (it == _values.end()) {
+        return;
+    }
+    PrefValue value = it->second;
+    DeleteKey(key);
+    Set(backupKey, std::move(value));
+}
+
 void PlayerPrefs::CommitFrame() {
     if (HasPendingChanges()) {
-        Commit(PrefsDurability::Normal);
+        // Once writes get through again, what a failed Save() held is made durable with them.
+        Commit(_saveOwed ? PrefsDurability::Full : PrefsDurability::Normal);
     }
 }
 
@@ -137,11 +160,22 @@ bool PlayerPrefs::Save() {
     if (!_loaded) {
         return false;
     }
-    if (HasPendingChanges()) {
-        return Commit(PrefsDurability::Full);
+    if (_readOnly) {
+        if (!_backend.OpenForWriting()) {
+            _fault = BackendFault();
+            return false;
+        }
+        _readOnly = false;
+        Log::Info("PlayerPrefs: the store can be written now");
     }
-    const bool ok = _backend.Sync();
-    ReportWrite(ok);
+    bool ok = false;
+    if (HasPendingChanges()) {
+        ok = Commit(PrefsDurability::Full);
+    } else {
+        ok = _backend.Sync();
+        ReportWrite(ok);
+    }
+    _saveOwed = !ok;
     return ok;
 }
 
@@ -150,6 +184,10 @@ bool PlayerPrefs::Commit(PrefsDurability durability) {
         // Nothing to write to; the values live on in _values.
         _pending.clear();
         _deleteAllPending = false;
+        return false;
+    }
+    if (_readOnly) {
+        // Kept pending, with no I/O, until a Save() finds the store writable.
         return false;
     }
     PrefsBatch batch;
@@ -164,11 +202,15 @@ bool PlayerPrefs::Commit(PrefsDurability durability) {
         // On failure the changes stay pending, so the next commit retries them with whatever comes next.
         _pending.clear();
         _deleteAllPending = false;
+        if (durability == PrefsDurability::Full) {
+            _saveOwed = false;
+        }
     }
     return ok;
 }
 
 void PlayerPrefs::ReportWrite(bool ok) {
+    _fault = ok ? PrefsFault::None : BackendFault();
     if (!ok && !_writeFailing) {
         Log::Error("PlayerPrefs: could not write the store (" + _backend.LastError() +
                    "); keeping changes in memory and retrying at the next commit");

@@ -16,7 +16,10 @@ namespace Engine {
 // dropped, so the game calls Save() before quitting.
 //
 // When the store cannot be opened or written, the values stay in memory, an error is logged and
-// IsPersistent() turns false; the game carries on. A failed commit is retried at the next one.
+// IsPersistent() turns false (Fault() says why, for the player); the game carries on. A failed commit is
+// retried at the next one, and a failed Save() makes the next commit that succeeds a durable one. A store
+// that can be read but not written is played on from, read only: changes wait in memory and each Save()
+// tries again to open it for writing.
 class PlayerPrefs {
 public:
     // Loads every value from `backend`, which must outlive this object.
@@ -37,6 +40,9 @@ public:
     void SetString(std::string_view key, std::string_view value);
     void DeleteKey(std::string_view key);
     void DeleteAll();
+    // Moves the value of `key`, kind and all, to `backupKey` (replacing what was there) and deletes
+    // `key`; nothing when `key` is absent. For stored values the game cannot use: kept, not lost.
+    void KeepAside(std::string_view key, std::string_view backupKey);
 
     // Writes what changed since the last commit in one transaction; no I/O when nothing changed.
     void CommitFrame();
@@ -45,7 +51,9 @@ public:
     bool Save();
 
     // False when changes are currently not reaching the store.
-    bool IsPersistent() const { return _loaded && !_writeFailing; }
+    bool IsPersistent() const { return _loaded && !_readOnly && !_writeFailing; }
+    // Why not, while not persistent; None while persistent.
+    PrefsFault Fault() const { return IsPersistent() ? PrefsFault::None : _fault; }
     bool HasPendingChanges() const { return _deleteAllPending || !_pending.empty(); }
 
 private:
@@ -54,6 +62,7 @@ private:
     void Set(std::string_view key, PrefValue value);
     bool Commit(PrefsDurability durability);
     void ReportWrite(bool ok);
+    PrefsFault BackendFault() const;
 
     IPrefsBackend& _backend;
     PrefMap _values;
@@ -61,7 +70,11 @@ private:
     std::map<std::string, std::optional<PrefValue>, std::less<>> _pending;
     bool _deleteAllPending = false;
     bool _loaded = false;
+    bool _readOnly = false;
     bool _writeFailing = false;
+    // A Save() failed: the next commit that gets through must be durable.
+    bool _saveOwed = false;
+    PrefsFault _fault = PrefsFault::None;
     // (key, stored kind, asked kind) already warned about.
     mutable std::set<std::tuple<std::string, PrefKind, PrefKind>> _kindWarnings;
 };

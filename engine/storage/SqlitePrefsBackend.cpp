@@ -1,9 +1,13 @@
 #include "engine/storage/SqlitePrefsBackend.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -13,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -45,7 +50,66 @@ enum class OpenOutcome {
 struct OpenResult {
     OpenOutcome outcome;
     std::string reason;  // completes "store '<path>' ..."
+    PrefsFault fault = PrefsFault::None;
 };
+
+// The WAL is folded into the main file once it holds this many pages (about half a MiB), and a longer
+// one left by a big transaction is cut back to kWalSizeLimit when it restarts: the store never takes
+// much more of a nearly full disk than its values need.
+constexpr int kCheckpointPages = 128;
+constexpr sqlite3_int64 kWalSizeLimit = 1 << 20;
+// Free space under which a failed write counts as a full disk.
+constexpr double kLowSpace = 16.0 * (1 << 20);
+
+bool DiskFullErrno(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+bool ReadOnlyErrno(int error) {
+    return error == EROFS || error == EACCES || error == EPERM;
+}
+
+// Whether a write into the store's folder that failed without saying why most likely ran out of room:
+// little space left there, or a limit on the size of files.
+bool LittleRoom(sqlite3* db) {
+    const char* file = sqlite3_db_filename(db, "main");
+    if (file == nullptr || file[0] == '\0') {
+        return false;
+    }
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        return true;
+    }
+    struct statvfs disk {};
+    const std::string folder = fs::path(file).parent_path().string();
+    return statvfs(folder.empty() ? "." : folder.c_str(), &disk) == 0 &&
+           static_cast<double>(disk.f_bavail) * static_cast<double>(disk.f_frsize) < kLowSpace;
+}
+
+// What a failing call means for the player. SQLite reports only some writes that ran out of space as
+// full; others (a quota, a file over its size limit, the shared-memory file) come as plain I/O errors,
+// and the OS error behind them is often lost by then.
+PrefsFault FaultOf(sqlite3* db, int rc) {
+    const int primary = rc & 0xff;
+    const int error = db ? sqlite3_system_errno(db) : 0;
+    const bool spaceWrite =
+        rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_SHMSIZE || rc == SQLITE_IOERR_TRUNCATE;
+    if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && DiskFullErrno(error)) ||
+        (spaceWrite && error == 0 && db != nullptr && LittleRoom(db))) {
+        return PrefsFault::DiskFull;
+    }
+    if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH ||
+        ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && ReadOnlyErrno(error))) {
+        return PrefsFault::ReadOnly;
+    }
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        return PrefsFault::InUse;
+    }
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
+        return PrefsFault::Damaged;
+    }
+    return PrefsFault::Other;
+}
 
 std::string ErrorText(sqlite3* db, int rc) {
     std::string text = sqlite3_errstr(rc);
@@ -54,6 +118,9 @@ std::string ErrorText(sqlite3* db, int rc) {
         text += ": ";
         text += message;
     }
+    if ((rc & 0xff) == SQLITE_IOERR && FaultOf(db, rc) == PrefsFault::DiskFull) {
+        text = "disk is full (" + text + ")";
+    }
     return text;
 }
 
@@ -61,9 +128,36 @@ std::string ErrorText(sqlite3* db, int rc) {
 OpenResult Failure(sqlite3* db, int rc, const char* doing) {
     const int primary = rc & 0xff;
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
-        return {OpenOutcome::Unreadable, "is not a readable database (" + ErrorText(db, rc) + ")"};
+        return {OpenOutcome::Unreadable, "is not a readable database (" + ErrorText(db, rc) + ")",
+                PrefsFault::Damaged};
     }
-    return {OpenOutcome::Failed, std::string("could not be ") + doing + " (" + ErrorText(db, rc) + ")"};
+    return {OpenOutcome::Failed, std::string("could not be ") + doing + " (" + ErrorText(db, rc) + ")",
+            FaultOf(db, rc)};
+}
+
+PrefsFault FaultOf(const std::error_code& ec, PrefsFault otherwise) {
+    if (DiskFullErrno(ec.value())) {
+        return PrefsFault::DiskFull;
+    }
+    return otherwise;
+}
+
+// A file: URI naming `path`, for the read-only ways of opening it.
+std::string FileUri(const std::string& path, const char* query) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c) != nullptr) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    uri += '?';
+    uri += query;
+    return uri;
 }
 
 const char* StorageClassName(int type) {
@@ -222,8 +316,11 @@ struct SqlitePrefsBackend::Impl {
     Statement remove;
     Statement removeAll;
     std::string lastError;
+    PrefsFault lastFault = PrefsFault::None;
+    bool readOnly = false;
     bool unsynced = false;
     bool directorySynced = false;
+    bool checkpointWarned = false;
 
     void Close() {
         begin.reset();
@@ -252,12 +349,34 @@ struct SqlitePrefsBackend::Impl {
         }
         if (rc != SQLITE_DONE) {
             lastError = ErrorText(db.get(), rc);
+            lastFault = FaultOf(db.get(), rc);
         }
         sqlite3_reset(statement);
         return rc;
     }
 
+    // Folds the WAL into the main file; `mode` is a SQLITE_CHECKPOINT_* mode.
+    bool Checkpoint(int mode) {
+        int walFrames = 0;
+        int copied = 0;
+        const int rc = sqlite3_wal_checkpoint_v2(db.get(), nullptr, mode, &walFrames, &copied);
+        if (rc != SQLITE_OK) {
+            lastError = ErrorText(db.get(), rc);
+            lastFault = FaultOf(db.get(), rc);
+            return false;
+        }
+        if (walFrames != copied) {
+            lastError = "checkpoint blocked by another connection";
+            lastFault = PrefsFault::InUse;
+            return false;
+        }
+        return true;
+    }
+
     OpenResult Open(const std::string& path, PrefMap& values);
+    // Reads a store that cannot be opened for writing; writes nothing, moves nothing.
+    OpenResult OpenReadOnly(const std::string& path, PrefMap& values);
+    OpenResult ReadStore(const std::string& path, PrefMap& values, bool& hasTable);
     OpenResult CheckShape(bool& hasTable);
     OpenResult ReadRows(const std::string& path, PrefMap& values);
     bool ApplyBatch(const PrefsBatch& batch);
@@ -278,7 +397,8 @@ OpenResult SqlitePrefsBackend::Impl::Open(const std::string& path, PrefMap& valu
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     db.reset(raw);  // a handle comes back even on failure and must be closed
     if (rc != SQLITE_OK) {
-        return {OpenOutcome::Failed, "could not be opened (" + ErrorText(db.get(), rc) + ")"};
+        return {OpenOutcome::Failed, "could not be opened (" + ErrorText(db.get(), rc) + ")",
+                FaultOf(db.get(), rc)};
     }
     sqlite3_extended_result_codes(db.get(), 1);
     // Closing normally folds the WAL into the main file; a file that turns out not to be ours must be
@@ -286,20 +406,13 @@ OpenResult SqlitePrefsBackend::Impl::Open(const std::string& path, PrefMap& valu
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // SQLite falls back to read-only when the file is not writable; that is no use as a store.
     if (sqlite3_db_readonly(db.get(), "main") == 1) {
-        return {OpenOutcome::Failed, "could not be opened for writing"};
+        return {OpenOutcome::Failed, "could not be opened for writing", PrefsFault::ReadOnly};
     }
 
     // Nothing is written before the file is known to be ours, so a foreign file moves aside intact.
     bool hasTable = false;
-    OpenResult shape = CheckShape(hasTable);
-    if (shape.outcome != OpenOutcome::Ok) {
-        return shape;
-    }
-    if (hasTable) {
-        OpenResult read = ReadRows(path, values);
-        if (read.outcome != OpenOutcome::Ok) {
-            return read;
-        }
+    if (OpenResult read = ReadStore(path, values, hasTable); read.outcome != OpenOutcome::Ok) {
+        return read;
     }
 
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -315,7 +428,12 @@ OpenResult SqlitePrefsBackend::Impl::Open(const std::string& path, PrefMap& valu
         Log::Warning("Prefs store '" + path + "': WAL is not available here, using journal mode " + mode);
     }
     journal.reset();
-    rc = sqlite3_exec(db.get(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_wal_autocheckpoint(db.get(), kCheckpointPages);
+    rc = sqlite3_exec(db.get(), ("PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimit)).c_str(),
+                      nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db.get(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
     // The kind CHECK stays in the schema for other tools, but this connection only ever writes the
     // three names from PrefKindName, and SQLite builds a temporary table for the IN list on every
     // row written: evaluating it made each frame's commit over ten times slower.
@@ -357,6 +475,46 @@ OpenResult SqlitePrefsBackend::Impl::Open(const std::string& path, PrefMap& valu
         return Failure(db.get(), rc, "written");
     }
     return {OpenOutcome::Ok, {}};
+}
+
+OpenResult SqlitePrefsBackend::Impl::ReadStore(const std::string& path, PrefMap& values, bool& hasTable) {
+    OpenResult shape = CheckShape(hasTable);
+    if (shape.outcome != OpenOutcome::Ok || !hasTable) {
+        return shape;
+    }
+    return ReadRows(path, values);
+}
+
+OpenResult SqlitePrefsBackend::Impl::OpenReadOnly(const std::string& path, PrefMap& values) {
+    std::error_code ec;
+    const bool walHasFrames = fs::file_size(path + "-wal", ec) > 0 && !ec;
+    // The plain way first; then without writing the shared-memory index (which a full or read-only
+    // disk refuses); last, when no WAL holds newer writes, the main file alone, as a fixed file.
+    std::vector<std::string> uris = {FileUri(path, "mode=ro"), FileUri(path, "mode=ro&readonly_shm=1")};
+    if (!walHasFrames) {
+        uris.push_back(FileUri(path, "mode=ro&immutable=1"));
+    }
+    OpenResult result{OpenOutcome::Failed, "could not be opened", PrefsFault::Other};
+    for (const std::string& uri : uris) {
+        values.clear();
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(uri.c_str(), &raw,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        db.reset(raw);
+        if (rc != SQLITE_OK) {
+            result = Failure(db.get(), rc, "opened to read");
+            continue;
+        }
+        sqlite3_extended_result_codes(db.get(), 1);
+        bool hasTable = false;
+        result = ReadStore(path, values, hasTable);
+        db.reset();
+        if (result.outcome != OpenOutcome::Failed) {
+            return result;
+        }
+    }
+    values.clear();
+    return result;
 }
 
 OpenResult SqlitePrefsBackend::Impl::CheckShape(bool& hasTable) {
@@ -498,8 +656,10 @@ bool SqlitePrefsBackend::Impl::ApplyBatch(const PrefsBatch& batch) {
     }
     if (!sqlite3_get_autocommit(db.get())) {
         const std::string reason = lastError;
+        const PrefsFault fault = lastFault;
         Run(rollback.get());
         lastError = reason;
+        lastFault = fault;
     }
     return false;
 }
@@ -517,8 +677,17 @@ std::string SqlitePrefsBackend::LastError() const {
     return _impl->lastError;
 }
 
+bool SqlitePrefsBackend::IsReadOnly() const {
+    return _impl->readOnly;
+}
+
+PrefsFault SqlitePrefsBackend::LastFault() const {
+    return _impl->lastFault;
+}
+
 bool SqlitePrefsBackend::Load(PrefMap& values) {
     _impl->Close();
+    _impl->readOnly = false;
     values.clear();
     const fs::path parent = fs::path(_path).parent_path();
     if (!parent.empty()) {
@@ -527,6 +696,7 @@ bool SqlitePrefsBackend::Load(PrefMap& values) {
         if (ec) {
             _impl->lastError = "store '" + _path + "': could not create the folder '" + parent.string() +
                                "': " + ec.message();
+            _impl->lastFault = FaultOf(ec, PrefsFault::NoFolder);
             return false;
         }
     }
@@ -539,7 +709,22 @@ bool SqlitePrefsBackend::Load(PrefMap& values) {
             return true;
         }
         _impl->Close();
-        if (result.outcome == OpenOutcome::Failed || attempt > 0) {
+        _impl->lastFault = result.fault;
+        if (result.outcome == OpenOutcome::Failed) {
+            _impl->lastError = "store '" + _path + "' " + result.reason;
+            // It cannot be written, but what it holds may still be read: the player goes on from there.
+            std::error_code ec;
+            if (fs::is_regular_file(_path, ec) && fs::file_size(_path, ec) > 0 && !ec) {
+                PrefMap read;
+                if (_impl->OpenReadOnly(_path, read).outcome == OpenOutcome::Ok) {
+                    values = std::move(read);
+                    _impl->readOnly = true;
+                    return true;
+                }
+            }
+            return false;
+        }
+        if (attempt > 0) {
             _impl->lastError = "store '" + _path + "' " + result.reason;
             return false;
         }
@@ -548,6 +733,7 @@ bool SqlitePrefsBackend::Load(PrefMap& values) {
         if (!MoveAside(_path, movedTo, error)) {
             _impl->lastError =
                 "store '" + _path + "' " + result.reason + " and could not be moved aside (" + error + ")";
+            _impl->lastFault = PrefsFault::Damaged;
             return false;
         }
         SyncDirectoryOf(_path);
@@ -556,9 +742,29 @@ bool SqlitePrefsBackend::Load(PrefMap& values) {
     }
 }
 
+bool SqlitePrefsBackend::OpenForWriting() {
+    if (!_impl->readOnly) {
+        return _impl->db != nullptr;
+    }
+    PrefMap ignored;  // the caller holds the values, with its own changes
+    const OpenResult result = _impl->Open(_path, ignored);
+    if (result.outcome != OpenOutcome::Ok) {
+        // Still read only; a file that reads as damaged now is left alone too, not moved aside.
+        _impl->Close();
+        _impl->lastError = "store '" + _path + "' " + result.reason;
+        _impl->lastFault = result.fault;
+        return false;
+    }
+    _impl->readOnly = false;
+    return true;
+}
+
 bool SqlitePrefsBackend::Apply(const PrefsBatch& batch, PrefsDurability durability) {
     if (!_impl->db) {
-        _impl->lastError = "the store is not open";
+        if (!_impl->readOnly) {
+            _impl->lastError = "the store is not open";
+            _impl->lastFault = PrefsFault::Other;
+        }
         return false;
     }
     const bool full = durability == PrefsDurability::Full;
@@ -566,15 +772,33 @@ bool SqlitePrefsBackend::Apply(const PrefsBatch& batch, PrefsDurability durabili
     if (full &&
         sqlite3_exec(_impl->db.get(), "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
         _impl->lastError = sqlite3_errmsg(_impl->db.get());
+        _impl->lastFault = PrefsFault::Other;
         return false;
     }
-    const bool ok = _impl->ApplyBatch(batch);
+    bool ok = _impl->ApplyBatch(batch);
+    // Out of space: folding the WAL into the main file lets it start again from its beginning, in
+    // space it already holds, so a disk that fills up still takes the changes.
+    if (!ok && _impl->lastFault == PrefsFault::DiskFull) {
+        const std::string reason = _impl->lastError;
+        ok = _impl->Checkpoint(SQLITE_CHECKPOINT_PASSIVE) && _impl->ApplyBatch(batch);
+        if (!ok) {
+            _impl->lastError = reason;
+            _impl->lastFault = PrefsFault::DiskFull;
+        }
+    }
     if (full) {
         sqlite3_exec(_impl->db.get(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         if (ok) {
             // A synced commit syncs the whole WAL, earlier frames included.
             _impl->unsynced = false;
             _impl->SyncDirectoryOnce(_path);
+            // Saves are rare: the WAL goes into the main file and is cut to nothing, so the store is as
+            // small as it gets. The values are durable already, so a checkpoint that fails costs nothing.
+            if (!_impl->Checkpoint(SQLITE_CHECKPOINT_TRUNCATE) && !_impl->checkpointWarned) {
+                _impl->checkpointWarned = true;
+                Log::Warning("Prefs store '" + _path + "': could not fold the WAL into the main file (" +
+                             _impl->lastError + ")");
+            }
         }
     } else if (ok) {
         _impl->unsynced = true;
@@ -585,23 +809,14 @@ bool SqlitePrefsBackend::Apply(const PrefsBatch& batch, PrefsDurability durabili
 bool SqlitePrefsBackend::Sync() {
     if (!_impl->db) {
         _impl->lastError = "the store is not open";
+        _impl->lastFault = _impl->readOnly ? PrefsFault::ReadOnly : PrefsFault::Other;
         return false;
     }
     if (!_impl->unsynced) {
         return true;
     }
     // A checkpoint syncs the WAL, copies it into the database and syncs that.
-    Statement checkpoint;
-    int rc = _impl->Prepare("PRAGMA wal_checkpoint(FULL)", checkpoint);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(checkpoint.get());
-    }
-    if (rc != SQLITE_ROW) {
-        _impl->lastError = ErrorText(_impl->db.get(), rc);
-        return false;
-    }
-    if (sqlite3_column_int(checkpoint.get(), 0) != 0) {
-        _impl->lastError = "checkpoint blocked by another connection";
+    if (!_impl->Checkpoint(SQLITE_CHECKPOINT_TRUNCATE)) {
         return false;
     }
     _impl->unsynced = false;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "engine/core/Awaitables.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -21,6 +23,14 @@ EnvironmentController::EnvironmentController(const Configs::EnvironmentConfig& c
       _lifetime(Engine::CancellationTokenSource::CreateLinkedTokenSource(token)) {
     if (_colors.empty()) {
         throw std::invalid_argument("EnvironmentController: the environment config has no colours");
+    }
+    if (const float stored = _prefs.GetFloat(ProgressKey, 0.0f); !(stored >= 0.0f && stored <= 1.0f)) {
+        _prefs.KeepAside(ProgressKey, ProgressBackupKey);
+        Engine::Log::Warning("EnvironmentController: stored \"" + std::string(ProgressKey) + "\" " +
+                             std::to_string(stored) +
+                             " is not a share of a blend; it starts afresh at 0 and the "
+                             "stored value is kept under \"" +
+                             std::string(ProgressBackupKey) + "\"");
     }
     // The stored index only ever grows; bring it back into the palette (which may have changed).
     const auto index = Wrap(LastColorIndex());

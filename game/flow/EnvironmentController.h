@@ -24,9 +24,11 @@ namespace CoreMechanic {
 //
 // The position in the cycle is kept in the player store, so a restarted game goes on with the same
 // colours: "EnvironmentGradientColor" (int) is the index of the colour the running blend starts from,
-// "EnvironmentGradientProgress" (float, 0..1) how far that blend has got. After a restart in the middle
-// of a blend, the blend starts again from its start colour but takes only the share of StepTime that was
-// left. The progress is written every frame (the store commits it with the frame's other writes).
+// "EnvironmentGradientProgress" (float, 0..1) how far that blend has got; a stored progress outside 0..1
+// is damage: it is kept under "EnvironmentGradientProgress.corrupt" with a warning and starts afresh at 0.
+// After a restart in the middle of a blend, the blend starts again from its start colour but takes only the
+// share of StepTime that was left. The progress is written every frame (the store commits it with the frame's
+// other writes).
 //
 // The blend runs from construction until `token` is cancelled or this object goes, and steps in the
 // late part of every frame's update phase. Main thread only.
@@ -34,6 +36,7 @@ class EnvironmentController {
 public:
     static constexpr std::string_view ProgressKey = "EnvironmentGradientProgress";
     static constexpr std::string_view ColorIndexKey = "EnvironmentGradientColor";
+    static constexpr std::string_view ProgressBackupKey = "EnvironmentGradientProgress.corrupt";
 
     // Throws std::invalid_argument when the config has no colours. `camera` and `prefs` must outlive
     // this object.
@@ -46,7 +49,8 @@ public:
 private:
     Engine::Task<> BeginGradient(Engine::CancellationToken token);
     Engine::Color GetNextColor() const;
-    // The stored entries; a stored progress outside 0..1 (a damaged store) reads as the nearest bound.
+    // The stored entries; a stored progress outside 0..1 (set aside at construction) reads as the nearest
+    // bound.
     float Progress() const;
     void SetProgress(float value);
     int LastColorIndex() const;

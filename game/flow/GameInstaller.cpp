@@ -35,6 +35,7 @@
 #include "game/flow/OrbekHelper.h"
 #include "game/flow/SoundPlayer.h"
 #include "game/ui/InterstitialPresenter.h"
+#include "game/ui/SaveNotice.h"
 #include "game/ui/SettingsSlider.h"
 #include "game/ui/UIFactory.h"
 #include "game/flow/ISoundPlayer.h"
@@ -215,7 +216,10 @@ void GameInstaller::Initialize() {
     // Sound is the player's switch too ("Sound", on when absent), beside the vibration one.
     _container.Resolve<ISoundPlayer>().SetEnabled(
         GameUI::SettingsSlider::SoundEnabled(_container.Resolve<Engine::PlayerPrefs>()));
-    _container.Resolve<GameUI::IUIFactory>().SpawnRoot();
+    auto& ui = _container.Resolve<GameUI::UIFactory>();
+    ui.SpawnRoot();
+    // Over the whole game: the player is told while progress cannot be saved.
+    _container.Resolve<Engine::Instantiator>().Instantiate(GameUI::SaveNotice::TemplateName, ui.safeArea());
     _container.Resolve<Gameplay>().GameLoop(_sceneToken).Forget();
 }
 

@@ -70,32 +70,33 @@ PaintingProvider::PaintingProvider(std::vector<Painting*> paintings, Engine::Pla
         if (auto completed = ParseCompleted(text)) {
             _completedPaintings = std::move(*completed);
         } else {
-            BackUpCorrupt(CompletedPaintings, text);
             // Absent means "nothing won yet"; the next win writes the key again.
-            _prefs.DeleteKey(CompletedPaintings);
+            SetAsideDamaged(CompletedPaintings, "does not parse");
         }
+    }
+    // Absent, the counter reads 1: the next win counts on from there without overflowing.
+    if (const int collected = _prefs.GetInt(PaintingsCollectedKey, 1);
+        collected < 1 || collected > MaxStoredLevel) {
+        SetAsideDamaged(PaintingsCollectedKey, std::to_string(collected) + " is not a level number");
     }
 
     _paintings = InitPaintings(true);
     ResetEnumerator();
-    int index = PaintingIndex();
-    if (index > MaxStoredIndex) {
-        // No cycle is that long: a damaged value would make Skip spin for minutes at every start.
-        Engine::Log::Warning("PaintingProvider: stored \"" + std::string(PaintingIndexKey) + "\" " +
-                             std::to_string(index) + " is not a position in any painting order; starting at 0");
+    // A huge damaged value would make Skip spin for minutes at every start.
+    if (const int index = _prefs.GetInt(PaintingIndexKey, 0); index < 0 || index > MaxStoredIndex) {
+        SetAsideDamaged(PaintingIndexKey, std::to_string(index) + " is not a position in any painting order");
         _prefs.SetInt(PaintingIndexKey, 0);
-        index = 0;
     }
-    Skip(index);
+    Skip(PaintingIndex());
 }
 
-void PaintingProvider::MoveNext() {
+bool PaintingProvider::MoveNext() {
     const int32_t hashCode = Current().HashCode();
     if (!IsCompleted(hashCode)) {
         _completedPaintings.list.push_back(hashCode);
         _prefs.SetString(CompletedPaintings, CompletedToJson(_completedPaintings));
     }
-    _prefs.SetInt(PaintingsCollectedKey, PaintingsCollected() + 1);
+    _prefs.SetInt(PaintingsCollectedKey, std::min(PaintingsCollected() + 1, MaxStoredLevel));
     _prefs.SetInt(PaintingIndexKey, PaintingIndex() + 1);
 
     if (!StepEnumerator()) {
@@ -106,8 +107,8 @@ void PaintingProvider::MoveNext() {
         ResetEnumerator();
     }
     // A won level is the progress players notice losing: commit this step now, and durably, rather than at
-    // the end of the frame. PlayerPrefs logs a store that cannot be written.
-    _prefs.Save();
+    // the end of the frame. PlayerPrefs logs a store that cannot be written, and keeps what it could not.
+    return _prefs.Save();
 }
 
 void PaintingProvider::JumpTo(int index) {
@@ -121,11 +122,13 @@ void PaintingProvider::JumpTo(int index) {
 }
 
 int PaintingProvider::PaintingsCollected(const Engine::PlayerPrefs& prefs) {
-    return prefs.GetInt(PaintingsCollectedKey, 1);
+    const int collected = prefs.GetInt(PaintingsCollectedKey, 1);
+    return collected >= 1 && collected <= MaxStoredLevel ? collected : 1;
 }
 
 int PaintingProvider::PaintingIndex(const Engine::PlayerPrefs& prefs) {
-    return prefs.GetInt(PaintingIndexKey, 0);
+    const int index = prefs.GetInt(PaintingIndexKey, 0);
+    return index >= 0 && index <= MaxStoredIndex ? index : 0;
 }
 
 std::vector<PaintingProvider::Painting*> PaintingProvider::InitPaintings(bool checkCompleted) {
@@ -191,17 +194,16 @@ Engine::RandomState PaintingProvider::ReadShuffleState() {
     if (auto state = ParseShuffleState(text)) {
         return *state;
     }
-    BackUpCorrupt(ShuffleState, text);
+    SetAsideDamaged(ShuffleState, "does not parse");
     _prefs.SetString(ShuffleState, DefaultShuffleState);
     return *ParseShuffleState(DefaultShuffleState);
 }
 
-void PaintingProvider::BackUpCorrupt(std::string_view key, const std::string& text) {
+void PaintingProvider::SetAsideDamaged(std::string_view key, const std::string& problem) {
     const std::string backupKey = std::string(key) + std::string(CorruptSuffix);
-    _prefs.SetString(backupKey, text);
-    Engine::Log::Warning("PaintingProvider: stored \"" + std::string(key) +
-                         "\" does not parse; it is treated as absent and its text is kept under \"" +
-                         backupKey + "\"");
+    _prefs.KeepAside(key, backupKey);
+    Engine::Log::Warning("PaintingProvider: stored \"" + std::string(key) + "\" " + problem +
+                         "; it starts afresh and the stored value is kept under \"" + backupKey + "\"");
 }
 
 std::string PaintingProvider::ShuffleStateToJson(const Engine::RandomState& state) {

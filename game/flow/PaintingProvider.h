@@ -30,8 +30,10 @@ namespace CoreMechanic {
 //   "CompletedPaintings"  {"list":[<hash code>,...]} in the order won
 //   "PaintingsCollected"  int, the level number shown in the HUD (1 before the first win)
 //   "PaintingIndex"       int, wins within the current cycle
-// A stored "ShuffleState" or "CompletedPaintings" that does not parse is kept under "<key>.corrupt", a
-// warning is logged and the key is treated as absent, so one bad write cannot stop every later start.
+// A stored "ShuffleState" or "CompletedPaintings" that does not parse, and a stored number out of its range
+// ("PaintingsCollected" 1..MaxStoredLevel, "PaintingIndex" 0..MaxStoredIndex), is kept under
+// "<key>.corrupt", a warning is logged and the key starts afresh, so one bad write cannot stop every later
+// start (or overflow at the next win).
 //
 // Main thread only; one provider per game scene.
 class PaintingProvider {
@@ -46,8 +48,10 @@ public:
         R"({"s0":-84652898,"s1":1108502381,"s2":626203079,"s3":1209481446})";
     // Appended to a key to keep stored text that could not be read.
     static constexpr std::string_view CorruptSuffix = ".corrupt";
-    // A stored "PaintingIndex" above this is damage, not progress (it is reset to 0 with a warning).
+    // A stored "PaintingIndex" above this is damage, not progress: no cycle is that long.
     static constexpr int MaxStoredIndex = 100000;
+    // A stored "PaintingsCollected" above this is damage too (years of play); the counter stops there.
+    static constexpr int MaxStoredLevel = 10000000;
 
     // `paintings` are the configured paintings in configured order (owned by the caller, which keeps them
     // alive as long as this provider); `prefs` is the player store. Throws std::invalid_argument for an
@@ -59,13 +63,14 @@ public:
     // The painting of the level to play now.
     Painting& Current() const { return *_paintings[_position]; }
     // Records Current as won and advances; called once per won level. Its writes reach the store in one
-    // commit that survives power loss.
-    void MoveNext();
+    // commit that survives power loss; false when the store did not take them (they are kept in memory
+    // and the store says why).
+    bool MoveNext();
 
-    // The persisted level counter: 1 before the first win, plus one per won level.
+    // The persisted level counter: 1 before the first win, plus one per won level (1 for a damaged value).
     static int PaintingsCollected(const Engine::PlayerPrefs& prefs);
     int PaintingsCollected() const { return PaintingsCollected(_prefs); }
-    // Wins within the current cycle: the position of Current in it.
+    // Wins within the current cycle: the position of Current in it (0 for a damaged value).
     static int PaintingIndex(const Engine::PlayerPrefs& prefs);
     int PaintingIndex() const { return PaintingIndex(_prefs); }
 
@@ -98,7 +103,8 @@ private:
     bool IsCompleted(int32_t hashCode) const;
     // The stored shuffle state; stored text that does not parse is backed up and replaced by the default.
     Engine::RandomState ReadShuffleState();
-    void BackUpCorrupt(std::string_view key, const std::string& text);
+    // Keeps the stored value of `key` under "<key>.corrupt", warns, and deletes `key`.
+    void SetAsideDamaged(std::string_view key, const std::string& problem);
 
     Engine::PlayerPrefs& _prefs;
     const std::vector<Painting*> _defaultPaintings;

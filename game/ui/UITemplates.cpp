@@ -27,6 +27,7 @@
 #include "game/ui/NextButton.h"
 #include "game/ui/ProgressBar.h"
 #include "game/ui/SafeArea.h"
+#include "game/ui/SaveNotice.h"
 #include "game/ui/UIFlippable.h"
 
 namespace GameUI {
@@ -251,6 +252,20 @@ void BuildNextButton(Engine::GameObject& root, const json& data, Engine::Templat
     root.AddComponent<NextButton>().SetSettings(std::move(settings));
 }
 
+// The notice that progress cannot be saved: the panel's placement fields, "body" (a pill over the whole
+// panel, shown only with the notice) and "text" (a label on it).
+void BuildSaveNotice(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
+    const TemplateReader read(data, context.file);
+    Build build{context.scene, root.AddComponent<UITextures>()};
+    Build::Place(root, read);
+    const TemplateReader bodyData = read.Child("body");
+    Engine::GameObject& body = build.Filling(root.transform(), "Body");
+    build.ShadowOf(body.transform(), bodyData);
+    build.Pill(build.Filling(body.transform(), "Face"), bodyData).SetRaycastTarget(false);
+    Engine::Text& text = build.Label(body.transform(), "Text", read.Child("text"));
+    root.AddComponent<SaveNotice>().SetWidgets(body, text);
+}
+
 }  // namespace
 
 void MakeScreenCanvas(Engine::GameObject& root, const TemplateReader& read) {
@@ -271,6 +286,7 @@ void RegisterUITemplates(Engine::TemplateLibrary& library) {
     library.Register("LevelUI", BuildLevelUI);
     library.Register("ProgressBar", BuildProgressBar);
     library.Register("NextButton", BuildNextButton);
+    library.Register("SaveNotice", BuildSaveNotice);
 }
 
 }  // namespace GameUI

@@ -12,7 +12,8 @@ class TemplateReader;
 namespace GameUI {
 
 // The builders of the UI root ("UICanvas") and of the level HUD, progress bar and next button panels
-// ("LevelUI", "ProgressBar", "NextButton"), read from assets/templates/UI/*.json.
+// ("LevelUI", "ProgressBar", "NextButton") and of the notice that progress cannot be saved ("SaveNotice"),
+// read from assets/templates/UI/*.json.
 void RegisterUITemplates(Engine::TemplateLibrary& library);
 
 // Makes `root` a screen-space canvas from "referenceResolution", "matchWidthOrHeight" and "sortingOrder".

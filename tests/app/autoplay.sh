@@ -71,6 +71,21 @@ frames=100 play short --levels 2 --seed 7
 [ "$(cat "$work/short.status")" = 1 ] || fail "frames run out: exited $(cat "$work/short.status"), not 1"
 grep -q 'autoplay won 0 of 2 levels in 100 frames' "$work/short.err" || fail "frames run out: $(cat "$work/short.err")"
 
+# A disk with little room (files may not grow past 64 KiB): the store folds its log in and keeps every win.
+(trap '' XFSZ; ulimit -f 64; play small --levels 2 --seed 7)
+[ "$(cat "$work/small.status")" = 0 ] || fail "little room: exited $(cat "$work/small.status"): $(cat "$work/small.err")"
+[ "$(grep -E '^level ' "$work/small.out")" = "$(cat "$work/a.lines")" ] || fail "little room: $(cat "$work/small.out")"
+[ "$(entry small PaintingsCollected)" = 3 ] || fail "little room: PaintingsCollected is '$(entry small PaintingsCollected)'"
+
+# No room at all: play goes on from the stored level, the win says it was not saved, and the run fails.
+cp -r "$work/a" "$work/full"
+(trap '' XFSZ; ulimit -f 8; play full --levels 1 --seed 7)
+[ "$(cat "$work/full.status")" = 1 ] || fail "full disk: exited $(cat "$work/full.status"), not 1"
+grep -qE '^level 3 won: [a-z_]+ in .*; not saved: the disk is full$' "$work/full.out" || fail "full disk: $(cat "$work/full.out")"
+grep -q 'progress could not be saved: the disk is full' "$work/full.err" || fail "full disk: $(cat "$work/full.err")"
+[ "$(entry full PaintingsCollected)" = 3 ] || fail "full disk: PaintingsCollected is '$(entry full PaintingsCollected)'"
+ls "$work/full" | grep -q corrupt && fail "full disk: the store was moved aside"
+
 # The player's options need the player.
 for args in "--levels 2" "--chaos"; do
   # shellcheck disable=SC2086

@@ -290,5 +290,67 @@ TEST_F(PlayerPrefsTest, FailedCommitsKeepTheChangesAndRetry) {
     EXPECT_EQ(log.Count(LogLevel::Info, "writable again"), 1u);
 }
 
+TEST_F(PlayerPrefsTest, AFailedSaveIsMadeDurableByTheFirstCommitThatGetsThrough) {
+    auto prefs = Open();
+    backend.SetFailing(true);
+    prefs->SetInt("level", 2);
+    EXPECT_FALSE(prefs->Save());
+    EXPECT_FALSE(prefs->IsPersistent());
+    EXPECT_EQ(prefs->Fault(), PrefsFault::DiskFull);
+    prefs->SetFloat("progress", 0.5f);
+    prefs->CommitFrame();
+
+    // The disk has room again: the next frame's commit takes the win, durably.
+    backend.SetFailing(false);
+    prefs->CommitFrame();
+    EXPECT_TRUE(prefs->IsPersistent());
+    EXPECT_EQ(prefs->Fault(), PrefsFault::None);
+    EXPECT_EQ(backend.DurableValues(), (PrefMap{{"level", 2}, {"progress", 0.5f}}));
+
+    // Only once: later frames are crash-safe commits again.
+    prefs->SetFloat("progress", 0.75f);
+    prefs->CommitFrame();
+    EXPECT_EQ(backend.DurableValues().at("progress"), PrefValue(0.5f));
+}
+
+TEST_F(PlayerPrefsTest, AReadOnlyStoreIsPlayedOnFromAndSavedToOnceItCanBeWritten) {
+    {
+        auto prefs = Open();
+        prefs->SetInt("level", 7);
+        prefs->SetInt("gone", 1);
+        ASSERT_TRUE(prefs->Save());
+    }
+    backend.SetReadOnly(true);
+    auto prefs = Open();
+    EXPECT_EQ(prefs->GetInt("level"), 7);
+    EXPECT_FALSE(prefs->IsPersistent());
+    EXPECT_EQ(prefs->Fault(), PrefsFault::ReadOnly);
+    EXPECT_EQ(log.Count(LogLevel::Error, "read but not written"), 1u);
+
+    prefs->SetInt("level", 8);
+    prefs->DeleteKey("gone");
+    for (int frame = 0; frame < 3; ++frame) {
+        prefs->CommitFrame();
+    }
+    EXPECT_FALSE(prefs->Save());
+    EXPECT_EQ(prefs->GetInt("level"), 8);
+    EXPECT_EQ(backend.Values(), (PrefMap{{"gone", 1}, {"level", 7}}));
+
+    backend.SetReadOnly(false);
+    EXPECT_TRUE(prefs->Save());
+    EXPECT_TRUE(prefs->IsPersistent());
+    EXPECT_EQ(backend.DurableValues(), (PrefMap{{"level", 8}}));
+}
+
+TEST_F(PlayerPrefsTest, KeepAsideMovesAValueWithItsKind) {
+    auto prefs = Open();
+    prefs->SetFloat("progress", 7.5f);
+    prefs->SetString("progress.corrupt", "older");
+    prefs->KeepAside("progress", "progress.corrupt");
+    prefs->KeepAside("missing", "missing.corrupt");
+    prefs->CommitFrame();
+    EXPECT_EQ(backend.Values(), (PrefMap{{"progress.corrupt", 7.5f}}));
+}
+
 }  // namespace
 }  // namespace Engine

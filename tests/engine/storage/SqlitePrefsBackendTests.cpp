@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,6 +85,53 @@ void MakeStoreWithValues(const std::string& path) {
     }
     ASSERT_FALSE(fs::exists(path + "-wal"));
 }
+
+// Files may not grow past `bytes` while this lives: writes beyond fail as on a full disk (EFBIG, with
+// SIGXFSZ ignored), and the store sees a disk that fills up and frees again. Needs no mount and no root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &_saved);
+        _oldHandler = signal(SIGXFSZ, SIG_IGN);
+        Set(bytes);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &_saved);
+        signal(SIGXFSZ, _oldHandler);
+    }
+    void Set(rlim_t bytes) {
+        rlimit limit = _saved;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    void Lift() { setrlimit(RLIMIT_FSIZE, &_saved); }
+
+private:
+    rlimit _saved{};
+    sighandler_t _oldHandler = SIG_DFL;
+};
+
+// Permissions hold for root only through another user: while this lives, files are opened as nobody
+// (the saved user id brings root back). For anyone else it changes nothing.
+class AsUnprivilegedUser {
+public:
+    AsUnprivilegedUser() : _wasRoot(geteuid() == 0) {
+        if (_wasRoot) {
+            EXPECT_EQ(setegid(65534), 0);
+            EXPECT_EQ(seteuid(65534), 0);
+        }
+    }
+    ~AsUnprivilegedUser() { Restore(); }
+    void Restore() {
+        if (_wasRoot && geteuid() != 0) {
+            EXPECT_EQ(seteuid(0), 0);
+            EXPECT_EQ(setegid(0), 0);
+        }
+    }
+
+private:
+    bool _wasRoot;
+};
 
 class SqlitePrefsTest : public ::testing::Test {
 protected:
@@ -478,6 +528,132 @@ INSTANTIATE_TEST_SUITE_P(
                           "PathIsAFolder", "taken/prefs.sqlite3",
                           [](const fs::path& dir) { fs::create_directories(dir / "taken" / kPrefsFileName); },
                           [](const fs::path& dir) { return fs::is_empty(dir / "taken" / kPrefsFileName); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SqlitePrefsTest, ADiskThatFillsDuringPlayStillTakesEveryFrameAndEverySave) {
+    Store store(path);
+    ASSERT_TRUE(store.prefs.IsPersistent()) << store.backend.LastError();
+    store.prefs.SetInt("level", 1);
+    ASSERT_TRUE(store.prefs.Save());
+    // Room for the store as it is and a little more: far less than a WAL of a few hundred frames.
+    FileSizeLimit limit(96 * 1024);
+    for (int frame = 1; frame <= 600; ++frame) {
+        store.prefs.SetFloat("progress", static_cast<float>(frame));
+        store.prefs.CommitFrame();
+        if (frame % 200 == 0) {
+            store.prefs.SetInt("level", 1 + frame / 200);
+            EXPECT_TRUE(store.prefs.Save()) << "frame " << frame << ": " << store.backend.LastError();
+        }
+    }
+    EXPECT_TRUE(store.prefs.IsPersistent()) << store.backend.LastError();
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    EXPECT_LE(fs::file_size(path + "-wal"), 96u * 1024u);
+    limit.Lift();
+
+    Store reopened(path);
+    EXPECT_EQ(reopened.prefs.GetInt("level"), 4);
+    EXPECT_EQ(reopened.prefs.GetFloat("progress"), 600.0f);
+}
+
+TEST_F(SqlitePrefsTest, ADiskWithNoRoomAtAllIsReportedFullAndWhatWaitedIsStoredOnceItHasRoom) {
+    MakeStoreWithValues(path);
+    {
+        Store store(path);
+        ASSERT_TRUE(store.prefs.IsPersistent()) << store.backend.LastError();
+        FileSizeLimit limit(4096);  // not even one page of WAL
+        store.prefs.SetInt("level", 4);
+        EXPECT_FALSE(store.prefs.Save());
+        EXPECT_FALSE(store.prefs.IsPersistent());
+        EXPECT_EQ(store.prefs.Fault(), PrefsFault::DiskFull);
+        EXPECT_EQ(log.Count(LogLevel::Error, "disk is full"), 1u) << store.backend.LastError();
+        for (int frame = 0; frame < 5; ++frame) {
+            store.prefs.SetFloat("volume", 0.1f * static_cast<float>(frame));
+            store.prefs.CommitFrame();
+        }
+        EXPECT_EQ(log.Count(LogLevel::Error), 1u);  // once, not every frame
+
+        limit.Lift();
+        store.prefs.CommitFrame();
+        EXPECT_TRUE(store.prefs.IsPersistent()) << store.backend.LastError();
+        EXPECT_EQ(store.prefs.Fault(), PrefsFault::None);
+    }
+    Store store(path);
+    EXPECT_EQ(store.prefs.GetInt("level"), 4);
+    EXPECT_EQ(store.prefs.GetFloat("volume"), 0.4f);
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    // Takes away the right or the room to write the store at `path` (its folder holds only the store).
+    void (*block)(const fs::path& path);
+    PrefsFault fault;
+};
+
+class SqlitePrefsReadOnlyTest : public SqlitePrefsTest, public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+// A store that can be read but not written: play goes on from what it holds, nothing is written or moved,
+// and once it can be written again a save stores what waited.
+TEST_P(SqlitePrefsReadOnlyTest, IsPlayedOnFromAndWrittenOnceItCanBe) {
+    const ReadOnlyCase& c = GetParam();
+    MakeStoreWithValues(path);
+    const std::string before = ReadBytes(path);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    {
+        std::optional<FileSizeLimit> noRoom;
+        std::optional<AsUnprivilegedUser> user;
+        if (c.fault == PrefsFault::DiskFull) {
+            noRoom.emplace(4096);
+        } else {
+            c.block(path);
+            user.emplace();
+        }
+        Store store(path);
+        EXPECT_TRUE(store.backend.IsReadOnly()) << store.backend.LastError();
+        EXPECT_FALSE(store.prefs.IsPersistent());
+        EXPECT_EQ(store.prefs.Fault(), c.fault) << store.backend.LastError();
+        EXPECT_EQ(store.prefs.GetInt("level"), 3);
+        EXPECT_EQ(store.prefs.GetString("name"), "Red");
+        EXPECT_EQ(log.Count(LogLevel::Error, "read but not written"), 1u);
+
+        store.prefs.SetInt("level", 4);
+        store.prefs.CommitFrame();
+        EXPECT_FALSE(store.prefs.Save());
+        EXPECT_EQ(store.prefs.GetInt("level"), 4);
+        EXPECT_TRUE(ReadBytes(path) == before) << "the store was written";
+        EXPECT_TRUE(FilesWith(".corrupt-").empty());
+
+        // Room or rights come back: the next save stores everything that waited.
+        noRoom.reset();
+        user.reset();
+        fs::permissions(fs::path(path).parent_path(), fs::perms::owner_all);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        store.prefs.SetString("name", "Blue");
+        EXPECT_TRUE(store.prefs.Save()) << store.backend.LastError();
+        EXPECT_TRUE(store.prefs.IsPersistent());
+    }
+    Store store(path);
+    EXPECT_EQ(store.prefs.GetInt("level"), 4);
+    EXPECT_EQ(store.prefs.GetString("name"), "Blue");
+    EXPECT_EQ(store.prefs.GetFloat("volume"), 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, SqlitePrefsReadOnlyTest,
+    ::testing::Values(ReadOnlyCase{"FullDisk", [](const fs::path&) {}, PrefsFault::DiskFull},
+                      ReadOnlyCase{"UnwritableFolder",
+                                   [](const fs::path& path) {
+                                       fs::permissions(path.parent_path(), fs::perms::owner_all |
+                                                                               fs::perms::others_read |
+                                                                               fs::perms::others_exec);
+                                   },
+                                   PrefsFault::ReadOnly},
+                      ReadOnlyCase{"UnwritableFile",
+                                   [](const fs::path& path) {
+                                       fs::permissions(path.parent_path(), fs::perms::all);
+                                       fs::permissions(path, fs::perms::owner_read | fs::perms::others_read);
+                                   },
+                                   PrefsFault::ReadOnly}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

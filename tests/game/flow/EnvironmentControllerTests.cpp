@@ -3,6 +3,7 @@
 #include "game/flow/EnvironmentController.h"
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
@@ -161,6 +163,23 @@ TEST_F(EnvironmentControllerTest, AStoredProgressShortensTheFirstBlendButNotItsC
     EXPECT_EQ(StoredIndex(), 1) << "2 s for the rest of the blend";
     world.Step(4 * Second);
     ExpectColor(Background(), Color::Lerp(B, C, 0.5f));  // the next blend takes the whole 8 s
+}
+
+TEST_F(EnvironmentControllerTest, AStoredProgressOutsideABlendIsKeptAsideAndStartsAfresh) {
+    for (const float damaged : {5.0f, -0.5f, std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(damaged);
+        controller.reset();
+        prefs->DeleteKey(EnvironmentController::ProgressBackupKey);
+        Store(0, damaged);
+        Engine::LogCapture log;
+        Start({A, B, C}, 2.0f);
+        EXPECT_EQ(log.Count(Engine::LogLevel::Warning, "EnvironmentGradientProgress"), 1u);
+        EXPECT_EQ(prefs->GetFloat(EnvironmentController::ProgressBackupKey, -99.0f), damaged);
+        // A whole blend from the start colour, as on a fresh start.
+        ExpectColor(Background(), A);
+        world.Step(Second);
+        ExpectColor(Background(), Color::Lerp(A, B, 0.5f));
+    }
 }
 
 TEST_F(EnvironmentControllerTest, ABlendOfNoLengthFinishesAtOnce) {

@@ -269,6 +269,69 @@ TEST_F(PaintingProviderTest, ADamagedHugeIndexStartsTheCycleOverInsteadOfSpinnin
     EXPECT_EQ(Stored("ShuffleState"), DefaultState);  // no extra shuffle was stored
 }
 
+struct DamagedNumberCase {
+    const char* name;
+    const char* key;
+    int stored;
+    int indexAtStart;  // after four wins of three paintings: one into the first replay, unless damaged
+    int collectedAfterAWin;
+};
+
+class DamagedStoredNumber : public PaintingProviderTest,
+                            public testing::WithParamInterface<DamagedNumberCase> {};
+
+// Out of range is damage: kept aside, started afresh, and the next win counts on without overflowing.
+TEST_P(DamagedStoredNumber, IsKeptAsideAndStartsAfresh) {
+    const DamagedNumberCase& c = GetParam();
+    Start();
+    Win(4);  // into the first replay cycle, where the stored index is used
+    _prefs->SetInt(c.key, c.stored);
+    LogCapture log;
+    Start();
+    EXPECT_EQ(log.Count(LogLevel::Warning, c.key), 1u);
+    EXPECT_EQ(_prefs->GetInt(std::string(c.key) + ".corrupt", -1), c.stored);
+    EXPECT_EQ(Collected(), std::string_view(c.key) == "PaintingsCollected" ? 1 : 5);
+    EXPECT_EQ(Index(), c.indexAtStart);
+    EXPECT_EQ(_provider->Position(), c.indexAtStart);
+
+    Win(1);
+    EXPECT_EQ(Collected(), c.collectedAfterAWin);
+    EXPECT_EQ(Index(), c.indexAtStart + 1);
+    EXPECT_EQ(std::get<int>(_backend.DurableValues().at("PaintingsCollected")), c.collectedAfterAWin);
+}
+
+INSTANTIATE_TEST_SUITE_P(PaintingProvider, DamagedStoredNumber,
+                         testing::Values(DamagedNumberCase{"CollectedAtTheLargestInt", "PaintingsCollected",
+                                                           std::numeric_limits<int>::max(), 1, 2},
+                                         DamagedNumberCase{"CollectedZero", "PaintingsCollected", 0, 1, 2},
+                                         DamagedNumberCase{"CollectedNegative", "PaintingsCollected",
+                                                           std::numeric_limits<int>::min(), 1, 2},
+                                         DamagedNumberCase{"IndexNegative", "PaintingIndex", -3, 0, 6}),
+                         [](const testing::TestParamInfo<DamagedNumberCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PaintingProviderTest, TheLevelCounterStopsAtItsLargestValue) {
+    Start();
+    _prefs->SetInt("PaintingsCollected", PaintingProvider::MaxStoredLevel - 1);
+    Win(2);
+    EXPECT_EQ(Collected(), PaintingProvider::MaxStoredLevel);
+    LogCapture log;
+    Start();
+    EXPECT_EQ(Collected(), PaintingProvider::MaxStoredLevel);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+}
+
+TEST_F(PaintingProviderTest, AWinTheStoreDoesNotTakeIsReportedAndKeptForTheNextSave) {
+    Start();
+    _backend.SetFailing(true);
+    EXPECT_FALSE(_provider->MoveNext());
+    EXPECT_EQ(Collected(), 2);
+    _backend.SetFailing(false);
+    EXPECT_TRUE(_provider->MoveNext());
+    EXPECT_EQ(std::get<int>(_backend.DurableValues().at("PaintingsCollected")), 3);
+}
+
 TEST_F(PaintingProviderTest, AStoredIndexIsIgnoredWhileUnwonPaintingsRemain) {
     Start();
     Win(1);
