@@ -5,6 +5,7 @@
 
 #include "engine/core/Awaitables.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/GameObject.h"
@@ -96,7 +97,13 @@ Task<> Gameplay::GameLoop(CancellationToken token) {
     // The HUD stays for the whole scene; should it ever go, the loop stops talking to it.
     _levelUI->Closed().Subscribe([this] { _levelUI = nullptr; });
     _progressBar->Closed().Subscribe([this] { _progressBar = nullptr; });
-    _restartRequested.Subscribe([this, token] { RestartLevel(token).Forget(); });
+    // Restarts come from the HUD's button, outside the loop's own run: they belong with the loop to the
+    // scene that started it, so that the scene destroys them before its services.
+    const uint64_t scope = Engine::TaskScope::Current() != nullptr ? Engine::TaskScope::Current()->Id() : 0;
+    _restartRequested.Subscribe([this, token, scope] {
+        const Engine::TaskScope::Enter inScope(scope);
+        RestartLevel(token).Forget();
+    });
     _levelUI->RestartClicked().Subscribe([this] { _restartRequested.Invoke(); });
 
     while (!token.IsCancellationRequested()) {

@@ -82,6 +82,12 @@ sed -i '0,/"duration": *[0-9.]*/s//"duration": "long"/' "$work/assets/templates/
 expect_bad "bad effect template" 'DudeDeath.json: .*duration' --headless --no-render --frames $load \
   --assets "$work/assets"
 
+# A config read only by the activation, after the level loop has started, stops the start-up too: the
+# loop's suspended tasks go before the services they use.
+fresh_assets
+echo '{ "broken": ' >"$work/assets/configs/ScreenShotSizes.json"
+expect_bad "bad screenshot sizes" 'ScreenShotSizes.json: not valid JSON' --headless --frames $load --assets "$work/assets"
+
 # A broken loading screen stops the start-up at once.
 fresh_assets
 sed -i 's/"minLoadingTime": *[0-9.]*/"minLoadingTime": -1/' "$work/assets/templates/UI/Loading.json"

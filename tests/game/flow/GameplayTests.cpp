@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Application.h"
@@ -351,6 +352,23 @@ INSTANTIATE_TEST_SUITE_P(
                       RestartCase{"EarlyInTheCompletion", RestartPhase::EarlyInTheCompletion},
                       RestartCase{"LateInTheCompletion", RestartPhase::LateInTheCompletion}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A restart is started by the HUD's button, outside the loop's run; it still belongs to the scope the loop
+// was started in (the scene's), which destroys it with the loop before the scene's services go.
+TEST_F(LevelLoopTest, ARestartBelongsToTheTasksOfTheSceneThatStartedTheLoop) {
+    Engine::TaskScope sceneTasks;
+    {
+        const Engine::TaskScope::Enter inScene(sceneTasks);
+        Start();
+    }
+    ui.hud.restartClicked.Invoke();
+    Step(2);
+    EXPECT_EQ(sceneTasks.DetachedCount(), 1u) << "the restart, in its wash-out";
+    sceneTasks.DestroyFrames();
+    EXPECT_EQ(sceneTasks.DetachedCount(), 0u);
+    Step(Frames(0.6) + 4);
+    EXPECT_EQ(Count("restarted"), 0) << "it went with the scene's tasks";
+}
 
 // The developer's jump to a painting: it ends the level as a restart does, wherever the level is.
 TEST_F(LevelLoopTest, AJumpDuringPlayEndsTheLevelLikeARestartAndStartsOnTheChosenPainting) {
