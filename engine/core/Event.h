@@ -64,6 +64,24 @@ public:
     }
     void operator()(Args... args) { Invoke(args...); }
 
+    // Raises the event for the handlers subscribed so far, then drops them: an end-of-life event whose
+    // listeners are done with the object. Handlers subscribed while it is raised stay, for the next raise
+    // (the object may be taken up anew by one of the running handlers).
+    void InvokeOnce(Args... args) {
+        ++_raising;
+        const size_t count = _handlers.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (_handlers[i].alive) {
+                _handlers[i].handler(args...);
+            }
+        }
+        for (size_t i = 0; i < count; ++i) {
+            _handlers[i].alive = false;
+        }
+        --_raising;
+        Compact();
+    }
+
     size_t Count() const {
         size_t n = 0;
         for (const auto* list : {&_handlers, &_added}) {

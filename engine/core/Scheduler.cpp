@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -9,6 +10,12 @@ namespace Engine {
 
 namespace {
 Scheduler* g_current = nullptr;
+uint64_t g_scope = 0;  // the id of the scope entered
+uint64_t g_nextScopeId = 1;
+std::vector<TaskScope*>& LiveScopes() {
+    static std::vector<TaskScope*> scopes;
+    return scopes;
+}
 
 Scheduler::UnobservedHandler& Handler() {
     static Scheduler::UnobservedHandler handler;
@@ -18,6 +25,10 @@ Scheduler::UnobservedHandler& Handler() {
 
 namespace detail {
 void RegisterDetached(DetachedFrame& node) {
+    if (TaskScope* scope = TaskScope::Current()) {
+        scope->_frames.PushBack(node);
+        return;
+    }
     Scheduler* s = g_current;
     if (s == nullptr) {
         // Nothing to own it: it still runs on, but nobody will destroy it if it never ends.
@@ -47,6 +58,7 @@ Scheduler& Scheduler::Current() {
 Scheduler* Scheduler::TryCurrent() { return g_current; }
 
 void Scheduler::Enqueue(PlayerLoopTiming timing, WaitNode& node) {
+    node.scope = g_scope;
     _queues[static_cast<int>(timing)].PushBack(node);
 }
 
@@ -64,6 +76,7 @@ void Scheduler::Run(PlayerLoopTiming timing) {
             continue;
         }
         // The node is unlinked now; resuming may destroy it (and other nodes of this pass, which unlink).
+        const TaskScope::Enter scope(node->scope);
         node->continuation.resume();
     }
     // Waits that go on keep their place ahead of those queued during the pass.
@@ -78,6 +91,37 @@ void Scheduler::DestroyDetached() {
         frame.destroy();
     }
 }
+
+TaskScope::TaskScope() : _id(g_nextScopeId++) { LiveScopes().push_back(this); }
+
+TaskScope::~TaskScope() {
+    DestroyFrames();
+    std::erase(LiveScopes(), this);
+}
+
+void TaskScope::DestroyFrames() {
+    const Enter inside(*this);
+    // Destroying a frame can detach its children (their Task objects die with it): loop until none is left.
+    while (auto* node = _frames.PopFront()) {
+        node->frame.destroy();
+    }
+}
+
+TaskScope* TaskScope::Current() {
+    if (g_scope == 0) {
+        return nullptr;
+    }
+    for (TaskScope* scope : LiveScopes()) {
+        if (scope->_id == g_scope) {
+            return scope;
+        }
+    }
+    return nullptr;
+}
+
+TaskScope::Enter::Enter(uint64_t scope) : _previous(g_scope) { g_scope = scope; }
+
+TaskScope::Enter::~Enter() { g_scope = _previous; }
 
 void Scheduler::SetUnobservedHandler(UnobservedHandler handler) { Handler() = std::move(handler); }
 

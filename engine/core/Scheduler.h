@@ -26,6 +26,8 @@ enum class DelayType {
     Realtime,           // real time since start-up
 };
 
+class TaskScope;
+
 // One suspended await. Lives inside the awaiting coroutine's frame, so queuing it costs no allocation;
 // destroying the frame unlinks it.
 class WaitNode : public IntrusiveNode {
@@ -33,6 +35,8 @@ public:
     std::coroutine_handle<> continuation;
     CancellationToken token;
     bool cancelled = false;
+    // The scope the awaiting task runs in (its id; 0: none); it runs in it again when resumed.
+    uint64_t scope = 0;
     // True when the wait is over; checked once per pass of the node's timing.
     virtual bool IsReady() = 0;
 
@@ -73,6 +77,48 @@ private:
     IntrusiveList<WaitNode> _queues[PlayerLoopTimingCount];
     IntrusiveList<detail::DetachedFrame> _detached;
     Scheduler* _previous = nullptr;
+};
+
+// The detached tasks of one owner, such as a scene: a task detached while its scope is entered belongs to
+// it, and so does every task detached by code that such a task runs (a waiting task resumes in the scope
+// it waited in). The scope destroys its frames when it goes, or on DestroyFrames, so an owner takes its
+// suspended tasks down before the services their clean-ups touch. Tasks detached outside any scope stay
+// the scheduler's.
+class TaskScope {
+public:
+    TaskScope();
+    ~TaskScope();
+    TaskScope(const TaskScope&) = delete;
+    TaskScope& operator=(const TaskScope&) = delete;
+
+    // Destroys every frame of the scope that is still suspended; their locals' destructors run (inside
+    // the scope, so what they detach goes too).
+    void DestroyFrames();
+    size_t DetachedCount() const { return _frames.Size(); }
+
+    // The scope entered now, if it still exists.
+    static TaskScope* Current();
+    uint64_t Id() const { return _id; }
+
+    // Makes the scope with this id (0: none) the current one until it goes; the previous one comes back
+    // then. Ids outlive their scopes harmlessly: a task that waited in a scope that has gone since (it was
+    // not one of the scope's own) resumes outside any scope.
+    class Enter {
+    public:
+        explicit Enter(uint64_t scope);
+        explicit Enter(const TaskScope& scope) : Enter(scope.Id()) {}
+        ~Enter();
+        Enter(const Enter&) = delete;
+        Enter& operator=(const Enter&) = delete;
+
+    private:
+        uint64_t _previous;
+    };
+
+private:
+    friend void detail::RegisterDetached(detail::DetachedFrame&);
+    uint64_t _id;
+    IntrusiveList<detail::DetachedFrame> _frames;
 };
 
 }  // namespace Engine

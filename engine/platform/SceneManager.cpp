@@ -33,16 +33,18 @@ int SceneManager::AddToBuild(Factory factory) {
 
 std::unique_ptr<SceneManager::Loading> SceneManager::Begin(int buildIndex) {
     if (_loading) {
-        throw std::logic_error("SceneManager: scene '" + _loading->scene->name() + "' is still loading");
+        throw std::logic_error("SceneManager: scene '" + _loading->owned.scene->name() + "' is still loading");
     }
     if (buildIndex < 0 || buildIndex >= sceneCountInBuildSettings()) {
         throw std::out_of_range("SceneManager: no scene with build index " + std::to_string(buildIndex));
     }
     auto loading = std::make_unique<Loading>();
-    loading->scene = _build[static_cast<size_t>(buildIndex)]();
+    loading->owned.tasks = std::make_unique<TaskScope>();
+    const TaskScope::Enter scope(*loading->owned.tasks);
+    loading->owned.scene = _build[static_cast<size_t>(buildIndex)]();
     loading->operation = std::make_shared<AsyncOperation>();
-    loading->operation->_sceneName = loading->scene->name();
-    loading->scene->PlanLoading(loading->plan);
+    loading->operation->_sceneName = loading->owned.scene->name();
+    loading->owned.scene->PlanLoading(loading->plan);
     if (loading->plan.steps().empty()) {
         loading->operation->_progress = LoadedProgress;
     }
@@ -52,8 +54,11 @@ std::unique_ptr<SceneManager::Loading> SceneManager::Begin(int buildIndex) {
 void SceneManager::RunStep(Loading& loading) {
     // A copy: the step may add steps, which moves the list.
     const SceneLoadPlan::Step step = loading.plan.steps()[loading.next];
-    Log::Debug("loading " + loading.scene->name() + ": " + step.what);
-    step.work();
+    Log::Debug("loading " + loading.owned.scene->name() + ": " + step.what);
+    {
+        const TaskScope::Enter scope(*loading.owned.tasks);
+        step.work();
+    }
     ++loading.next;
     loading.weightDone += step.weight;
     float total = 0.0f;
@@ -75,10 +80,10 @@ void SceneManager::LoadScene(int buildIndex) {
     while (loading->next < loading->plan.steps().size()) {
         RunStep(*loading);
     }
-    loading->scene->Activate();
+    Activate(*loading);
     loading->operation->_progress = 1.0f;
     loading->operation->_done = true;
-    SwitchTo(std::move(loading->scene));
+    SwitchTo(std::move(loading->owned));
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
@@ -106,7 +111,7 @@ void SceneManager::Step() {
         if (!loading.operation->allowSceneActivation()) {
             return;
         }
-        loading.scene->Activate();
+        Activate(loading);
     } catch (...) {
         Fail(std::move(_loading), std::current_exception());
         return;
@@ -114,7 +119,7 @@ void SceneManager::Step() {
     std::unique_ptr<Loading> done = std::move(_loading);
     done->operation->_progress = 1.0f;
     done->operation->_done = true;
-    SwitchTo(std::move(done->scene));
+    SwitchTo(std::move(done->owned));
     done->operation->_completed.Invoke(*done->operation);
     _loadCompleted.Invoke(*done->operation);
 }
@@ -123,21 +128,37 @@ void SceneManager::Fail(std::unique_ptr<Loading> loading, std::exception_ptr fai
     std::shared_ptr<AsyncOperation> operation = loading->operation;
     operation->_failure = std::move(failure);
     operation->_done = true;
-    loading.reset();  // the half-loaded scene goes; the active one stays
+    // The half-loaded scene goes, its tasks first (an activation may have started some before it failed);
+    // the active one stays.
+    loading->owned.Reset();
+    loading.reset();
     operation->_completed.Invoke(*operation);
     _loadCompleted.Invoke(*operation);
 }
 
-void SceneManager::SwitchTo(std::unique_ptr<LoadableScene> scene) {
-    std::unique_ptr<LoadableScene> old = std::move(_active);
+void SceneManager::Activate(Loading& loading) {
+    const TaskScope::Enter scope(*loading.owned.tasks);
+    loading.owned.scene->Activate();
+}
+
+void SceneManager::SwitchTo(Owned scene) {
+    Owned old = std::move(_active);
     _active = std::move(scene);
-    _activeSceneChanged.Invoke(*_active);
-    old.reset();
+    _activeSceneChanged.Invoke(*_active.scene);
+    old.Reset();
 }
 
 void SceneManager::UnloadAll() {
-    _loading.reset();
-    _active.reset();
+    if (_loading) {
+        _loading->owned.Reset();
+        _loading.reset();
+    }
+    _active.Reset();
+}
+
+void SceneManager::Owned::Reset() {
+    tasks.reset();
+    scene.reset();
 }
 
 }  // namespace Engine

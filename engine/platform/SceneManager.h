@@ -8,6 +8,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/PlayerLoop.h"
+#include "engine/core/Scheduler.h"
 
 namespace Engine {
 
@@ -77,6 +78,10 @@ private:
 // The scenes of the build, by index, and the one active scene. A background load runs its steps at the
 // end of frames (after the frame has drawn, so a loading screen keeps showing), and switches scenes there
 // too: the new scene is activated, then the old one is destroyed.
+//
+// Each scene owns the tasks it starts (in its loading steps and its activation, and whatever those tasks
+// start in turn): when the scene goes (switched away, failed, unloaded) its suspended tasks are destroyed
+// first, so that their clean-ups still find the scene's services.
 class SceneManager {
 public:
     using Factory = std::function<std::unique_ptr<LoadableScene>()>;
@@ -101,7 +106,9 @@ public:
     // activation is allowed. One load at a time: a second request while one runs throws logic_error.
     std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
 
-    LoadableScene* activeScene() const { return _active.get(); }
+    LoadableScene* activeScene() const { return _active.scene.get(); }
+    // The tasks the active scene started and that still run (for tests and diagnostics).
+    size_t ActiveSceneTaskCount() const { return _active.tasks ? _active.tasks->DetachedCount() : 0; }
     // Every background load, when it is done (activated or failed), after the operation's own event.
     Event<AsyncOperation&>& loadCompleted() { return _loadCompleted; }
     // After every switch, with the new active scene (the old one still exists).
@@ -116,8 +123,14 @@ public:
     static constexpr int CleanupOrder = 50;  // after the scenes' own end-of-frame removal
 
 private:
-    struct Loading {
+    // A scene and the tasks it started; the tasks go first.
+    struct Owned {
         std::unique_ptr<LoadableScene> scene;
+        std::unique_ptr<TaskScope> tasks;
+        void Reset();
+    };
+    struct Loading {
+        Owned owned;
         SceneLoadPlan plan;
         size_t next = 0;
         float weightDone = 0.0f;
@@ -126,13 +139,14 @@ private:
 
     std::unique_ptr<Loading> Begin(int buildIndex);
     void RunStep(Loading& loading);
+    void Activate(Loading& loading);
     void Fail(std::unique_ptr<Loading> loading, std::exception_ptr failure);
-    void SwitchTo(std::unique_ptr<LoadableScene> scene);
+    void SwitchTo(Owned scene);
 
     PlayerLoop& _loop;
     PlayerLoop::SystemId _system = 0;
     std::vector<Factory> _build;
-    std::unique_ptr<LoadableScene> _active;
+    Owned _active;
     std::unique_ptr<Loading> _loading;
     double _frameBudget = 0.0;
     Event<LoadableScene&> _activeSceneChanged;

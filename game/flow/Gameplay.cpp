@@ -5,6 +5,7 @@
 
 #include "engine/core/Awaitables.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/GameObject.h"
@@ -96,7 +97,13 @@ Task<> Gameplay::GameLoop(CancellationToken token) {
     // The HUD stays for the whole scene; should it ever go, the loop stops talking to it.
     _levelUI->Closed().Subscribe([this] { _levelUI = nullptr; });
     _progressBar->Closed().Subscribe([this] { _progressBar = nullptr; });
-    _restartRequested.Subscribe([this, token] { RestartLevel(token).Forget(); });
+    // Restarts come from the HUD's button, outside the loop's own run: they belong with the loop to the
+    // scene that started it, so that the scene destroys them before its services.
+    const uint64_t scope = Engine::TaskScope::Current() != nullptr ? Engine::TaskScope::Current()->Id() : 0;
+    _restartRequested.Subscribe([this, token, scope] {
+        const Engine::TaskScope::Enter inScope(scope);
+        RestartLevel(token).Forget();
+    });
     _levelUI->RestartClicked().Subscribe([this] { _restartRequested.Invoke(); });
 
     while (!token.IsCancellationRequested()) {
@@ -174,13 +181,35 @@ Task<> Gameplay::WaitForCompletion(CancellationToken token) {
     struct State {
         bool ended = false;
         bool clicked = false;
-        bool restarted = false;  // a restart cancelled the exit action
+        // A restart asked for while this level was played: its cancellation ends the wait (after the
+        // restart's wash-out), and no win is recorded, whatever phase the wait has reached by then.
+        bool restarted = false;
+        bool starsActive = false;
         GameUI::Interfaces::INextButton* nextButton = nullptr;
     };
     auto state = std::make_shared<State>();
     // The frame keeps `state`; predicates handed to a wait capture a plain pointer (GCC 12 can destroy a
     // temporary closure of a co_await expression twice, which would drop a shared owner too many times).
     State* const s = state.get();
+    // A restart already under way (pressed during the previous level's completion) ends this level too.
+    state->restarted = _restarting;
+
+    // A restart (or a jump) from the level's first frame on, also while the level's end and the 0.5 s
+    // delay are awaited: the restart cancels the level only after its wash-out, by which time the wait
+    // may have moved on to the next button.
+    auto restartId = std::make_shared<uint64_t>(0);
+    auto onRestart = [this, state, restartId] {
+        _restartRequested.Unsubscribe(*restartId);
+        state->restarted = true;
+        if (state->nextButton != nullptr) {
+            state->nextButton->Hide();
+        }
+        if (state->starsActive) {
+            _paintingCanvas->FadeStars();
+        }
+    };
+    *restartId = _restartRequested.Subscribe(onRestart);
+    Tools::ExecuteAnyway forgetRestart([this, restartId] { _restartRequested.Unsubscribe(*restartId); });
 
     Engine::Event<>& completed = _levelManager.Completed();
     const auto completedId = completed.Subscribe([state] { state->ended = true; });
@@ -190,39 +219,29 @@ Task<> Gameplay::WaitForCompletion(CancellationToken token) {
     }
     co_await Engine::Delay(0.5, token);
 
-    state->nextButton = &_uiFactory.GetNextButton();
-    state->nextButton->Clicked().Subscribe([state] { state->clicked = true; });
-    state->nextButton->Closed().Subscribe([state] { state->nextButton = nullptr; });
-
     // The exit action: runs however the wait below ends (the click, or the end of the scene), unless a
-    // restart cancelled it first.
-    Tools::ExecuteAnyway context([this, state] {
-        if (state->restarted) {
-            return;
-        }
-        if (state->nextButton != nullptr) {
-            state->nextButton->Hide();
-        }
-        _paintingProvider.MoveNext();
-        _paintingCanvas->FadeStars();
-        _levelCompleted.Invoke();
-    });
-
-    // A restart (or a jump) while the button waits: no win is recorded and LevelCompleted is not raised.
-    auto restartId = std::make_shared<uint64_t>(0);
-    auto onRestart = [this, state, restartId] {
-        _restartRequested.Unsubscribe(*restartId);
-        state->restarted = true;
-        if (state->nextButton != nullptr) {
-            state->nextButton->Hide();
-        }
-        _paintingCanvas->FadeStars();
-    };
-    *restartId = _restartRequested.Subscribe(onRestart);
-    Tools::ExecuteAnyway forgetRestart([this, restartId] { _restartRequested.Unsubscribe(*restartId); });
-
-    _paintingCanvas->ActivateStars();
-    co_await Engine::WaitUntil([s] { return s->clicked; }, token);
+    // restart was asked for.
+    Tools::ExecuteAnyway context;
+    if (!state->restarted) {
+        state->nextButton = &_uiFactory.GetNextButton();
+        state->nextButton->Clicked().Subscribe([state] { state->clicked = true; });
+        state->nextButton->Closed().Subscribe([state] { state->nextButton = nullptr; });
+        context = Tools::ExecuteAnyway([this, state] {
+            if (state->restarted) {
+                return;
+            }
+            if (state->nextButton != nullptr) {
+                state->nextButton->Hide();
+            }
+            _paintingProvider.MoveNext();
+            _paintingCanvas->FadeStars();
+            _levelCompleted.Invoke();
+        });
+        _paintingCanvas->ActivateStars();
+        state->starsActive = true;
+    }
+    // Without a button (a restart is under way) only the restart's cancellation ends the wait.
+    co_await Engine::WaitUntil([s] { return s->clicked && !s->restarted; }, token);
 }
 
 Task<> Gameplay::CompleteLevel(CancellationToken token) {

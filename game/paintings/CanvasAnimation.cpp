@@ -7,9 +7,7 @@
 
 namespace CoreMechanic::Paintings {
 
-CanvasAnimation::CanvasAnimation() {
-    DropSubscribers();
-}
+CanvasAnimation::CanvasAnimation() { _finished.Subscribe([] {}); }
 
 CanvasAnimation::~CanvasAnimation() = default;
 
@@ -23,8 +21,10 @@ bool CanvasAnimation::MoveNext() {
     } else {
         _isFinished = true;
     }
-    _finished.Invoke();
-    DropSubscribers();
+    // Whoever subscribed for this run is done with it. A handler may already have taken the animation up
+    // again (a paint started from Finished gets it back from the pool): its subscriptions stay.
+    _finished.InvokeOnce();
+    _finished.Subscribe([] {});
     return false;
 }
 
@@ -50,12 +50,6 @@ void CanvasAnimation::SetShader(Engine::Shader& shader) {
     } else if (&_material->shader() != &shader) {
         _material->SetShader(shader);
     }
-}
-
-// Whoever subscribed for this run is done with it: the next run starts with a single no-op subscriber.
-void CanvasAnimation::DropSubscribers() {
-    _finished.Clear();
-    _finished.Subscribe([] {});
 }
 
 }  // namespace CoreMechanic::Paintings

@@ -35,7 +35,8 @@ public:
     CanvasAnimation(const CanvasAnimation&) = delete;
     CanvasAnimation& operator=(const CanvasAnimation&) = delete;
 
-    // Raised once when the animation ends; every subscription is dropped right after.
+    // Raised once when the animation ends; the subscriptions made before it was raised are dropped right
+    // after (those made by its handlers stay for the next run).
     Engine::Event<>& Finished() { return _finished; }
     // True while idle, after the end, and also when started but not stepped yet.
     bool IsFinished() const { return _isFinished; }
@@ -56,7 +57,6 @@ public:
 
 private:
     void SetShader(Engine::Shader& shader);
-    void DropSubscribers();
 
     Engine::Event<> _finished;
     std::unique_ptr<Steps> _steps;

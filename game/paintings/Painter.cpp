@@ -80,14 +80,18 @@ void Painter::FinishAllAnimations() {
 }
 
 void Painter::FinishAnimation(CanvasAnimation& animation) {
-    {
-        Brushes::BaseBrush::SetForceFinish(true);
-        Tools::ExecuteAnyway clearForce([] { Brushes::BaseBrush::SetForceFinish(false); });
-        while (!animation.IsFinished()) {
-            animation.MoveNext();
-        }
+    if (animation.IsFinished()) {
+        // Started but never stepped: it has nothing to finish and does not end.
+        Forget(animation);
+        return;
     }
-    Forget(animation);
+    // Its end forgets it (the Finished handler); a handler of that end may already have taken it up for a
+    // new paint, which must stay tracked.
+    Brushes::BaseBrush::SetForceFinish(true);
+    Tools::ExecuteAnyway clearForce([] { Brushes::BaseBrush::SetForceFinish(false); });
+    while (!animation.IsFinished()) {
+        animation.MoveNext();
+    }
 }
 
 CanvasAnimation& Painter::SaveAnimation(CanvasAnimation& animation) {

@@ -17,9 +17,8 @@ void InterstitialPanel::Inject(Engine::Container& container) {
 }
 
 void InterstitialPanel::Construct(GameInput::IInput& input) {
-    _input = &input;
     _lock = std::make_unique<GameInput::InputLock>();
-    _input->AddRestriction(*_lock);
+    _lockHeld = GameInput::RestrictionHandle(input, *_lock);
 }
 
 void InterstitialPanel::SetPlace(const std::string& place) {
@@ -40,18 +39,17 @@ void InterstitialPanel::Hide() {
         return;
     }
     _done = true;
-    if (_input != nullptr && _lock != nullptr) {
-        _input->RemoveRestriction(*_lock);
-    }
+    _lockHeld.Release();
     _closed.Invoke();
     Engine::GameObject::Destroy(gameObject());
 }
 
 void InterstitialPanel::OnDestroy() {
-    // Gone without Hide: the scene is unloading. Whoever waits for the advert to end must still hear of it;
-    // the world input is left alone, it may be gone already.
+    // Gone without Hide: whoever waits for the advert to end must still hear of it, and the world is
+    // unlocked (the handle knows whether the input is still there).
     if (!_done) {
         _done = true;
+        _lockHeld.Release();
         _closed.Invoke();
     }
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
+#include "game/input/RestrictionHandle.h"
 
 namespace Engine {
 class Button;
@@ -39,8 +40,8 @@ public:
     void SetPlace(const std::string& place);
     const std::string& Place() const { return _place; }
 
-    // Raised once, when the panel closes: by Hide, or when it is destroyed without one (the scene goes; the
-    // world input is then not touched, as it may be gone already).
+    // Raised once, when the panel closes: by Hide, or when it is destroyed without one (the world input is
+    // unlocked then too, unless it has gone already).
     Engine::Event<>& Closed() { return _closed; }
     // Unlocks the world input, raises Closed and takes the panel out of the scene (at the end of the frame).
     // Later calls do nothing.
@@ -53,8 +54,9 @@ protected:
 
 private:
     Engine::Event<> _closed;
-    GameInput::IInput* _input = nullptr;
     std::unique_ptr<GameInput::InputLock> _lock;
+    // Removes the lock however the panel goes; declared after it, so it goes first.
+    GameInput::RestrictionHandle _lockHeld;
     std::string _place;
     bool _done = false;
 };

@@ -39,7 +39,7 @@ void RateUs::Inject(Engine::Container& container) {
 void RateUs::Construct(GameInput::IInput& input) {
     _input = &input;
     _restriction = std::make_unique<GameInput::InputLock>();
-    _input->AddRestriction(*_restriction);
+    _lockHeld = GameInput::RestrictionHandle(input, *_restriction);
 }
 
 void RateUs::Start() {
@@ -97,9 +97,7 @@ void RateUs::OnCloseClicked() {
 
 void RateUs::Hide() {
     _closed.Invoke();
-    if (_input != nullptr && _restriction != nullptr) {
-        _input->RemoveRestriction(*_restriction);
-    }
+    _lockHeld.Release();
     Engine::GameObject::Destroy(gameObject());
 }
 

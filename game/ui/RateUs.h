@@ -6,6 +6,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
+#include "game/input/RestrictionHandle.h"
 #include "game/ui/Interfaces/IRateUs.h"
 
 namespace Engine {
@@ -73,6 +74,8 @@ private:
     Engine::Event<> _rated;
     GameInput::IInput* _input = nullptr;
     std::unique_ptr<GameInput::InputLock> _restriction;
+    // Removes the lock however the panel goes, hidden or not; declared after it, so it goes first.
+    GameInput::RestrictionHandle _lockHeld;
     IUrlOpener* _opener = nullptr;
     int _rate = 0;
 };

@@ -98,6 +98,12 @@ template linked out|UIConfig.json: field "rateUs": template ".*" refused: .*lead
 death sound linked out|DudesConfig.json: field "deathSounds\[0\]": .*leads outside|mv sounds/pop1.wav ../outside/ && ln -s "$work/outside/pop1.wav" sounds/pop1.wav
 CASES
 
+# A config read only by the activation, after the level loop has started, stops the start-up too: the
+# loop's suspended tasks go before the services they use.
+fresh_assets
+echo '{ "broken": ' >"$work/assets/configs/ScreenShotSizes.json"
+expect_bad "bad screenshot sizes" 'ScreenShotSizes.json: not valid JSON' --headless --frames $load --assets "$work/assets"
+
 # A broken loading screen stops the start-up at once.
 fresh_assets
 sed -i 's/"minLoadingTime": *[0-9.]*/"minLoadingTime": -1/' "$work/assets/templates/UI/Loading.json"

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/core/Awaitables.h"
 #include "engine/core/PlayerLoop.h"
+#include "engine/core/Task.h"
 #include "engine/platform/SceneManager.h"
 
 using namespace Engine;
@@ -199,3 +202,113 @@ TEST_F(SceneManagerFixture, StepsThatAddStepsRunThemAndTheProgressNeverGoesBack)
     EXPECT_TRUE(operation->isDone());
     EXPECT_EQ(journal, (std::vector<std::string>{"item 0", "item 1", "item 2", "active"}));
 }
+
+namespace {
+
+// What a scene's task sees of the scene's service when its clean-up runs.
+struct ServiceWatch {
+    bool serviceAlive = false;
+    std::vector<bool> cleanUps;  // one per task clean-up: was the service still there?
+};
+
+// Records, when destroyed, whether the service was still there.
+struct CleanUp {
+    std::shared_ptr<ServiceWatch> watch;
+    ~CleanUp() { watch->cleanUps.push_back(watch->serviceAlive); }
+};
+
+Task<> Suspended(std::shared_ptr<ServiceWatch> watch) {
+    const CleanUp cleanUp{watch};
+    co_await WaitUntil([] { return false; });
+}
+
+// Waits a frame, then starts a second task from its resumed body: that one is the scene's too.
+Task<> StartsAnotherLater(std::shared_ptr<ServiceWatch> watch) {
+    const CleanUp cleanUp{watch};
+    co_await NextFrame();
+    Suspended(watch).Forget();
+    co_await WaitUntil([] { return false; });
+}
+
+// A scene with a service (gone with the scene) and tasks started by its activation, whose clean-ups
+// touch the service; its activation may fail after starting them.
+class ServiceScene final : public LoadableScene {
+public:
+    ServiceScene(std::shared_ptr<ServiceWatch> watch, bool failActivation)
+        : _watch(std::move(watch)), _failActivation(failActivation) {}
+    ~ServiceScene() override { _watch->serviceAlive = false; }
+    const std::string& name() const override { return _name; }
+    void PlanLoading(SceneLoadPlan& plan) override {
+        plan.Add("service", 1.0f, [this] { _watch->serviceAlive = true; });
+    }
+    void Activate() override {
+        StartsAnotherLater(_watch).Forget();
+        if (_failActivation) {
+            throw std::runtime_error("activation failed after starting its tasks");
+        }
+    }
+
+private:
+    std::string _name = "Services";
+    std::shared_ptr<ServiceWatch> _watch;
+    bool _failActivation;
+};
+
+enum class Teardown { FailedBackgroundLoad, FailedLoad, SwitchedAway, Unloaded };
+struct TeardownCase {
+    const char* name;
+    Teardown teardown;
+};
+void PrintTo(const TeardownCase& c, std::ostream* os) { *os << c.name; }
+
+class SceneTasksTest : public SceneManagerFixture, public ::testing::WithParamInterface<TeardownCase> {};
+
+}  // namespace
+
+// However a scene goes, the tasks it started (and those they started) are destroyed before the scene, so
+// their clean-ups find its services; a task started outside any scene is not the scene's to destroy.
+TEST_P(SceneTasksTest, TheSceneTasksGoBeforeTheScene) {
+    const Teardown teardown = GetParam().teardown;
+    auto watch = std::make_shared<ServiceWatch>();
+    Add("Loading", {});
+    const bool fails = teardown == Teardown::FailedBackgroundLoad || teardown == Teardown::FailedLoad;
+    const int index = scenes.AddToBuild([watch, fails] { return std::make_unique<ServiceScene>(watch, fails); });
+    scenes.LoadScene(0);
+    auto bystanderWatch = std::make_shared<ServiceWatch>();
+    Suspended(bystanderWatch).Forget();
+
+    switch (teardown) {
+        case Teardown::FailedBackgroundLoad: {
+            auto operation = scenes.LoadSceneAsync(index);
+            for (int i = 0; i < 3; ++i) {
+                Frame();
+            }
+            ASSERT_TRUE(operation->failed());
+            break;
+        }
+        case Teardown::FailedLoad: EXPECT_THROW(scenes.LoadScene(index), std::runtime_error); break;
+        case Teardown::SwitchedAway:
+        case Teardown::Unloaded:
+            scenes.LoadScene(index);
+            Frame();
+            Frame();
+            ASSERT_EQ(scenes.ActiveSceneTaskCount(), 2u) << "the task started by a resumed one is the scene's";
+            if (teardown == Teardown::SwitchedAway) {
+                scenes.LoadScene(0);
+            } else {
+                scenes.UnloadAll();
+            }
+            break;
+    }
+    const size_t started = fails ? 1u : 2u;
+    EXPECT_EQ(watch->cleanUps, std::vector<bool>(started, true));
+    EXPECT_TRUE(bystanderWatch->cleanUps.empty());
+    EXPECT_EQ(loop.Tasks().DetachedCount(), 1u) << "the bystander";
+}
+
+INSTANTIATE_TEST_SUITE_P(Teardowns, SceneTasksTest,
+                         ::testing::Values(TeardownCase{"FailedBackgroundLoad", Teardown::FailedBackgroundLoad},
+                                           TeardownCase{"FailedLoad", Teardown::FailedLoad},
+                                           TeardownCase{"SwitchedAway", Teardown::SwitchedAway},
+                                           TeardownCase{"Unloaded", Teardown::Unloaded}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Application.h"
@@ -273,6 +274,100 @@ TEST_F(LevelLoopTest, RestartWhileTheNextButtonWaitsRecordsNothingAndReplaysTheP
     EXPECT_EQ(Count("completed"), 1);
     EXPECT_EQ(Count("ad"), 1);
     EXPECT_EQ(provider->PaintingsCollected(), 2);
+}
+
+// A restart pressed anywhere between the last tap and the next level records no win: the restart cancels
+// the level only after its wash-out, by which time the wait may have moved on (to the 0.5 s delay, to the
+// next button) or the completion of a win already recorded may have started the next level. Afterwards
+// the painting being played is the one the provider holds, and winning it records that painting.
+enum class RestartPhase {
+    LastTapDuringTheWashOut,  // restart during play; the last blob is tapped while the wash-out runs
+    TheHalfSecondDelay,       // every blob tapped, restart before the next button shows
+    TheNextButton,            // restart while the next button waits
+    EarlyInTheCompletion,     // next pressed, restart right after
+    LateInTheCompletion,      // next pressed, restart so late that its wash-out ends in the next level
+};
+struct RestartCase {
+    const char* name;
+    RestartPhase phase;
+};
+void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
+
+class RestartPhaseTest : public LevelLoopTest, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(RestartPhaseTest, RecordsNoWinAndTheReplayRecordsThePaintingPlayed) {
+    Start();
+    const RestartPhase phase = GetParam().phase;
+    const bool won = phase == RestartPhase::EarlyInTheCompletion || phase == RestartPhase::LateInTheCompletion;
+    if (phase == RestartPhase::LastTapDuringTheWashOut) {
+        Tap({0.25f, 0.5f}, Red);
+        Tap({0.75f, 0.75f}, Green);
+        ui.hud.restartClicked.Invoke();
+        Step(2);
+        Tap({0.75f, 0.25f}, Blue);
+        ASSERT_EQ(Count("all visited"), 1);
+    } else {
+        TapEveryBlob();
+        if (phase == RestartPhase::TheHalfSecondDelay) {
+            Step(10);
+        } else {
+            ASSERT_GT(StepUntilNextButton(), 0);
+        }
+        if (won) {
+            ui.live->clicked.Invoke();
+            Step(1);
+            ASSERT_EQ(provider->PaintingsCollected(), 2);
+            // The completion takes 2.05 s before the next level starts; the wash-out 0.6 s.
+            Step(phase == RestartPhase::EarlyInTheCompletion ? 10 : Frames(2.05) - 20);
+        }
+        ui.hud.restartClicked.Invoke();
+    }
+    Step(Frames(0.6 + 2.05 + 0.5) + 10);
+
+    const std::vector<int32_t> recorded = won ? std::vector<int32_t>{FirstHash} : std::vector<int32_t>{};
+    EXPECT_EQ(provider->CompletedHashCodes(), recorded);
+    EXPECT_EQ(provider->PaintingsCollected(), won ? 2 : 1);
+    EXPECT_EQ(Count("completed"), won ? 1 : 0);
+    EXPECT_EQ(Count("restarted"), 1);
+    EXPECT_EQ(ui.live, nullptr) << "no next button is left waiting";
+    Painting& played = gameplay->CurrentPainting();
+    EXPECT_EQ(&played, &provider->Current());
+    EXPECT_EQ(&played, paintings[won ? 1 : 0].get());
+
+    TapEveryBlob();
+    ASSERT_GT(StepUntilNextButton(), 0);
+    ui.live->clicked.Invoke();
+    Step(1);
+    std::vector<int32_t> after = recorded;
+    after.push_back(played.HashCode());
+    EXPECT_EQ(provider->CompletedHashCodes(), after);
+    EXPECT_EQ(provider->PaintingsCollected(), won ? 3 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, RestartPhaseTest,
+    ::testing::Values(RestartCase{"LastTapDuringTheWashOut", RestartPhase::LastTapDuringTheWashOut},
+                      RestartCase{"TheHalfSecondDelay", RestartPhase::TheHalfSecondDelay},
+                      RestartCase{"TheNextButton", RestartPhase::TheNextButton},
+                      RestartCase{"EarlyInTheCompletion", RestartPhase::EarlyInTheCompletion},
+                      RestartCase{"LateInTheCompletion", RestartPhase::LateInTheCompletion}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A restart is started by the HUD's button, outside the loop's run; it still belongs to the scope the loop
+// was started in (the scene's), which destroys it with the loop before the scene's services go.
+TEST_F(LevelLoopTest, ARestartBelongsToTheTasksOfTheSceneThatStartedTheLoop) {
+    Engine::TaskScope sceneTasks;
+    {
+        const Engine::TaskScope::Enter inScene(sceneTasks);
+        Start();
+    }
+    ui.hud.restartClicked.Invoke();
+    Step(2);
+    EXPECT_EQ(sceneTasks.DetachedCount(), 1u) << "the restart, in its wash-out";
+    sceneTasks.DestroyFrames();
+    EXPECT_EQ(sceneTasks.DetachedCount(), 0u);
+    Step(Frames(0.6) + 4);
+    EXPECT_EQ(Count("restarted"), 0) << "it went with the scene's tasks";
 }
 
 // The developer's jump to a painting: it ends the level as a restart does, wherever the level is.

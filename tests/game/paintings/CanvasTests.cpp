@@ -116,6 +116,25 @@ TEST_F(CanvasTest, PoolHandsOutAnAnimationAgainOnlyAfterItEnded) {
     EXPECT_EQ(canvas->AnimationCount(), 3u);
 }
 
+TEST_F(CanvasTest, AnAnimationTakenUpAgainByAFinishedHandlerKeepsItsNewSubscribers) {
+    CanvasAnimation& first = canvas->Animation();
+    CanvasAnimation* again = nullptr;
+    int laterEnds = 0;
+    first.Finished().Subscribe([&] {
+        again = &canvas->Animation();
+        again->Finished().Subscribe([&] { ++laterEnds; });
+    });
+    EXPECT_FALSE(first.MoveNext());
+    ASSERT_EQ(again, &first);
+    EXPECT_EQ(canvas->IdleAnimationCount(), 0u);
+
+    again->StartAnimation(std::make_unique<CountedSteps>(0));
+    EXPECT_FALSE(again->MoveNext());
+    EXPECT_EQ(laterEnds, 1);
+    EXPECT_EQ(canvas->IdleAnimationCount(), 1u) << "the second run went back to the pool";
+    EXPECT_EQ(canvas->AnimationCount(), 1u);
+}
+
 TEST_F(CanvasTest, GetMaterialKeepsOneMaterialAndOnlySwitchesItsShader) {
     CanvasAnimation animation;
     Engine::Shader& animated = Engine::Shader::Find("Painting/Animated");

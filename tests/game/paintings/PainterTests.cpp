@@ -153,6 +153,44 @@ TEST_F(PainterTest, FinishAllEndsRunningAnimationsInStartOrderAndPoolsThem) {
     EXPECT_EQ(wrong, 0);
 }
 
+// A paint started from a Finished handler gets the animation that just ended back from the pool; the
+// new run's pool-return and tracking must survive the end of the old one, however the old one ended.
+struct EndCase {
+    const char* name;
+    bool finishAll;  // ended by FinishAnimation rather than by its own steps
+};
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+class RepaintFromFinishedTest : public PainterTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(RepaintFromFinishedTest, TheNewRunIsTrackedAndGoesBackToThePool) {
+    CanvasAnimation& first = painter->PaintBlob(*canvas, Red, Yellow, {0.25f, 0.5f}, 0.125f);
+    CanvasAnimation* again = nullptr;
+    first.Finished().Subscribe([&] { again = &painter->PaintBlob(*canvas, Green, Purple, {0.75f, 0.75f}, 0.125f); });
+    ASSERT_TRUE(first.MoveNext());
+    if (GetParam().finishAll) {
+        painter->FinishAnimation(first);
+    } else {
+        while (first.MoveNext()) {
+            NextFrame();
+        }
+    }
+    ASSERT_EQ(again, &first) << "the pool hands the ended animation out again";
+    EXPECT_EQ(painter->ActiveAnimations(), std::vector<CanvasAnimation*>{again});
+    EXPECT_EQ(canvas->IdleAnimationCount(), 0u);
+
+    while (again->MoveNext()) {
+        NextFrame();
+    }
+    EXPECT_TRUE(painter->ActiveAnimations().empty());
+    EXPECT_EQ(canvas->IdleAnimationCount(), 1u) << "the second run went back to the pool";
+    EXPECT_EQ(Wrong(*canvas, GreenBox, Purple), RegionArea(RedBox)) << "both regions painted";
+    EXPECT_EQ(CountColor(*canvas, Yellow), RegionArea(RedBox));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RepaintFromFinishedTest,
+                         ::testing::Values(EndCase{"Stepped", false}, EndCase{"Finished", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PainterTest, EraseWhileRunningClearsAtOnceAndTheNextStepRepaintsFromItsProgress) {
     // The same paint on a canvas that is never erased shows what the erased one must look like.
     auto reference = painter->CreateCanvas(CreateCanvasParameters(*painting));

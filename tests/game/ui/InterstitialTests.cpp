@@ -90,6 +90,21 @@ TEST_F(InterstitialTest, ShownOnInterstitialShownLocksTheWorldUntilClosed) {
     }
 }
 
+// A panel taken out of the scene without its close button (its object destroyed) still ends the advert
+// and leaves no lock behind.
+TEST_F(InterstitialTest, APanelRemovedWithoutHideUnlocksTheWorld) {
+    publisher.ShowInterstitial(AfterWin);
+    InterstitialPanel* panel = presenter->Current();
+    ASSERT_NE(panel, nullptr);
+    world.Step();
+    ASSERT_FALSE(worldInput.Allows());
+    world.scene.Destroy(panel->gameObject());
+    world.scene.FlushDestroyed();
+    EXPECT_EQ(worldInput.restrictions.Count(), 0u);
+    EXPECT_TRUE(worldInput.Allows());
+    EXPECT_FALSE(publisher.InterstitialShowing());
+}
+
 // Its own canvas sorts it above the UI root's panels, even those made after it: the close button stays
 // the first thing under the pointer.
 TEST_F(InterstitialTest, StaysAbovePanelsMadeAfterIt) {

@@ -93,6 +93,18 @@ TEST_F(RateUsTest, TheWorldIsLockedWhileOpenAndCloseAnswersAndUnlocks) {
     EXPECT_TRUE(opener.opened.empty()) << "closing never opens the store";
 }
 
+// A prompt taken out of the scene without Hide (its object or a parent destroyed) leaves no lock behind:
+// the world takes taps again and the input holds no restriction that points at the gone panel.
+TEST_F(RateUsTest, APromptRemovedWithoutHideUnlocksTheWorld) {
+    RateUs& panel = OpenRateUs();
+    world.Step();
+    ASSERT_FALSE(worldInput.Allows());
+    world.scene.Destroy(panel.gameObject());
+    world.scene.FlushDestroyed();
+    EXPECT_EQ(worldInput.restrictions.Count(), 0u);
+    EXPECT_TRUE(worldInput.Allows());
+}
+
 // The store's address and the identifier are settings; the identifier is URL-encoded and the address
 // reaches the opener whole, as one argument.
 TEST_F(RateUsTest, TheStoreLinkIsBuiltFromItsSettings) {
