@@ -17,13 +17,14 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-// "line L, column C" of the character at 1-based `position`, counted as the parser counts.
+// "line L, column C" of the character at 1-based `position` (one past the end for the end of the text); a
+// newline is the last character of its line.
 std::string Where(std::string_view text, size_t position) {
-    const size_t end = std::min(position, text.size());
-    const std::string_view before = text.substr(0, end);
+    position = std::max<size_t>(position, 1);
+    const std::string_view before = text.substr(0, std::min(position - 1, text.size()));
     const size_t line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
     const size_t newline = before.rfind('\n');
-    const size_t column = newline == before.npos ? position : position - (newline + 1);
+    const size_t column = newline == before.npos ? position : position - 1 - newline;
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 

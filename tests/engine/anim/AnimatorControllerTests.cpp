@@ -162,7 +162,15 @@ TEST(AnimatorControllerTest, LoadControllerReadsOnceFromTheAssetsAndRefusesBadFi
         AnimatorController::FromFile(broken.string());
         ADD_FAILURE() << "no error";
     } catch (const TemplateError& e) {
-        EXPECT_THAT(e.what(), HasSubstr(broken.string() + ": not valid JSON"));
+        EXPECT_THAT(e.what(), HasSubstr(broken.string() + ": malformed JSON: parse error at line 1"));
+    }
+    std::filesystem::remove(broken);
+    std::filesystem::create_directory(broken);
+    try {
+        AnimatorController::FromFile(broken.string());
+        ADD_FAILURE() << "no error";
+    } catch (const TemplateError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(broken.string() + ": not a regular file"));
     }
     std::filesystem::remove(broken);
 }
