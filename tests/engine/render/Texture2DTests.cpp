@@ -104,6 +104,10 @@ struct BadPngCase {
     const char* reason;
 };
 
+void PrintTo(const BadPngCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BadPng : public Texture2DTest, public ::testing::WithParamInterface<BadPngCase> {};
 
 constexpr size_t IdatAt = 8 + 25;  // after the signature and IHDR
