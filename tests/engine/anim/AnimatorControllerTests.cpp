@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -165,12 +167,14 @@ TEST(AnimatorControllerTest, LoadControllerReadsOnceFromTheAssetsAndRefusesBadFi
         EXPECT_THAT(e.what(), HasSubstr(broken.string() + ": malformed JSON: parse error at line 1"));
     }
     std::filesystem::remove(broken);
-    std::filesystem::create_directory(broken);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pd_anim_folder_" + std::to_string(::getpid()) + ".json");
+    std::filesystem::create_directory(folder);
     try {
-        AnimatorController::FromFile(broken.string());
+        AnimatorController::FromFile(folder.string());
         ADD_FAILURE() << "no error";
     } catch (const TemplateError& e) {
-        EXPECT_THAT(e.what(), HasSubstr(broken.string() + ": not a regular file"));
+        EXPECT_THAT(e.what(), HasSubstr(folder.string() + ": not a regular file"));
     }
-    std::filesystem::remove(broken);
+    std::filesystem::remove(folder);
 }
