@@ -1,9 +1,8 @@
 #include "effects/CollectConfig.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
 #include "engine/core/Random.h"
 #include "engine/scene/TemplateLibrary.h"
 #include "foundation/TemplateReader.h"
@@ -104,13 +103,11 @@ CollectConfig CollectConfig::FromJson(const nlohmann::json& data, const std::fil
 }
 
 CollectConfig CollectConfig::Load(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        throw Engine::TemplateError(file.string() + ": cannot be read");
-    }
-    const nlohmann::json data = nlohmann::json::parse(in, nullptr, false);
-    if (data.is_discarded()) {
-        throw Engine::TemplateError(file.string() + ": not valid JSON");
+    nlohmann::json data;
+    try {
+        data = Engine::JsonFile::Read(file);
+    } catch (const Engine::JsonFileError& e) {
+        throw Engine::TemplateError(e.what());
     }
     return FromJson(data, file);
 }

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 
 namespace Configs {
@@ -93,34 +92,26 @@ ConfigLoader::ConfigLoader(nlohmann::json root, std::string source)
     : _root(std::move(root)), _source(std::move(source)) {}
 
 ConfigLoader ConfigLoader::FromFile(const std::filesystem::path& path) {
-    const std::string source = path.string();
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        throw ConfigError(Message(source, {}, "no such file"));
+    nlohmann::json root;
+    try {
+        root = Engine::JsonFile::Read(path);
+    } catch (const Engine::JsonFileError& e) {
+        throw ConfigError(e.what());
     }
-    if (!std::filesystem::is_regular_file(path, error)) {
-        throw ConfigError(Message(source, {}, "not a regular file"));
-    }
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (!file || !(text << file.rdbuf())) {
-        throw ConfigError(Message(source, {}, "cannot read the file"));
-    }
-    return FromText(text.str(), source);
+    return FromJson(std::move(root), path.string());
 }
 
 ConfigLoader ConfigLoader::FromText(std::string_view text, std::string source) {
     nlohmann::json root;
     try {
-        root = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // Drop the library's "[json.exception.parse_error.101] " tag; keep the position and the reason.
-        std::string_view reason = e.what();
-        if (const auto tagEnd = reason.find("] "); reason.starts_with("[json.") && tagEnd != reason.npos) {
-            reason.remove_prefix(tagEnd + 2);
-        }
-        throw ConfigError(Message(source, {}, "malformed JSON: " + std::string(reason)));
+        root = Engine::JsonFile::Parse(text, source);
+    } catch (const Engine::JsonFileError& e) {
+        throw ConfigError(e.what());
     }
+    return FromJson(std::move(root), std::move(source));
+}
+
+ConfigLoader ConfigLoader::FromJson(nlohmann::json root, std::string source) {
     if (!root.is_object()) {
         throw ConfigError(
             Message(source, {}, "expected a JSON object at the top level, got " + Describe(root)));
@@ -190,7 +181,7 @@ Engine::Color ConfigLoader::ToColor(const nlohmann::json& value, std::string_vie
     Engine::Color color;
     if (value.is_string()) {
         if (!ParseHexColor(value.get_ref<const std::string&>(), color)) {
-            Fail(label, std::string("expected ") + std::string(expected) + ", got " + value.dump());
+            Fail(label, std::string("expected ") + std::string(expected) + ", got " + Engine::JsonFile::Preview(value));
         }
         return color;
     }

@@ -65,6 +65,7 @@ public:
 
 private:
     ConfigLoader(nlohmann::json root, std::string source);
+    static ConfigLoader FromJson(nlohmann::json root, std::string source);
 
     const nlohmann::json& Field(std::string_view field);
 

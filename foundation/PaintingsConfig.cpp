@@ -18,6 +18,9 @@ PaintingsConfig PaintingsConfig::Parse(std::string_view text, std::string source
 PaintingsConfig PaintingsConfig::Read(ConfigLoader& loader) {
     PaintingsConfig config;
     config.paintings = loader.Names("paintings");
+    if (config.paintings.empty()) {
+        loader.Fail("paintings", "the list is empty: the game needs at least one painting");
+    }
     config.paintTime = loader.FloatAtLeast("paintTime", 0.0f);
     config.canvas = loader.Name("canvas");
     config.noiseTexture = loader.Name("noiseTexture");

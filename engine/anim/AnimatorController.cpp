@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstdint>
+#include <limits>
 #include <initializer_list>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/JsonFile.h"
 #include "engine/scene/TemplateLibrary.h"
 
 namespace Engine {
@@ -64,7 +66,7 @@ public:
             return fallback;
         }
         const json& v = At(key);
-        if (!v.is_number() || !std::isfinite(v.get<double>())) {
+        if (!v.is_number() || !(std::abs(v.get<double>()) <= std::numeric_limits<float>::max())) {
             Fail(key, "must be a number");
         }
         return v.get<float>();
@@ -78,7 +80,11 @@ public:
             return fallback;
         }
         const json& v = At(key);
-        if (!v.is_number_integer()) {
+        const bool fits = v.is_number_unsigned()
+                              ? v.get<uint64_t>() <= uint64_t{std::numeric_limits<int>::max()}
+                              : v.is_number_integer() && v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                                    v.get<int64_t>() <= std::numeric_limits<int>::max();
+        if (!fits) {
             Fail(key, "must be an integer");
         }
         return v.get<int>();
@@ -365,13 +371,15 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const json& dat
 }
 
 std::unique_ptr<AnimatorController> AnimatorController::FromFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
         throw TemplateError(path + ": animator controller not found");
     }
-    json data = json::parse(in, nullptr, false);
-    if (data.is_discarded()) {
-        throw TemplateError(path + ": not valid JSON");
+    json data;
+    try {
+        data = JsonFile::Read(path);
+    } catch (const JsonFileError& e) {
+        throw TemplateError(e.what());
     }
     return FromJson(data, path);
 }

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
+
 namespace Engine {
 
 namespace {
@@ -30,7 +32,7 @@ float ReadNumber(const nlohmann::json& key, const char* name, size_t index, bool
     }
     if (!it->is_number()) {
         throw std::invalid_argument("AnimationCurve key " + std::to_string(index) + ": \"" + name +
-                                    "\" must be a number, got " + it->dump());
+                                    "\" must be a number, got " + JsonFile::Preview(*it));
     }
     return it->get<float>();
 }

@@ -1,10 +1,10 @@
 #include "engine/render/Font.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include <stb_truetype.h>
+
+#include "engine/core/JsonFile.h"
 
 namespace Engine {
 
@@ -59,14 +59,12 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file, float pixelH
         throw std::invalid_argument("Font '" + name + "': bad character range");
     }
 
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw FontError("Font '" + name + "': cannot open the file");
-    }
-    const std::vector<unsigned char> data{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        throw FontError("Font '" + name + "': cannot read the file");
+    std::vector<unsigned char> data;
+    try {
+        const std::string bytes = JsonFile::ReadBytes(file);
+        data.assign(bytes.begin(), bytes.end());
+    } catch (const JsonFileError& e) {
+        throw FontError("Font '" + name + "': " + e.reason());
     }
     const int offset = data.size() >= 12 ? stbtt_GetFontOffsetForIndex(data.data(), 0) : -1;
     stbtt_fontinfo info;

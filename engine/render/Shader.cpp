@@ -1,11 +1,11 @@
 #include "engine/render/Shader.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/core/ContainedPath.h"
+#include "engine/core/JsonFile.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/ShaderError.h"
 #include "engine/render/ShaderSource.h"
@@ -71,6 +71,42 @@ std::string StageSource(const char* stagePrelude, const ShaderCode& common, cons
     return s;
 }
 
+// "<where>: <what failed>: <the driver's first line>" on one line, then the driver's whole log below it,
+// indented: whoever prints the message shows the fault first.
+std::string CompileFailure(const std::string& where, std::string_view failure) {
+    const size_t newline = failure.find('\n');
+    std::string_view head = failure.substr(0, newline);
+    if (head.ends_with(':')) {
+        head.remove_suffix(1);
+    }
+    std::string line = where + ": " + std::string(head);
+    if (newline == failure.npos) {
+        return line;
+    }
+    std::string log;
+    std::string first;
+    std::string_view rest = failure.substr(newline + 1);
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        std::string_view logLine = rest.substr(0, end);
+        rest = end == rest.npos ? std::string_view() : rest.substr(end + 1);
+        while (!logLine.empty() && (logLine.back() == '\r' || logLine.back() == ' ')) {
+            logLine.remove_suffix(1);
+        }
+        if (logLine.empty()) {
+            continue;
+        }
+        if (first.empty()) {
+            first = logLine;
+        }
+        log += "\n  " + std::string(logLine);
+    }
+    if (!first.empty()) {
+        line += ": " + first;
+    }
+    return line + log;
+}
+
 }  // namespace
 
 namespace detail {
@@ -111,16 +147,16 @@ Shader& Shader::Find(std::string_view name) {
 }
 
 std::unique_ptr<Shader> Shader::LoadFile(const std::filesystem::path& file, std::string name) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw ShaderError("shader file " + file.string() + " not found or unreadable");
+    std::string text;
+    try {
+        text = JsonFile::ReadBytes(file);
+    } catch (const JsonFileError& e) {
+        throw ShaderError("shader file " + std::string(e.what()));
     }
-    std::stringstream text;
-    text << in.rdbuf();
     if (name.empty()) {
         name = file.stem().string();
     }
-    return Compile(text.str(), std::move(name), file);
+    return Compile(text, std::move(name), file);
 }
 
 std::unique_ptr<Shader> Shader::Compile(std::string_view text, std::string name,
@@ -137,7 +173,7 @@ std::unique_ptr<Shader> Shader::Compile(std::string_view text, std::string name,
                                                      StageSource(FragmentPrelude, source.common, p.fragment));
         } catch (const ShaderError& e) {
             std::string label = p.name.empty() ? "pass " + std::to_string(i) : "pass '" + p.name + "'";
-            throw ShaderError(file.string() + ": " + label + ": " + e.what());
+            throw ShaderError(CompileFailure(file.string() + ": " + label, e.what()));
         }
         passes.emplace_back(std::move(p.name), std::move(p.tags), p.state, std::move(program));
     }

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <limits>
 #include <string>
+#include <string_view>
 
 #include <stb_image.h>
 
+#include "engine/core/JsonFile.h"
 #include "engine/platform/GraphicsContext.h"
 #include "engine/render/GraphicsError.h"
 #include "engine/render/detail/ContextResources.h"
@@ -50,6 +51,31 @@ Texture2D& Builtin(std::unique_ptr<Texture2D>& slot, const Color& color, const c
     return *slot;
 }
 
+// A chunk whose length is past the PNG limit of 2^31 - 1, named with its offset; empty when there is none.
+// The decoder takes such lengths for negative ones and fails without a reason.
+std::string OversizedChunk(std::string_view png) {
+    constexpr std::string_view Signature("\x89PNG\r\n\x1a\n", 8);
+    if (!png.starts_with(Signature)) {
+        return {};
+    }
+    for (size_t at = Signature.size(); at + 8 <= png.size();) {
+        uint32_t length = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            length = (length << 8) | static_cast<unsigned char>(png[at + i]);
+        }
+        const std::string type(png.substr(at + 4, 4));
+        if (length > 0x7FFFFFFFu) {
+            return "chunk \"" + type + "\" at byte " + std::to_string(at) + " has length " + std::to_string(length) +
+                   ", past the PNG limit of 2^31 - 1";
+        }
+        if (type == "IEND") {
+            break;
+        }
+        at += 12 + static_cast<size_t>(length);
+    }
+    return {};
+}
+
 }  // namespace
 
 namespace detail {
@@ -77,17 +103,29 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool readable)
 Texture2D::~Texture2D() = default;
 
 std::unique_ptr<Texture2D> Texture2D::FromFile(const std::filesystem::path& file, bool readable) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw GraphicsError("image file " + file.string() + " cannot be opened");
+    std::string data;
+    try {
+        data = JsonFile::ReadBytes(file);
+    } catch (const JsonFileError& e) {
+        throw GraphicsError("image file " + std::string(e.what()));
     }
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        throw GraphicsError("image file " + file.string() + " cannot be decoded: larger than 2 GiB");
+    }
+    if (const std::string chunk = OversizedChunk(data); !chunk.empty()) {
+        throw GraphicsError("image file " + file.string() + " cannot be decoded: " + chunk);
+    }
     int w = 0;
     int h = 0;
     int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(data.data()),
+                                            static_cast<int>(data.size()), &w, &h, &channels, 4);
     if (pixels == nullptr) {
-        throw GraphicsError("image file " + file.string() + " cannot be decoded: " + stbi_failure_reason());
+        // The decoder leaves no reason for some faults (a chunk length past 2^31, for one), and an empty
+        // one for others.
+        const char* reason = stbi_failure_reason();
+        throw GraphicsError("image file " + file.string() + " cannot be decoded: " +
+                            (reason != nullptr && *reason != '\0' ? reason : "not a PNG it can read"));
     }
     auto texture = std::make_unique<Texture2D>(w, h, TextureFormat::RGBA8, readable);
     texture->SetName(file.filename().string());

@@ -1,8 +1,6 @@
 #include "engine/scene/TemplateLibrary.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "engine/core/JsonFile.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/Scene.h"
 
@@ -44,13 +42,15 @@ const nlohmann::json& TemplateLibrary::Data(const std::string& templateName) {
                             (located ? "is empty" : located.refusal) + ")");
     }
     const auto& file = located.path;
-    std::ifstream in(file);
-    if (!in) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
         throw TemplateError(file.string() + ": template \"" + templateName + "\" not found");
     }
-    nlohmann::json data = nlohmann::json::parse(in, nullptr, false);
-    if (data.is_discarded()) {
-        throw TemplateError(file.string() + ": not valid JSON");
+    nlohmann::json data;
+    try {
+        data = JsonFile::Read(file);
+    } catch (const JsonFileError& e) {
+        throw TemplateError(e.what());
     }
     if (!data.is_object()) {
         throw TemplateError(file.string() + ": a template is a JSON object");

@@ -4,12 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 #include "foundation/ConfigLoader.h"
 
@@ -52,19 +51,12 @@ const char* Kind(const nlohmann::json& value) {
 
 nlohmann::json ReadObject(const std::filesystem::path& path) {
     const std::string source = path.string();
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        Fail(source, {}, std::filesystem::exists(path, error) ? "not a regular file" : "no such file");
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (!in || !(text << in.rdbuf())) {
-        Fail(source, {}, "cannot read the file");
-    }
-    nlohmann::json root = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (root.is_discarded()) {
-        // The parser's own message quotes the text around the fault: it could be a key.
-        Fail(source, {}, "malformed JSON");
+    nlohmann::json root;
+    try {
+        // Its messages give the position and never the text there, which could be a key.
+        root = Engine::JsonFile::Read(path);
+    } catch (const Engine::JsonFileError& e) {
+        throw Configs::ConfigError(e.what());
     }
     if (!root.is_object()) {
         Fail(source, {}, std::string("expected a JSON object at the top level, got ") + Kind(root));

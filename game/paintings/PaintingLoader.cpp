@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -15,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ContainedPath.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 #include "engine/render/Color32.h"
 #include "engine/render/GraphicsError.h"
@@ -84,15 +84,16 @@ std::unique_ptr<Engine::Texture2D> ReadPng(const std::filesystem::path& file, bo
 }
 
 json ReadJson(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Fail(file, "missing or cannot be opened");
-    }
     try {
-        return json::parse(in);
-    } catch (const json::exception& e) {
-        Fail(file, std::string("is not valid JSON: ") + e.what());
+        return Engine::JsonFile::Read(file);
+    } catch (const Engine::JsonFileError& e) {
+        throw PaintingError(e.what());
     }
+}
+
+// A value in a message: never the whole of it, which could be huge or deeply nested.
+std::string Shown(const json& value) {
+    return Engine::JsonFile::Preview(value);
 }
 
 // Reads the fields of painting.json and reports each mistake with the file and the field.
@@ -123,9 +124,14 @@ public:
 
     int32_t HashCode() {
         const json& value = Field("hashCode");
-        if (!value.is_number_integer() || value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-            value.get<int64_t>() > std::numeric_limits<int32_t>::max()) {
-            FailField(_file, "hashCode", "expected a 32-bit signed integer, got " + value.dump());
+        // An unsigned number above the int64 range would wrap into it when read as int64.
+        const bool fits = value.is_number_unsigned()
+                              ? value.get<uint64_t>() <= uint64_t{std::numeric_limits<int32_t>::max()}
+                              : value.is_number_integer() &&
+                                    value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                                    value.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+        if (!fits) {
+            FailField(_file, "hashCode", "expected a 32-bit signed integer, got " + Shown(value));
         }
         return static_cast<int32_t>(value.get<int64_t>());
     }
@@ -138,7 +144,7 @@ public:
         }
         if (!behaviour) {
             FailField(_file, "behaviour",
-                      value.dump() +
+                      Shown(value) +
                           " is not a behaviour (Default, TutorialWarpAndWave, TutorialPatrol, Patrol, "
                           "DefaultNoBombs)");
         }
@@ -155,7 +161,7 @@ public:
             }
             if (!modifier) {
                 FailField(_file, "modifiers",
-                          "entry " + std::to_string(i) + ": " + list[i].dump() +
+                          "entry " + std::to_string(i) + ": " + Shown(list[i]) +
                               " is not a modifier (None, PaintBlob)");
             }
             modifiers.push_back(*modifier);
@@ -170,7 +176,7 @@ public:
             std::optional<Engine::Color> color = ToColor(list[i]);
             if (!color) {
                 FailField(_file, "palette",
-                          "entry " + std::to_string(i) + ": " + list[i].dump() +
+                          "entry " + std::to_string(i) + ": " + Shown(list[i]) +
                               " is not a colour (\"#RRGGBBAA\")");
             }
             colors.push_back(*color);
@@ -226,7 +232,7 @@ private:
         std::optional<Engine::Color> color = ToColor(field("maskColor"));
         if (!color) {
             FailBlob(_file, index,
-                     "maskColor " + field("maskColor").dump() + " is not a colour (\"#RRGGBBAA\")");
+                     "maskColor " + Shown(field("maskColor")) + " is not a colour (\"#RRGGBBAA\")");
         }
         const json& center = field("centerPosition");
         std::optional<double> cx;
@@ -236,15 +242,15 @@ private:
             cy = ToNumber(center[1]);
         }
         if (!cx || !cy) {
-            FailBlob(_file, index, "centerPosition " + center.dump() + " is not [x, y]");
+            FailBlob(_file, index, "centerPosition " + Shown(center) + " is not [x, y]");
         }
         std::optional<double> area = ToNumber(field("areaSize"));
         if (!area || *area < 0.0) {
-            FailBlob(_file, index, "areaSize " + field("areaSize").dump() + " is not a number of at least 0");
+            FailBlob(_file, index, "areaSize " + Shown(field("areaSize")) + " is not a number of at least 0");
         }
         std::optional<double> radius = ToNumber(field("radius"));
         if (!radius || *radius <= 0.0) {
-            FailBlob(_file, index, "radius " + field("radius").dump() + " is not a positive number");
+            FailBlob(_file, index, "radius " + Shown(field("radius")) + " is not a positive number");
         }
         return Blob(*color, glm::vec2(static_cast<float>(*cx), static_cast<float>(*cy)),
                     static_cast<float>(*area), static_cast<float>(*radius));

@@ -1,14 +1,16 @@
 #include "game/rendering/InstallFeatures.h"
 
-#include <fstream>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderPipeline.h"
@@ -53,7 +55,11 @@ public:
         return value.get<std::string>();
     }
     int Int(const json& value, const std::string& field) const {
-        if (!value.is_number_integer()) {
+        const bool fits = value.is_number_unsigned()
+                              ? value.get<uint64_t>() <= uint64_t{std::numeric_limits<int>::max()}
+                              : value.is_number_integer() && value.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                                    value.get<int64_t>() <= std::numeric_limits<int>::max();
+        if (!fits) {
             Fail(field, "expected an integer, got " + Describe(value));
         }
         return value.get<int>();
@@ -62,7 +68,11 @@ public:
         if (!value.is_number()) {
             Fail(field, "expected a number, got " + Describe(value));
         }
-        return value.get<float>();
+        const double number = value.get<double>();
+        if (!(std::abs(number) <= std::numeric_limits<float>::max())) {
+            Fail(field, "the number " + Describe(value) + " is out of range for a float");
+        }
+        return static_cast<float>(number);
     }
     // Warns about the keys of `object` outside `known`.
     void WarnUnknown(const json& object, const std::string& field,
@@ -80,7 +90,7 @@ public:
     }
     static std::string Describe(const json& value) {
         if (value.is_string() || value.is_number() || value.is_boolean() || value.is_null()) {
-            return value.dump();
+            return Engine::JsonFile::Preview(value);
         }
         return value.is_array() ? "an array of " + std::to_string(value.size()) : "an object";
     }
@@ -92,14 +102,14 @@ private:
 void SetProperty(const Reader& r, Engine::Material& material, const std::string& name, const json& value,
                  const std::string& field) {
     if (value.is_number()) {
-        material.SetFloat(name, value.get<float>());
+        material.SetFloat(name, r.Number(value, field));
         return;
     }
     glm::vec4 v(0.0f, 0.0f, 0.0f, 1.0f);
     if (value.is_string()) {
         Engine::Color color;
         if (!Configs::ConfigLoader::ParseHexColor(value.get<std::string>(), color)) {
-            r.Fail(field, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + value.dump());
+            r.Fail(field, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + Reader::Describe(value));
         }
         material.SetVector(name, color.ToVec4());
         return;
@@ -175,17 +185,11 @@ std::unique_ptr<Engine::RendererFeature> ReadBlitFeature(const Reader& r, const 
     return feature;
 }
 
-json ReadJson(const std::filesystem::path& path, const Reader& r) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        r.Fail("", "no such file or not readable");
-    }
-    std::stringstream text;
-    text << file.rdbuf();
+json ReadJson(const std::filesystem::path& path) {
     try {
-        return json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        r.Fail("", std::string("malformed JSON: ") + e.what());
+        return Engine::JsonFile::Read(path);
+    } catch (const Engine::JsonFileError& e) {
+        throw Configs::ConfigError(e.what());
     }
 }
 
@@ -193,7 +197,7 @@ json ReadJson(const std::filesystem::path& path, const Reader& r) {
 
 void InstallFeatures(Engine::RenderPipeline& pipeline, const std::filesystem::path& path) {
     Reader r(path.string());
-    json root = ReadJson(path, r);
+    json root = ReadJson(path);
     r.Object(root, "");
     r.WarnUnknown(root, "", {"features"});
     if (!root.contains("features")) {

@@ -102,12 +102,38 @@ CASES
 # loop's suspended tasks go before the services they use.
 fresh_assets
 echo '{ "broken": ' >"$work/assets/configs/ScreenShotSizes.json"
-expect_bad "bad screenshot sizes" 'ScreenShotSizes.json: not valid JSON' --headless --frames $load --assets "$work/assets"
+expect_bad "bad screenshot sizes" 'ScreenShotSizes.json: malformed JSON' --headless --frames $load --assets "$work/assets"
 
 # A broken loading screen stops the start-up at once.
 fresh_assets
 sed -i 's/"minLoadingTime": *[0-9.]*/"minLoadingTime": -1/' "$work/assets/templates/UI/Loading.json"
 expect_bad "bad loading screen" 'Loading.json: minLoadingTime' --headless --no-render --frames 1 --assets "$work/assets"
+
+# Broken files stop the start-up with exit 2 and exactly one line that names the file and says what is wrong
+# (a shader's driver log may follow that line, naming no file).
+break_file() {
+  local a=$work/assets
+  case $1 in
+    png-chunk-2^31) printf '\200\000\000\000' | dd of="$a/$2" bs=1 seek=33 conv=notrunc status=none ;;
+    config-1e400) sed -i 's/"paintTime": *[0-9.]*/"paintTime": 1e400/' "$a/$2" ;;
+    renderer-1e400) sed -i '0,/": *[0-9][0-9.]*/s//": 1e400/' "$a/$2" ;;
+    no-paintings) printf '{"paintings": [], "paintTime": 0.6, "canvas": "PaintingCanvas", "noiseTexture": "Textures/noise", "creatives": []}' >"$a/$2" ;;
+    description-folder) rm "$a/$2" && mkdir "$a/$2" ;;
+    deep-description) { printf '{"hashCode": '; head -c 100000 /dev/zero | tr '\0' '['; head -c 100000 /dev/zero | tr '\0' ']'; printf '}'; } >"$a/$2" ;;
+    broken-glsl) sed -i '0,/void main() {/s//void main() { not glsl;/' "$a/$2" ;;
+  esac
+}
+for c in "png-chunk-2^31 paintings/sunny_hill/mask.png chunk" "config-1e400 configs/PaintingsConfig.json 1e400" \
+         "renderer-1e400 render/Renderer.json 1e400" "no-paintings configs/PaintingsConfig.json empty" \
+         "description-folder paintings/sunny_hill/painting.json regular" \
+         "deep-description paintings/sunny_hill/painting.json nested" "broken-glsl shaders/Toon.shader error"; do
+  set -- $c
+  fresh_assets
+  break_file "$1" "$2"
+  expect_bad "$1" "$2" --headless --frames $load --assets "$work/assets"
+  [ "$(grep -c -- "$2" "$work/err")" = 1 ] || fail "$1: not one line naming $2: $(cat "$work/err")"
+  grep -- "$2" "$work/err" | grep -q -- "$3" || fail "$1: the line naming $2 does not say \"$3\": $(cat "$work/err")"
+done
 
 # A missing effect is warned about once, and the game goes on without it.
 fresh_assets

@@ -307,6 +307,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{
             "MalformedJson", Dudes, {}, R"({"dudeSpeed": 1.6,)", "malformed JSON: parse error at line 1"},
+        ErrorCase{"NumberBeyondADouble", Dudes, {}, "{\"dudeSpeed\":\n 1e400}",
+                  "number out of range at line 2, column 2: 1e400 does not fit a double"},
+        ErrorCase{"NoPaintings", std::string(PaintingsConfig::FileName), Set("paintings", json::array()), "",
+                  R"(field "paintings": the list is empty)"},
         ErrorCase{"TopLevelArray",
                   Bombs,
                   {},

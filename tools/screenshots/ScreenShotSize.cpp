@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 #include "foundation/ConfigLoader.h"
 
@@ -101,7 +100,7 @@ private:
             return fallback;
         }
         if (!it->is_boolean()) {
-            Fail(label + "." + field, "expected true or false, got " + it->dump());
+            Fail(label + "." + field, "expected true or false, got " + Engine::JsonFile::Preview(*it));
         }
         return it->get<bool>();
     }
@@ -109,21 +108,21 @@ private:
     // The name starts the file name: one plain file name part.
     std::string Name(const json& value, const std::string& field) const {
         if (!value.is_string()) {
-            Fail(field, "expected a string, got " + value.dump());
+            Fail(field, "expected a string, got " + Engine::JsonFile::Preview(value));
         }
         std::string name = value.get<std::string>();
         if (name.empty()) {
             Fail(field, "must not be empty");
         }
         if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..") {
-            Fail(field, "\"" + name + "\" is not a file name (no / or \\)");
+            Fail(field, Engine::JsonFile::Preview(value) + " is not a file name (no / or \\)");
         }
         return name;
     }
 
     float Number(const json& value, const std::string& field) const {
         if (!value.is_number()) {
-            Fail(field, "expected a number, got " + value.dump());
+            Fail(field, "expected a number, got " + Engine::JsonFile::Preview(value));
         }
         const double number = value.get<double>();
         if (!std::isfinite(number)) {
@@ -134,14 +133,14 @@ private:
 
     glm::vec2 Pixels(const json& value, const std::string& field) const {
         if (!value.is_array() || value.size() != 2) {
-            Fail(field, "expected [width, height], got " + value.dump());
+            Fail(field, "expected [width, height], got " + Engine::JsonFile::Preview(value));
         }
         glm::vec2 size;
         for (int i = 0; i < 2; ++i) {
             const float side = Number(value[static_cast<size_t>(i)], field);
             if (side != std::floor(side) || side < 1.0f || side > static_cast<float>(MaxScreenShotSide)) {
                 Fail(field, "sides are whole pixels from 1 to " + std::to_string(MaxScreenShotSide) +
-                                ", got " + value.dump());
+                                ", got " + Engine::JsonFile::Preview(value));
             }
             size[i] = side;
         }
@@ -150,7 +149,7 @@ private:
 
     Engine::Rect Fractions(const json& value, const std::string& field) const {
         if (!value.is_array() || value.size() != 4) {
-            Fail(field, "expected [x, y, width, height], got " + value.dump());
+            Fail(field, "expected [x, y, width, height], got " + Engine::JsonFile::Preview(value));
         }
         float v[4];
         for (size_t i = 0; i < 4; ++i) {
@@ -160,14 +159,14 @@ private:
         constexpr float slack = 1e-6f;
         if (rect.x < 0.0f || rect.y < 0.0f || rect.width <= 0.0f || rect.height <= 0.0f ||
             rect.xMax() > 1.0f + slack || rect.yMax() > 1.0f + slack) {
-            Fail(field, "a rectangle inside [0, 0, 1, 1] with a positive size, got " + value.dump());
+            Fail(field, "a rectangle inside [0, 0, 1, 1] with a positive size, got " + Engine::JsonFile::Preview(value));
         }
         return rect;
     }
 
     std::vector<Engine::RuntimePlatform> Platforms(const json& value, const std::string& field) const {
         if (!value.is_array()) {
-            Fail(field, "expected a list of platform names, got " + value.dump());
+            Fail(field, "expected a list of platform names, got " + Engine::JsonFile::Preview(value));
         }
         std::vector<Engine::RuntimePlatform> platforms;
         for (size_t i = 0; i < value.size(); ++i) {
@@ -179,7 +178,7 @@ private:
                 for (const auto& [p, name] : PlatformNames) {
                     known += (known.empty() ? "" : ", ") + std::string(name);
                 }
-                Fail(label, "unknown platform " + value[i].dump() + " (known: " + known + ")");
+                Fail(label, "unknown platform " + Engine::JsonFile::Preview(value[i]) + " (known: " + known + ")");
             }
             platforms.push_back(*platform);
         }
@@ -210,19 +209,21 @@ std::optional<Engine::RuntimePlatform> PlatformFromName(std::string_view name) {
 }
 
 std::vector<ScreenShotSize> LoadScreenShotSizes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw Configs::ConfigError(file.string() + ": cannot be read");
+    std::string text;
+    try {
+        text = Engine::JsonFile::ReadBytes(file);
+    } catch (const Engine::JsonFileError& e) {
+        throw Configs::ConfigError(e.what());
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return ParseScreenShotSizes(text.str(), file.string());
+    return ParseScreenShotSizes(text, file.string());
 }
 
 std::vector<ScreenShotSize> ParseScreenShotSizes(std::string_view text, const std::string& source) {
-    json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (root.is_discarded()) {
-        throw Configs::ConfigError(source + ": not valid JSON");
+    json root;
+    try {
+        root = Engine::JsonFile::Parse(text, source);
+    } catch (const Engine::JsonFileError& e) {
+        throw Configs::ConfigError(e.what());
     }
     return SizesReader(source).Read(root);
 }

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -162,7 +164,17 @@ TEST(AnimatorControllerTest, LoadControllerReadsOnceFromTheAssetsAndRefusesBadFi
         AnimatorController::FromFile(broken.string());
         ADD_FAILURE() << "no error";
     } catch (const TemplateError& e) {
-        EXPECT_THAT(e.what(), HasSubstr(broken.string() + ": not valid JSON"));
+        EXPECT_THAT(e.what(), HasSubstr(broken.string() + ": malformed JSON: parse error at line 1"));
     }
     std::filesystem::remove(broken);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pd_anim_folder_" + std::to_string(::getpid()) + ".json");
+    std::filesystem::create_directory(folder);
+    try {
+        AnimatorController::FromFile(folder.string());
+        ADD_FAILURE() << "no error";
+    } catch (const TemplateError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(folder.string() + ": not a regular file"));
+    }
+    std::filesystem::remove(folder);
 }

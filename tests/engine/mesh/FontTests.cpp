@@ -143,7 +143,9 @@ TEST_F(FontTest, UnusableFilesThrowFontErrorNamingTheFile) {
                   {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!'}),
         WriteFile("pd-truncated-font.ttf", std::vector<char>(real.begin(), real.begin() + 4096)),
         WriteFile("pd-empty-font.ttf", {}),
+        std::filesystem::temp_directory_path() / "pd-folder-font.ttf",
     };
+    std::filesystem::create_directory(files.back());
     for (const auto& file : files) {
         SCOPED_TRACE(file.string());
         try {

@@ -36,13 +36,15 @@ TEST_F(ShaderTest, GlslSyntaxErrorNamesFilePassAndCarriesTheDriverLog) {
         Shader::LoadFile(file);
         FAIL() << "a broken shader compiled";
     } catch (const ShaderError& e) {
-        std::string message = e.what();
-        EXPECT_THAT(message, HasSubstr(file.string()));
-        EXPECT_THAT(message, HasSubstr("pass 'Smudge'"));
-        EXPECT_THAT(message, HasSubstr("fragment shader failed to compile"));
+        // The first line says it all (the fault comes first on a terminal); the driver's log follows.
+        const std::string message = e.what();
+        const std::string first = message.substr(0, message.find('\n'));
+        EXPECT_THAT(first, HasSubstr(file.string()));
+        EXPECT_THAT(first, HasSubstr("pass 'Smudge'"));
+        EXPECT_THAT(first, HasSubstr("fragment shader failed to compile"));
         // The driver's own words, with the line of the .shader file (7) thanks to #line.
-        EXPECT_THAT(message, HasSubstr("0:7"));
-        EXPECT_THAT(message, HasSubstr("error"));
+        EXPECT_THAT(first, HasSubstr("0:7"));
+        EXPECT_THAT(first, HasSubstr("error"));
     }
 }
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include <stb/stb_image_write.h>
@@ -81,6 +84,65 @@ TEST_F(Texture2DTest, MissingOrUndecodableFileNamesTheFile) {
         EXPECT_THAT(e.what(), HasSubstr(garbage.string()));
     }
 }
+
+std::string ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The big-endian chunk length `length` written at byte `at`.
+std::string WithLength(std::string png, size_t at, uint32_t length) {
+    for (int i = 0; i < 4; ++i) {
+        png[at + static_cast<size_t>(i)] = static_cast<char>(length >> (24 - 8 * i));
+    }
+    return png;
+}
+
+struct BadPngCase {
+    const char* name;
+    std::function<void(const std::filesystem::path& good, const std::filesystem::path& file)> make;
+    const char* reason;
+};
+
+void PrintTo(const BadPngCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BadPng : public Texture2DTest, public ::testing::WithParamInterface<BadPngCase> {};
+
+constexpr size_t IdatAt = 8 + 25;  // after the signature and IHDR
+
+TEST_P(BadPng, IsRefusedNamingTheFileAndTheFault) {
+    const std::filesystem::path good = WriteTestPng(TempDir());
+    const std::filesystem::path file = TempDir() / "bad.png";
+    GetParam().make(good, file);
+    try {
+        Texture2D::FromFile(file);
+        FAIL() << "no error";
+    } catch (const GraphicsError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(file.string()));
+        EXPECT_THAT(e.what(), HasSubstr(GetParam().reason));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadPng,
+    ::testing::Values(
+        BadPngCase{"IdatLengthOf2To31",
+                   [](const auto& good, const auto& file) {
+                       std::ofstream(file, std::ios::binary) << WithLength(ReadBytes(good), IdatAt, 0x80000000u);
+                   },
+                   "chunk \"IDAT\" at byte 33 has length 2147483648, past the PNG limit"},
+        BadPngCase{"AncillaryLengthOfAllOnes",
+                   [](const auto& good, const auto& file) {
+                       std::string png = ReadBytes(good);
+                       png.insert(IdatAt, std::string("\xff\xff\xff\xfftEXt", 8));
+                       std::ofstream(file, std::ios::binary) << png;
+                   },
+                   "chunk \"tEXt\" at byte 33 has length 4294967295"},
+        BadPngCase{"Folder", [](const auto&, const auto& file) { std::filesystem::create_directory(file); },
+                   "not a regular file"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Texture2DTest, SetPixelsChecksTheCount) {
     Texture2D tex(2, 2);

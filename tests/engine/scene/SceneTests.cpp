@@ -293,6 +293,7 @@ TEST(TemplateTest, InstantiateBuildsInjectsThenActivates) {
         std::ofstream(dir / "Things" / "Greeting.json") << R"({"builder":"Greeting","layer":8,"children":2})";
         std::ofstream(dir / "Broken.json") << R"({"builder":"Greeting",)";
         std::ofstream(dir / "NoBuilder.json") << R"({"builder":"Nope"})";
+        std::filesystem::create_directories(dir / "Folder.json");
     }
     TestWorld world;
     TemplateLibrary lib(dir);
@@ -334,7 +335,8 @@ TEST(TemplateTest, InstantiateBuildsInjectsThenActivates) {
         return std::string("no error");
     };
     EXPECT_NE(message("Missing").find("Missing.json: template \"Missing\" not found"), std::string::npos);
-    EXPECT_NE(message("Broken").find("Broken.json: not valid JSON"), std::string::npos);
+    EXPECT_NE(message("Broken").find("Broken.json: malformed JSON: parse error at line 1"), std::string::npos);
+    EXPECT_NE(message("Folder").find("Folder.json: not a regular file"), std::string::npos);
     EXPECT_NE(message("NoBuilder").find("field \"builder\": no builder named \"Nope\""), std::string::npos);
     EXPECT_NE(message("../etc/passwd").find("is not a name under"), std::string::npos);
     std::filesystem::remove_all(dir);

@@ -126,6 +126,26 @@ TEST(AnimationCurveTest, LoadsFromJson) {
     EXPECT_FLOAT_EQ(curve.Evaluate(2.0f), 3.0f);
 }
 
+TEST(AnimationCurveTest, ShowsOnlyThePrefixOfAWrongValue) {
+    // A value nested far deeper than a recursive print could survive, built without copies.
+    nlohmann::json deep = nlohmann::json::array();
+    for (int i = 0; i < 100000; ++i) {
+        nlohmann::json outer = nlohmann::json::array();
+        outer.push_back(std::move(deep));
+        deep = std::move(outer);
+    }
+    nlohmann::json key = {{"time", 0}};
+    key["value"] = std::move(deep);
+    nlohmann::json keys = nlohmann::json::array();
+    keys.push_back(std::move(key));
+    try {
+        AnimationCurve::FromJson(keys);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_THAT(e.what(), testing::EndsWith("\"value\" must be a number, got " + std::string(40, '[') + "..."));
+    }
+}
+
 TEST(AnimationCurveTest, RejectsBadJsonWithAClearMessage) {
     struct Case {
         const char* json;

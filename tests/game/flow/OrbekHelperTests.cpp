@@ -378,6 +378,7 @@ TEST_F(OrbekConfigTest, AWrongValueIsABadConfigurationNamingFileAndFieldButNever
         {R"({"notifications": "yes"})", "notifications"},
         {R"({"initializationSeconds": -1})", "initializationSeconds"},
         {R"({"androidAppKey": "s3cr3t-value", )", ""},  // malformed
+        {"{\"androidAppKey\": \"s3cr3t-value\n\"}", ""},    // the parser's last read would be the key
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -74,7 +74,7 @@ inline std::unique_ptr<Painting> MakePainting(int width = 64, int height = 64, b
 
 inline Configs::PaintingsConfig Config(const std::string& noiseTexture = "Textures/noise") {
     return Configs::PaintingsConfig::Parse(
-        R"({"paintings": [], "paintTime": 0.6, "canvas": "PaintingCanvas", "noiseTexture": ")" +
+        R"({"paintings": ["fixture"], "paintTime": 0.6, "canvas": "PaintingCanvas", "noiseTexture": ")" +
             noiseTexture + R"(", "creatives": []})",
         "PaintingsConfig.json");
 }

@@ -194,13 +194,38 @@ INSTANTIATE_TEST_SUITE_P(
                        Remove(f / "painting.json");
                        d = nullptr;
                    },
-                   "painting.json", "missing or cannot be opened"},
+                   "painting.json", "no such file"},
+        BrokenCase{"DescriptionIsAFolder",
+                   [](const fs::path& f, json& d) {
+                       Remove(f / "painting.json");
+                       fs::create_directory(f / "painting.json");
+                       d = nullptr;
+                   },
+                   "painting.json", "not a regular file"},
         BrokenCase{"NotJson",
                    [](const fs::path& f, json& d) {
                        std::ofstream(f / "painting.json") << "{\"hashCode\": 1,\n";
                        d = nullptr;
                    },
-                   "painting.json", "is not valid JSON"},
+                   "painting.json", "malformed JSON: parse error at line 2"},
+        BrokenCase{"DeeplyNested",
+                   [](const fs::path& f, json& d) {
+                       std::ofstream(f / "painting.json") << std::string(100000, '[');
+                       d = nullptr;
+                   },
+                   "painting.json", "nested deeper than 64 levels at line 1, column 65"},
+        BrokenCase{"NumberBeyondADouble",
+                   [](const fs::path& f, json& d) {
+                       std::ofstream(f / "painting.json") << "{\"hashCode\": 1,\n \"blobs\": [1e400]}";
+                       d = nullptr;
+                   },
+                   "painting.json", "number out of range at line 2, column 12: 1e400"},
+        BrokenCase{"HashCodeWrapsFromUnsigned",
+                   [](const fs::path&, json& d) { d["hashCode"] = 18446744071562067968ULL; }, "painting.json",
+                   "field \"hashCode\": expected a 32-bit signed integer, got 18446744071562067968"},
+        BrokenCase{"LongBehaviourShownShort",
+                   [](const fs::path&, json& d) { d["behaviour"] = std::string(5000, 'x'); }, "painting.json",
+                   "field \"behaviour\": \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... is not a behaviour"},
         BrokenCase{"NoHashCode", [](const fs::path&, json& d) { d.erase("hashCode"); }, "painting.json",
                    "field \"hashCode\": missing"},
         BrokenCase{"HashCodeTooBig", [](const fs::path&, json& d) { d["hashCode"] = 4294967296LL; },

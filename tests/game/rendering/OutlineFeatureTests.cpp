@@ -276,6 +276,13 @@ TEST_F(InstallFeaturesTest, BadDataNamesTheFileAndFieldAndAddsNothing) {
          R"(field "features[0].settings.materialPassIndex": expected -1 (every pass) or a pass)"},
         {R"({"features": [{"type": "BlitMaterialFeature", "active": "yes"}]})",
          R"(field "features[0].active": expected true or false)"},
+        {"{\"features\": [\n 1e400]}", "number out of range at line 2, column 2: 1e400"},
+        {R"({"features": [{"type": "BlitMaterialFeature", "settings": {"material": {"shader": "Outline"},
+            "materialPassIndex": 4294967296}}]})",
+         R"(field "features[0].settings.materialPassIndex": expected an integer, got 4294967296)"},
+        {R"({"features": [{"type": "BlitMaterialFeature", "settings": {"material": {"shader": "Outline",
+            "properties": {"_OutlineWidth": 1e39}}}}]})",
+         R"(field "features[0].settings.material.properties._OutlineWidth": the number 1e+39 is out of range)"},
     };
     for (const Case& c : cases) {
         const auto path = Write(c.text);

@@ -82,7 +82,9 @@ TEST(ScreenShotSizesTest, BadDataNamesTheFileAndTheField) {
          R"(field "ScreenShotSizes[0].Enable")"},
         {R"({"Sizes": []})", R"(sizes.json: field "ScreenShotSizes": missing)"},
         {R"([1, 2])", "sizes.json: expected an object"},
-        {R"({"ScreenShotSizes": [)", "sizes.json: not valid JSON"},
+        {R"({"ScreenShotSizes": [)", "sizes.json: malformed JSON: parse error at line 1, column 22"},
+        {R"({"ScreenShotSizes": [{"Name": "A", "Size": [1e400, 10]}]})",
+         "sizes.json: number out of range at line 1, column 45: 1e400"},
     };
     for (const Case& c : cases) {
         Engine::LogCapture log;
