@@ -1,5 +1,6 @@
 #include "foundation/TemplateReader.h"
 
+#include <cfloat>
 #include <cmath>
 #include <stdexcept>
 
@@ -14,6 +15,15 @@
 namespace Tools {
 
 using nlohmann::json;
+
+namespace {
+
+// A JSON number that a float holds: past FLT_MAX a speed or a size would turn into infinity unseen.
+bool IsFloat(const json& v) {
+    return v.is_number() && std::fabs(v.get<double>()) <= FLT_MAX;
+}
+
+}  // namespace
 
 TemplateReader::TemplateReader(const json& object, std::filesystem::path file, std::string prefix)
     : _object(object), _file(std::move(file)), _prefix(std::move(prefix)) {}
@@ -42,6 +52,9 @@ float TemplateReader::Number(std::string_view key) const {
     const json& v = At(key);
     if (!v.is_number()) {
         Fail(key, "not a number");
+    }
+    if (!IsFloat(v)) {
+        Fail(key, "out of range");
     }
     return v.get<float>();
 }
@@ -72,7 +85,7 @@ float TemplateReader::Unit(std::string_view key) const {
 
 glm::vec2 TemplateReader::Pair(std::string_view key) const {
     const json& v = At(key);
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
+    if (!v.is_array() || v.size() != 2 || !IsFloat(v[0]) || !IsFloat(v[1])) {
         Fail(key, "not a pair of numbers");
     }
     return {v[0].get<float>(), v[1].get<float>()};
@@ -92,7 +105,7 @@ glm::vec2 TemplateReader::Size(std::string_view key) const {
 
 glm::vec3 TemplateReader::Triple(std::string_view key) const {
     const json& v = At(key);
-    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
+    if (!v.is_array() || v.size() != 3 || !IsFloat(v[0]) || !IsFloat(v[1]) || !IsFloat(v[2])) {
         Fail(key, "not three numbers");
     }
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};

@@ -21,7 +21,8 @@ using Tools::TemplateReader;
 const nlohmann::json Data = nlohmann::json::parse(R"({
   "size": [10, 15], "position": [1, 2, 3], "time": 0.5, "name": "textures/star", "tint": "#FF000080",
   "card": {"margin": 0.4, "offset": [1]}, "flat": 3, "count": 4, "half": 2.5, "below": -1, "on": true,
-  "palette": ["#FF0000", "#00FF0080"], "none": [], "mixed": ["#FF0000", 3]
+  "palette": ["#FF0000", "#00FF0080"], "none": [], "mixed": ["#FF0000", 3],
+  "huge": 1e39, "hugePair": [1, -1e39], "hugeTriple": [1e39, 0, 0]
 })");
 
 TEST(TemplateReaderTest, ReadsValuesAndFallsBackOnlyWhereAsked) {
@@ -56,6 +57,10 @@ TEST(TemplateReaderTest, WrongDataNamesTheFileAndTheField) {
     const Row rows[] = {
         {[&] { read.Number("missing"); }, "Panel.json: missing: missing"},
         {[&] { read.Number("name"); }, "Panel.json: name: not a number"},
+        {[&] { read.Number("huge"); }, "Panel.json: huge: out of range"},
+        {[&] { read.Positive("huge"); }, "Panel.json: huge: out of range"},
+        {[&] { read.Pair("hugePair"); }, "Panel.json: hugePair: not a pair of numbers"},
+        {[&] { read.Triple("hugeTriple"); }, "Panel.json: hugeTriple: not three numbers"},
         {[&] { read.Pair("position"); }, "Panel.json: position: not a pair of numbers"},
         {[&] { read.Triple("size", glm::vec3(0)); }, "Panel.json: size: not three numbers"},
         {[&] { read.Color("name"); }, "Panel.json: name: not a colour \"#RRGGBB[AA]\""},
