@@ -4,12 +4,12 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -206,11 +206,12 @@ std::map<int32_t, std::string> Autoplayer::PaintingNames(const std::filesystem::
         if (file.Refused() || !file.exists) {
             continue;
         }
-        std::ifstream in(file.path);
-        if (!in) {
+        nlohmann::json description;
+        try {
+            description = Engine::JsonFile::Read(file.path);  // bounded nesting: any folder may sit here
+        } catch (const Engine::JsonFileError&) {
             continue;
         }
-        const nlohmann::json description = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
         if (description.is_object() && description.contains("hashCode") &&
             description["hashCode"].is_number_integer()) {
             names[description["hashCode"].get<int32_t>()] = entry.path().filename().string();
