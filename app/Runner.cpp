@@ -202,7 +202,13 @@ int Run(const Options& options) {
             }
             pipeline->SetEnabled(!options.noRender);
         }
-        loop.AddSystem(LoopPhase::Cleanup, 100, [&prefs] { prefs.CommitFrame(); });
+        loop.AddSystem(LoopPhase::Cleanup, 100, [&prefs] {
+            if (Application::isFocused()) {
+                prefs.CommitFrame(Time::unscaledTime());
+            } else {
+                prefs.CommitFrame();  // a phone may end a game in the background without a word
+            }
+        });
 
         // The objects that outlive the scenes (the sound player's).
         Scene persistent(loop, "DontDestroyOnLoad");

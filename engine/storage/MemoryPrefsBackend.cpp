@@ -34,6 +34,7 @@ bool MemoryPrefsBackend::OpenForWriting() {
 }
 
 bool MemoryPrefsBackend::Apply(const PrefsBatch& batch, PrefsDurability durability) {
+    ++_attemptCount;
     if (_failing) {
         return Fail(PrefsFault::DiskFull);
     }

@@ -21,6 +21,8 @@ public:
     // What a power loss would keep.
     const PrefMap& DurableValues() const { return _durableValues; }
     int ApplyCount() const { return _applyCount; }
+    // Apply calls, failed ones included.
+    int AttemptCount() const { return _attemptCount; }
     int SyncCount() const { return _syncCount; }
     const PrefsBatch& LastBatch() const { return _lastBatch; }
 
@@ -41,6 +43,7 @@ private:
     int _applyCount = 0;
     int _syncCount = 0;
     bool _failing = false;
+    int _attemptCount = 0;
     bool _readOnly = false;
     bool _openReadOnly = false;
 };

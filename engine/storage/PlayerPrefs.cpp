@@ -156,6 +156,26 @@ void PlayerPrefs::CommitFrame() {
     }
 }
 
+void PlayerPrefs::CommitFrame(double now) {
+    _now = now;
+    if (!HasPendingChanges()) {
+        return;
+    }
+    // A store that refused the last write is tried again once per interval, not every frame.
+    if (_writeFailing && now - _attemptedAt < RepeatInterval) {
+        return;
+    }
+    bool due = _deleteAllPending || _saveOwed || _writeFailing;
+    for (auto it = _pending.begin(); !due && it != _pending.end(); ++it) {
+        const auto committed = _committedAt.find(it->first);
+        due = committed == _committedAt.end() || now - committed->second >= RepeatInterval;
+    }
+    if (due) {
+        _attemptedAt = now;
+        CommitFrame();
+    }
+}
+
 bool PlayerPrefs::Save() {
     if (!_loaded) {
         return false;
@@ -199,6 +219,13 @@ bool PlayerPrefs::Commit(PrefsDurability durability) {
     const bool ok = _backend.Apply(batch, durability);
     ReportWrite(ok);
     if (ok) {
+        for (const auto& change : _pending) {
+            if (auto it = _committedAt.find(change.first); it != _committedAt.end()) {
+                it->second = _now;
+            } else {
+                _committedAt.emplace(change.first, _now);
+            }
+        }
         // On failure the changes stay pending, so the next commit retries them with whatever comes next.
         _pending.clear();
         _deleteAllPending = false;

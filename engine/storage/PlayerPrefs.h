@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -46,6 +47,12 @@ public:
 
     // Writes what changed since the last commit in one transaction; no I/O when nothing changed.
     void CommitFrame();
+    // The frame loop's commit at time `now` (seconds on a steady clock). A change to a key that was not
+    // committed in the last RepeatInterval goes out at once (a switched setting: a crash loses at most
+    // this frame); a key written again and again, such as the background gradient's progress each
+    // frame, is committed at most once per RepeatInterval (a crash loses at most that much of it).
+    void CommitFrame(double now);
+    static constexpr double RepeatInterval = 1.0;
     // Commits what is pending and makes everything committed survive power loss. False when that
     // could not be done (the values are still held in memory).
     bool Save();
@@ -75,6 +82,10 @@ private:
     // A Save() failed: the next commit that gets through must be durable.
     bool _saveOwed = false;
     PrefsFault _fault = PrefsFault::None;
+    // When each key last reached the store, on the clock that CommitFrame(now) is given.
+    std::map<std::string, double, std::less<>> _committedAt;
+    double _now = 0.0;
+    double _attemptedAt = 0.0;
     // (key, stored kind, asked kind) already warned about.
     mutable std::set<std::tuple<std::string, PrefKind, PrefKind>> _kindWarnings;
 };

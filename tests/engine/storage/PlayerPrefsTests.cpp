@@ -182,6 +182,53 @@ TEST_F(PlayerPrefsTest, FramesWithoutChangesDoNotTouchTheStore) {
     EXPECT_TRUE(std::signbit(std::get<float>(backend.Values().at("zero"))));
 }
 
+// The frame loop's commits: a value written every frame (the gradient's progress) reaches the store about
+// once a second, a one-off change (a switched setting) at the end of its own frame, and a store that
+// refuses writes is tried once a second rather than every frame.
+TEST_F(PlayerPrefsTest, TimedCommitsHoldBackOnlyKeysWrittenAgainWithinTheInterval) {
+    auto prefs = Open();
+    const double frame = 1.0 / 64.0;  // exact in binary: a second is 64 frames
+    double now = 0.0;
+    int written = 0;
+    auto playFor = [&](double seconds, const std::function<void(int)>& eachFrame) {
+        for (const double end = now + seconds; now < end - 1e-9; now += frame) {
+            eachFrame(++written);
+            prefs->CommitFrame(now);
+        }
+    };
+    playFor(3.0, [&](int n) { prefs->SetFloat("progress", static_cast<float>(n)); });
+    // The first frame's write goes out at once, then one a second: at 0, 1 and 2 s.
+    EXPECT_EQ(backend.ApplyCount(), 3);
+    EXPECT_EQ(backend.Values().at("progress"), PrefValue(129.0f));
+
+    const int before = backend.ApplyCount();
+    prefs->SetFloat("progress", -1.0f);
+    prefs->SetInt("Vibration", 0);  // never committed before: goes out now, with the held-back progress
+    prefs->CommitFrame(now);
+    EXPECT_EQ(backend.ApplyCount(), before + 1);
+    EXPECT_EQ(backend.Values().at("Vibration"), PrefValue(0));
+    EXPECT_EQ(backend.Values().at("progress"), PrefValue(-1.0f));
+    prefs->SetInt("Vibration", 1);  // switched back within the second: waits for it
+    prefs->CommitFrame(now + 0.5);
+    EXPECT_EQ(backend.ApplyCount(), before + 1);
+    prefs->CommitFrame(now + 1.0);
+    EXPECT_EQ(backend.ApplyCount(), before + 2);
+    EXPECT_EQ(backend.Values().at("Vibration"), PrefValue(1));
+    now += 1.0;
+
+    backend.SetFailing(true);
+    const int failingFrom = backend.AttemptCount();
+    playFor(3.0, [&](int n) { prefs->SetInt(Key("k", n), n); });  // new keys every frame
+    EXPECT_EQ(backend.AttemptCount() - failingFrom, 3);  // tried at 0, 1 and 2 s, not 192 times
+    EXPECT_FALSE(prefs->IsPersistent());
+    backend.SetFailing(false);
+    now += 1.0;
+    prefs->SetInt("last", 1);
+    prefs->CommitFrame(now);
+    EXPECT_TRUE(prefs->IsPersistent());
+    EXPECT_EQ(backend.Values().at(Key("k", written)), PrefValue(written));
+}
+
 TEST_F(PlayerPrefsTest, ReopenSeesCommittedChangesOnly) {
     {
         auto prefs = Open();
