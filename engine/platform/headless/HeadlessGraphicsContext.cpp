@@ -105,8 +105,9 @@ struct HeadlessGraphicsContext::Impl {
             const auto* s = reinterpret_cast<const char*>(glGetString(e));
             return std::string(s != nullptr ? s : "?");
         };
+        const char* vendor = eglQueryString(display, EGL_VENDOR);  // null on a driver that will not say
         description = "EGL " + std::to_string(major) + "." + std::to_string(minor) + " " +
-                      eglQueryString(display, EGL_VENDOR) + ", " + str(GL_VERSION) + ", " + str(GL_RENDERER);
+                      (vendor != nullptr ? vendor : "?") + ", " + str(GL_VERSION) + ", " + str(GL_RENDERER);
     }
 
     void MakeFramebuffer(int w, int h) {
