@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes one target over its corpus for SECONDS:  tests/fuzz/run.sh painting|config|store|svg SECONDS [libFuzzer flags]
 # Build first: cmake --preset fuzz && cmake --build --preset fuzz (FUZZ_BUILD overrides build/fuzz).
-# New inputs are found in a scratch copy of the corpus; afterwards those that add coverage are merged into
+# New inputs are found in a scratch copy of the corpus; afterwards those that reach new code are merged into
 # tests/fuzz/corpus/TARGET. Crashes, leaks, timeouts and out-of-memory inputs land in tests/fuzz/crashes/TARGET/.
 set -euo pipefail
 
@@ -32,5 +32,5 @@ fi
 status=0
 "$binary" "$work" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$crashes/" "${dict[@]}" "$@" || status=$?
-"$binary" -merge=1 "$corpus" "$work" 2>&1 | grep -E 'MERGE-OUTER: [0-9]+ new files' || true
+"$binary" -merge=1 -use_counters=0 "$corpus" "$work" 2>&1 | grep -E 'MERGE-OUTER: [0-9]+ new files' || true
 exit $status
