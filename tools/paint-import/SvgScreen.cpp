@@ -18,10 +18,10 @@ namespace Tools::PaintImport {
 namespace {
 
 // Elements a painting never needs and the library handles badly or expensively: text goes through the font
-// stack, images and includes load other data, filters, patterns and markers multiply the drawing work.
+// stack, images and includes load other data, filters, patterns, markers and masks multiply the drawing work.
 constexpr std::string_view RefusedElements =
     " text tspan textPath tref altGlyph altGlyphDef glyph glyphRef font font-face missing-glyph image feImage"
-    " filter pattern marker foreignObject script include iframe video audio canvas ";
+    " filter pattern marker mask foreignObject script include iframe video audio canvas ";
 
 // Attributes and properties whose numbers are coordinates, sizes or scales.
 constexpr std::string_view MeasuredNames =
@@ -135,8 +135,9 @@ struct Element {
     std::string name;  // local name
     int parent = -1;
     std::vector<int> children;
-    std::vector<std::string> references;  // ids this element draws: <use href>, clip-path, mask
+    std::vector<std::string> references;  // ids this element draws: <use href>, clip-path
     double scale = 1.0;                   // its own transform's stretch
+    bool layer = false;                   // drawn through a layer of its own (translucent, blended)
 };
 
 class Screen {
@@ -353,16 +354,23 @@ private:
                 Refuse("<" + element.name + "> " + std::string(name) +
                        " refers to something outside the drawing (a url() that is not #id)");
             }
-            // Clip paths and masks are drawn again for every element that uses them.
-            if (_inStylesheet && (name == "clip-path" || name == "mask")) {
-                Refuse("sets " + std::string(name) + " in a stylesheet; set it on the elements instead");
+            // A clip path is drawn again for every element that uses it.
+            if (_inStylesheet && name == "clip-path") {
+                Refuse("sets clip-path in a stylesheet; set it on the elements instead");
             }
-            if (name == "clip-path" || name == "mask") {
+            if (name == "clip-path") {
                 element.references.emplace_back(target.substr(1));
             }
         }
         if (name == "filter" && !value.empty() && value != "none") {
             Refuse("<" + element.name + "> has a filter, which the importer does not take");
+        }
+        const auto opacity = Numbers(value);
+        const double opaque = value.find('%') != std::string_view::npos ? 100.0 : 1.0;
+        if ((name == "opacity" && !opacity.empty() && opacity[0].first < opaque) ||
+            (name == "mix-blend-mode" && value != "normal") || (name == "isolation" && value == "isolate")) {
+            // A stylesheet rule may reach any element.
+            (_inStylesheet ? _layersEverywhere : element.layer) = true;
         }
         if (!Listed(MeasuredNames, name)) {
             return;
@@ -457,7 +465,7 @@ private:
                     continue;
                 }
                 const size_t n = static_cast<size_t>(node);
-                double sum = 1.0;
+                double sum = _layersEverywhere || _elements[n].layer ? SvgLimits::LayerCost : 1.0;
                 int deepest = 0;
                 double stretch = 1.0;
                 for (int target : out) {
@@ -485,7 +493,9 @@ private:
         }
         if (total > SvgLimits::MaxDrawnElements) {
             Refuse("draws more than " + std::to_string(SvgLimits::MaxDrawnElements) +
-                   " elements once its references are followed");
+                   " elements once its references are followed (one drawn through a layer of its own, as a "
+                   "translucent one is, counts " +
+                   std::to_string(static_cast<int>(SvgLimits::LayerCost)) + ")");
         }
     }
 
@@ -495,6 +505,7 @@ private:
     std::map<std::string, int, std::less<>> _ids;
     std::string _styleText;
     bool _inStylesheet = false;
+    bool _layersEverywhere = false;
 };
 
 }  // namespace

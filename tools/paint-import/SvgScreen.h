@@ -14,8 +14,11 @@ namespace Tools::PaintImport {
 struct SvgLimits {
     static constexpr size_t MaxFileBytes = size_t{4} << 20;
     static constexpr int MaxElements = 20000;
-    // Elements drawn once every <use> and url(#...) reference is followed, each as often as it is reached.
+    // Elements drawn once every <use> and clip-path reference is followed, each as often as it is reached.
     static constexpr int MaxDrawnElements = 20000;
+    // What an element drawn through a layer of its own (opacity below 1, a blend mode) counts for: the
+    // library composites a canvas-sized layer for it, several times the work of a plain shape.
+    static constexpr double LayerCost = 5.0;
     // Nesting depth, counting each reference as one more level.
     static constexpr int MaxDepth = 64;
     // Largest number in a coordinate, size or transform.
@@ -25,8 +28,8 @@ struct SvgLimits {
 };
 
 // Throws ImportError naming the file when `text` holds what the importer does not hand over: more than the
-// limits above, text, images, filters, patterns, markers, scripts, entity declarations, or references to
-// anything outside the drawing. Text that is not well-formed XML is left to the library to report, except
+// limits above, text, images, filters, patterns, markers, masks, scripts, entity declarations, or references
+// to anything outside the drawing. Text that is not well-formed XML is left to the library to report, except
 // where its structure would hide something from this check.
 void ScreenSvg(const std::filesystem::path& file, std::string_view text);
 
