@@ -249,9 +249,10 @@ private:
         Element& element = _elements.emplace_back();
         element.name = std::string(LocalName(_text.substr(lt + 1, i - lt - 1)));
         if (Listed(RefusedElements, element.name)) {
+            const bool text = Listed(" text tspan textPath tref altGlyph ", element.name);
             Refuse("has <" + element.name +
-                   ">, which the importer does not take (a painting is filled shapes and lines; convert text "
-                   "to paths)");
+                   ">, which the importer does not take (a painting is filled shapes and lines" +
+                   (text ? "; convert text to paths)" : ")"));
         }
         element.parent = open.empty() ? -1 : open.back();
         if (element.parent >= 0) {
