@@ -10,6 +10,7 @@
 #include <librsvg/rsvg.h>
 
 #include "tools/paint-import/ImportError.h"
+#include "tools/paint-import/SvgScreen.h"
 
 namespace Tools::PaintImport {
 
@@ -37,47 +38,6 @@ HandlePtr Parse(const std::filesystem::path& file, const std::string& data) {
         throw ImportError(file.string() + ": cannot be read as SVG: " + TakeMessage(error));
     }
     return HandlePtr(handle);
-}
-
-std::string DecodeEntities(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '&') {
-            out += text[i];
-            continue;
-        }
-        size_t end = text.find(';', i);
-        if (end == std::string_view::npos) {
-            out += text.substr(i);
-            break;
-        }
-        std::string_view entity = text.substr(i + 1, end - i - 1);
-        if (entity == "amp") {
-            out += '&';
-        } else if (entity == "lt") {
-            out += '<';
-        } else if (entity == "gt") {
-            out += '>';
-        } else if (entity == "quot") {
-            out += '"';
-        } else if (entity == "apos") {
-            out += '\'';
-        } else if (entity.size() > 1 && entity[0] == '#') {
-            // Metadata is plain ASCII; a character reference beyond it stays as written.
-            unsigned long code = entity[1] == 'x'
-                                     ? std::strtoul(std::string(entity.substr(2)).c_str(), nullptr, 16)
-                                     : std::strtoul(std::string(entity.substr(1)).c_str(), nullptr, 10);
-            if (code > 0 && code < 128) {
-                out += static_cast<char>(code);
-            } else {
-                out += std::string(text.substr(i, end - i + 1));
-            }
-        } else {
-            out += std::string(text.substr(i, end - i + 1));
-        }
-        i = end;
-    }
-    return out;
 }
 
 bool IsNameChar(char c) {
@@ -155,12 +115,20 @@ SvgDocument SvgDocument::Load(const std::filesystem::path& file) {
     if (!in) {
         throw ImportError(file.string() + ": cannot be opened");
     }
+    // A file too large to screen is refused before it is read.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        ScreenSvgSize(file, static_cast<size_t>(size));
+    }
     SvgDocument document;
     document._file = file;
     document._data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (document._data.empty()) {
         throw ImportError(file.string() + ": is empty");
     }
+    ScreenSvg(file, document._data);
     HandlePtr handle = Parse(file, document._data);
 
     double width = 0.0;

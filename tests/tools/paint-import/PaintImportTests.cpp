@@ -20,6 +20,7 @@
 #include "game/paintings/PaintingLoader.h"
 #include "tools/paint-import/CommandLine.h"
 #include "tools/paint-import/ImportError.h"
+#include "tools/paint-import/SvgScreen.h"
 
 namespace {
 
@@ -266,6 +267,44 @@ TEST_F(PaintImport, TheCommandLineImportsAndPrintsWhatItMade) {
     EXPECT_EQ(painting->Modifiers(), std::vector<Modifier>{Modifier::PaintBlob});
 }
 
+// The XML around the shapes that drawing editors write (doctype, metadata, stylesheet, <use>, clip paths,
+// entities) passes the importer's screening of what it hands to the SVG library.
+TEST_F(PaintImport, AnEditorsDrawingWithItsExtrasImports) {
+    const ImportReport report = Import("editor-drawing.svg", 400);
+    EXPECT_EQ(report.blobs.size(), 3u);
+    EXPECT_EQ(report.palette,
+              (std::vector<Color32>{Color32(0xE8, 0x70, 0x5A, 255), Color32(0x5A, 0x9B, 0xE8, 255),
+                                    Color32(0xF2, 0xC9, 0x4C, 255)}));
+}
+
+std::string Repeat(std::string_view text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+// A 10 x 10 drawing of one red square that imports, with `body` after the square.
+std::string Drawing(const std::string& body) {
+    return R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )svg"
+           R"svg(viewBox="0 0 10 10"><rect width="10" height="10" fill="red"/>)svg" +
+           body + "</svg>";
+}
+
+// Exactly at each limit the screening lets a drawing through.
+TEST(SvgScreen, TakesADrawingAtItsLimits) {
+    using Tools::PaintImport::SvgLimits;
+    const std::string cases[] = {
+        Drawing(Repeat("<g>", SvgLimits::MaxDepth - 1) + Repeat("</g>", SvgLimits::MaxDepth - 1)),
+        Drawing(Repeat("<path/>", SvgLimits::MaxDrawnElements - 2)),
+        Drawing(R"svg(<path d="M-100000 0 L100000 1e5" transform="scale(100) matrix(100 0 0 1 0 0)"/>)svg"),
+    };
+    for (const std::string& text : cases) {
+        EXPECT_NO_THROW(Tools::PaintImport::ScreenSvg("drawing.svg", text)) << text.substr(0, 200);
+    }
+}
+
 struct RefusedCase {
     const char* name;
     std::string input;               // an SVG fixture name, or text written to a temporary file
@@ -332,7 +371,72 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             "data-hash \"12ab\" is not a 32-bit signed integer"},
         RefusedCase{"WidthTooSmall", "squares-and-circle.svg", {"--width", "0"}, "--width 0 is outside"},
-        RefusedCase{"UnknownOption", "squares-and-circle.svg", {"--colour", "red"}, "paint-import: "}),
+        RefusedCase{"UnknownOption", "squares-and-circle.svg", {"--colour", "red"}, "paint-import: "},
+        // What the SVG library would abort on or spend minutes over is refused before it sees it.
+        RefusedCase{"Text", Drawing(R"svg(<text y="5" font-size="1e9">A</text>)svg"), {}, "has <text>"},
+        RefusedCase{"NestedUse",
+                    "nested-use.svg",
+                    {},
+                    "nested-use.svg: draws more than 20000 elements once its references are followed"},
+        RefusedCase{
+            "ReferenceLoop", Drawing(R"svg(<g id="a"><use href="#a"/></g>)svg"), {}, "a reference loop"},
+        RefusedCase{"TooDeep", Drawing(Repeat("<g>", 64) + Repeat("</g>", 64)), {}, "more than 64 deep"},
+        RefusedCase{
+            "TooDeepByReference",
+            Drawing(R"svg(<g id="deep">)svg" + Repeat("<g>", 40) + Repeat("</g>", 40) + R"svg(</g>)svg" +
+                    Repeat("<g>", 30) + R"svg(<use href="#deep"/>)svg" + Repeat("</g>", 30)),
+            {},
+            "more than 64 deep once its references are followed"},
+        RefusedCase{"Mask",
+                    Drawing(R"svg(<mask id="m"><rect width="10" height="10" fill="white"/></mask>)svg"),
+                    {},
+                    "has <mask>"},
+        RefusedCase{
+            "ManyLayers",
+            Drawing(Repeat(R"svg(<rect width="10" height="10" fill="blue" opacity="0.5"/>)svg", 4000)),
+            {},
+            "draws more than 20000 elements once its references are followed"},
+        RefusedCase{"TooManyElements", Drawing(Repeat("<path/>", 20000)), {}, "more than 20000 elements"},
+        RefusedCase{"HugeNumber",
+                    Drawing(R"svg(<rect width="1e9" height="1" fill="blue"/>)svg"),
+                    {},
+                    "<rect> width holds 1e9, beyond the importer's limit of 100000"},
+        RefusedCase{"HugeNumberInStyle",
+                    Drawing(R"svg(<g style="stroke: black; stroke-width: 123456789px"/>)svg"),
+                    {},
+                    "stroke-width holds 123456789"},
+        RefusedCase{"NestedScales",
+                    Drawing(Repeat(R"svg(<g transform="rotate(5) scale(10)">)svg", 5) + Repeat("</g>", 5)),
+                    {},
+                    "stretches its shapes more than 10000 times"},
+        RefusedCase{"Skew", Drawing(R"svg(<g transform="skewX(89.9999)"/>)svg"), {}, "stretches its shapes"},
+        RefusedCase{
+            "ExternalUse", Drawing(R"svg(<use href="other.svg#a"/>)svg"), {}, "links to something outside"},
+        RefusedCase{"ExternalFill",
+                    Drawing(R"svg(<rect width="1" height="1" fill="url(file:///x#a)"/>)svg"),
+                    {},
+                    "fill refers to something outside the drawing"},
+        RefusedCase{"Entities",
+                    R"svg(<!DOCTYPE svg [<!ENTITY a "aaaaaaaaaa">]>)svg" + Drawing(""),
+                    {},
+                    "declares a document type of its own"},
+        RefusedCase{"Image",
+                    Drawing(R"svg(<image href="data:image/png;base64,AAAA" width="1" height="1"/>)svg"),
+                    {},
+                    "has <image>"},
+        RefusedCase{"Filter",
+                    Drawing(R"svg(<rect width="5" height="5" style="filter:blur(900px)"/>)svg"),
+                    {},
+                    "has a filter"},
+        RefusedCase{"StylesheetImport",
+                    Drawing(R"svg(<style>@import url(other.css); rect { fill: red }</style>)svg"),
+                    {},
+                    "stylesheet with @-rules"},
+        RefusedCase{"Compressed", "text:\x1f\x8b\x08 compressed", {}, "is compressed (svgz)"},
+        RefusedCase{"TooLarge",
+                    Drawing("<!--" + std::string(4 << 20, ' ') + "-->"),
+                    {},
+                    "bytes, more than the 4194304 a drawing may have"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
