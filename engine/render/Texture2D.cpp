@@ -51,11 +51,13 @@ Texture2D& Builtin(std::unique_ptr<Texture2D>& slot, const Color& color, const c
     return *slot;
 }
 
-// A chunk whose length is past the PNG limit of 2^31 - 1, named with its offset; empty when there is none.
-// The decoder takes such lengths for negative ones and fails without a reason.
-std::string OversizedChunk(std::string_view png) {
+// Readies a PNG for the decoder: a chunk whose length is past the PNG limit of 2^31 - 1 is named with
+// its offset (the decoder takes such lengths for negative ones and fails without a reason), and empty
+// IDAT chunks, which carry no image data, are dropped (the decoder copies from a null buffer for an
+// empty first one). Empty when the file may go to the decoder.
+std::string ScreenPng(std::string& png) {
     constexpr std::string_view Signature("\x89PNG\r\n\x1a\n", 8);
-    if (!png.starts_with(Signature)) {
+    if (!std::string_view(png).starts_with(Signature)) {
         return {};
     }
     for (size_t at = Signature.size(); at + 8 <= png.size();) {
@@ -63,13 +65,17 @@ std::string OversizedChunk(std::string_view png) {
         for (size_t i = 0; i < 4; ++i) {
             length = (length << 8) | static_cast<unsigned char>(png[at + i]);
         }
-        const std::string type(png.substr(at + 4, 4));
+        const std::string type = png.substr(at + 4, 4);
         if (length > 0x7FFFFFFFu) {
             return "chunk \"" + type + "\" at byte " + std::to_string(at) + " has length " + std::to_string(length) +
                    ", past the PNG limit of 2^31 - 1";
         }
         if (type == "IEND") {
             break;
+        }
+        if (length == 0 && type == "IDAT") {
+            png.erase(at, std::min<size_t>(12, png.size() - at));  // length, type and CRC
+            continue;
         }
         at += 12 + static_cast<size_t>(length);
     }
@@ -112,7 +118,7 @@ std::unique_ptr<Texture2D> Texture2D::FromFile(const std::filesystem::path& file
     if (data.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
         throw GraphicsError("image file " + file.string() + " cannot be decoded: larger than 2 GiB");
     }
-    if (const std::string chunk = OversizedChunk(data); !chunk.empty()) {
+    if (const std::string chunk = ScreenPng(data); !chunk.empty()) {
         throw GraphicsError("image file " + file.string() + " cannot be decoded: " + chunk);
     }
     int w = 0;

@@ -144,6 +144,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Empty IDAT chunks are legal and hold no data; the decoder copied from a null buffer for an empty first
+// one (undefined behaviour that the sanitizer build stops on).
+TEST_F(Texture2DTest, EmptyImageDataChunksDecodeToTheSamePicture) {
+    const std::filesystem::path good = WriteTestPng(TempDir());
+    const std::string emptyIdat("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12);
+    std::string png = ReadBytes(good);
+    png.insert(IdatAt, emptyIdat + emptyIdat);
+    const std::filesystem::path file = TempDir() / "empty-idat.png";
+    std::ofstream(file, std::ios::binary) << png;
+
+    const std::unique_ptr<Texture2D> expected = Texture2D::FromFile(good, true);
+    const std::unique_ptr<Texture2D> tex = Texture2D::FromFile(file, true);
+    ASSERT_EQ(tex->width(), 3);
+    ASSERT_EQ(tex->height(), 2);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(tex->GetPixel(x, y), expected->GetPixel(x, y)) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(Texture2DTest, SetPixelsChecksTheCount) {
     Texture2D tex(2, 2);
     std::vector<Color> three(3, Color::White());
