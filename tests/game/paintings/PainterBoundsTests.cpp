@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,15 @@ std::unique_ptr<Painting> NeighbourPainting() {
     return painting;
 }
 
+std::string Describe(const Engine::Rect& r) {
+    if (r.width <= 0.0f || r.height <= 0.0f) {
+        return "empty";
+    }
+    std::ostringstream os;
+    os << "x " << r.xMin() << ".." << r.xMax() << ", y " << r.yMin() << ".." << r.yMax();
+    return os.str();
+}
+
 struct NeighbourCase {
     const char* what;
     Color blobColor;
@@ -137,15 +147,15 @@ TEST_P(NeighbourBoundsTest, TheRectangleIsThatOfTheRegionsTheShaderPaints) {
 
     const std::optional<Engine::Rect> bounds = canvas->RegionBounds(mask->MaskTexture(), c.blobColor);
     ASSERT_TRUE(bounds.has_value());
-    Engine::Rect expected;
+    std::string expected = "empty";
     if (!c.painted.empty()) {
         Box box = c.painted.front();
         for (const Box& b : c.painted) {
             box = {std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::max(box.x1, b.x1), std::max(box.y1, b.y1)};
         }
-        expected = Engine::Rect::MinMax(box.x0, box.y0, box.x1, box.y1);
+        expected = Describe(Engine::Rect::MinMax(box.x0, box.y0, box.x1, box.y1));
     }
-    EXPECT_EQ(*bounds, expected);
+    EXPECT_EQ(Describe(*bounds), expected);
 
     LockstepRun run(*canvas, *full);
     run.Play(c.what, [&](PaintingCanvas& target) -> CanvasAnimation& {
