@@ -276,11 +276,13 @@ const PixelCounts& Counts(PainterBench& b, const std::string& name) {
     PixelCounts counts;
     try {
         const std::unique_ptr<Painting> painting = PaintingLoader(AssetsDir() / "paintings").Load(name);
-        const std::unique_ptr<PaintingCanvas> canvas = b.painter->CreateCanvas(CreateCanvasParameters(*painting));
+        const std::unique_ptr<PaintingCanvas> canvas =
+            b.painter->CreateCanvas(CreateCanvasParameters(*painting));
         counts.blobBounded = PaintEveryBlob(*b.painter, *canvas, *painting, b.paintTime, true).pixels;
         const std::vector<Color> bounded = canvas->ColorTexture().ReadPixels();
         counts.blobFull = PaintEveryBlob(*b.painter, *canvas, *painting, b.paintTime, false).pixels;
-        counts.error = Difference(bounded, canvas->ColorTexture().ReadPixels(), canvas->ColorTexture().width());
+        counts.error =
+            Difference(bounded, canvas->ColorTexture().ReadPixels(), canvas->ColorTexture().width());
         counts.washBounded = Wash(*b.painter, *canvas, b.paintTime, true).pixels;
         counts.washFull = Wash(*b.painter, *canvas, b.paintTime, false).pixels;
     } catch (const std::exception& e) {

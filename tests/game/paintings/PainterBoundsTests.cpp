@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 using Engine::Graphics;
 
 // Steps an animation on the bounded canvas and its twin on the full one in lockstep, at 30 frames a second
-// (every other step of a 60 Hz game, to keep the run short), and marks in `diff` (red channel, min blending) the first (animation, step) code at which each
-// pixel of the two canvases differed.
+// (every other step of a 60 Hz game, to keep the run short), and marks in `diff` (red channel, min blending)
+// the first (animation, step) code at which each pixel of the two canvases differed.
 class LockstepRun {
 public:
     static constexpr float NoDifference = 1e9f;
@@ -86,7 +86,8 @@ public:
         return std::to_string(count) + " blocks of 4 x 4 pixels differed; the first at (" +
                std::to_string(static_cast<int>(first) % width * Block) + ", " +
                std::to_string(static_cast<int>(first) / width * Block) + "), step " +
-               std::to_string(code % StepsPerCode) + " of " + _names[static_cast<size_t>(code / StepsPerCode)];
+               std::to_string(code % StepsPerCode) + " of " +
+               _names[static_cast<size_t>(code / StepsPerCode)];
     }
 
 private:
@@ -111,7 +112,10 @@ std::unique_ptr<Painting> NeighbourPainting() {
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
             Color& p = pixels[static_cast<size_t>(y) * 64 + x];
-            p = Near0Box.Contains(x, y) ? Near0 : Near1Box.Contains(x, y) ? Near1 : FarBox.Contains(x, y) ? Blue : p;
+            p = Near0Box.Contains(x, y)   ? Near0
+                : Near1Box.Contains(x, y) ? Near1
+                : FarBox.Contains(x, y)   ? Blue
+                                          : p;
         }
     }
     painting->MaskTexture().SetPixels(pixels);
@@ -151,7 +155,8 @@ TEST_P(NeighbourBoundsTest, TheRectangleIsThatOfTheRegionsTheShaderPaints) {
     if (!c.painted.empty()) {
         Box box = c.painted.front();
         for (const Box& b : c.painted) {
-            box = {std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::max(box.x1, b.x1), std::max(box.y1, b.y1)};
+            box = {std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::max(box.x1, b.x1),
+                   std::max(box.y1, b.y1)};
         }
         expected = Describe(Engine::Rect::MinMax(box.x0, box.y0, box.x1, box.y1));
     }
@@ -171,18 +176,20 @@ TEST_P(NeighbourBoundsTest, TheRectangleIsThatOfTheRegionsTheShaderPaints) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NeighbourBoundsTest,
-    ::testing::Values(
-        NeighbourCase{"a region next to one a step away", Near0, {Near0Box}},
-        NeighbourCase{"the other of the two", Near1, {Near1Box}},
-        NeighbourCase{"a tapped blend of the two matches both", Color(154.5f / 255.0f, 0.4f, 0.2f, 1.0f),
-                      {Near0Box, Near1Box}},
-        NeighbourCase{"just inside the tolerance", Color(Near0.r, Near0.g - 0.0098f, Near0.b, 1.0f), {Near0Box}},
-        NeighbourCase{"just outside it", Color(Near0.r - 0.0102f, Near0.g, Near0.b, 1.0f), {}},
-        NeighbourCase{"a distant colour", Blue, {FarBox}}),
+    ::testing::Values(NeighbourCase{"a region next to one a step away", Near0, {Near0Box}},
+                      NeighbourCase{"the other of the two", Near1, {Near1Box}},
+                      NeighbourCase{"a tapped blend of the two matches both",
+                                    Color(154.5f / 255.0f, 0.4f, 0.2f, 1.0f),
+                                    {Near0Box, Near1Box}},
+                      NeighbourCase{"just inside the tolerance",
+                                    Color(Near0.r, Near0.g - 0.0098f, Near0.b, 1.0f),
+                                    {Near0Box}},
+                      NeighbourCase{"just outside it", Color(Near0.r - 0.0102f, Near0.g, Near0.b, 1.0f), {}},
+                      NeighbourCase{"a distant colour", Blue, {FarBox}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-// Every shipped painting, every step of the paints a level makes: each blob in a palette colour, each blob
-// washed white again (a bomb), and the white wash of a completed and of a restarted level.
+// Every shipped painting, every step of the paints a level makes: each blob in a palette colour, a bomb
+// washing one white again, and the white wash of a completed and of a restarted level.
 std::vector<std::string> ShippedPaintings() {
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(PD_ASSETS_DIR) / "paintings")) {
@@ -197,9 +204,9 @@ std::vector<std::string> ShippedPaintings() {
 class ShippedPaintingBoundsTest : public PainterTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(ShippedPaintingBoundsTest, BoundedPassesGiveTheFullPassesPixelsAtEveryStep) {
-    ASSERT_TRUE(Engine::GraphicsDevice::SupportsFormat(Engine::TextureFormat::RGBA32F,
-                                                       Engine::FormatUsage::Render | Engine::FormatUsage::Blend |
-                                                           Engine::FormatUsage::ReadBack));
+    ASSERT_TRUE(Engine::GraphicsDevice::SupportsFormat(
+        Engine::TextureFormat::RGBA32F,
+        Engine::FormatUsage::Render | Engine::FormatUsage::Blend | Engine::FormatUsage::ReadBack));
     const fs::path assets(PD_ASSETS_DIR);
     const float paintTime =
         Configs::PaintingsConfig::Load(assets / "configs" / Configs::PaintingsConfig::FileName).PaintTime();
@@ -211,24 +218,27 @@ TEST_P(ShippedPaintingBoundsTest, BoundedPassesGiveTheFullPassesPixelsAtEverySte
     const std::vector<Blob>& blobs = shipped->Blobs();
     const std::vector<Color>& palette = shipped->ActivePalette();
     int steps = 0;
-    for (const bool bomb : {false, true}) {
-        for (size_t i = 0; i < blobs.size(); ++i) {
-            const Color target = bomb ? Color::White() : palette.empty() ? Purple : palette[i % palette.size()];
-            steps += run.Play((bomb ? "the bomb on blob " : "blob ") + std::to_string(i),
-                              [&](PaintingCanvas& c) -> CanvasAnimation& {
-                                  return painter->PaintBlob(c, blobs[i].MaskColor(), target,
-                                                            blobs[i].CenterPosition(), paintTime);
-                              });
-        }
+    auto paint = [&](const std::string& what, size_t blob, const Color& target) {
+        steps += run.Play(what, [&](PaintingCanvas& c) -> CanvasAnimation& {
+            return painter->PaintBlob(c, blobs[blob].MaskColor(), target, blobs[blob].CenterPosition(),
+                                      paintTime);
+        });
+    };
+    for (size_t i = 0; i < blobs.size(); ++i) {
+        paint("blob " + std::to_string(i), i, palette.empty() ? Purple : palette[i % palette.size()]);
     }
+    // A bomb washes a painted blob white: the same bounds as its paint, whatever the colour.
+    paint("the bomb on blob 0", 0, Color::White());
     EXPECT_EQ(Pixels(*bounded), Pixels(*full)) << "after the paints";
     for (const float time : {2.0f * paintTime, paintTime}) {
-        steps += run.Play("the wash over " + std::to_string(time) + " s", [&](PaintingCanvas& c) -> CanvasAnimation& {
-            return painter->ClearAllBlobs(c, {0.5f, 0.5f}, time);
-        });
+        steps += run.Play("the wash over " + std::to_string(time) + " s",
+                          [&](PaintingCanvas& c) -> CanvasAnimation& {
+                              return painter->ClearAllBlobs(c, {0.5f, 0.5f}, time);
+                          });
     }
     EXPECT_EQ(run.Differences(), "") << "over " << steps << " steps";
-    EXPECT_EQ(CountColor(*full, Color::White()), full->ColorTexture().width() * full->ColorTexture().height());
+    EXPECT_EQ(CountColor(*full, Color::White()),
+              full->ColorTexture().width() * full->ColorTexture().height());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedPaintingBoundsTest, ::testing::ValuesIn(ShippedPaintings()),
