@@ -1,9 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -62,6 +65,7 @@ struct PainterBench {
     std::unique_ptr<Painting> painting;
     std::unique_ptr<PaintingCanvas> canvas;
     std::string paintingName;
+    std::vector<std::string> paintingNames;
     float paintTime = 0.0f;
     double createCanvasMs = 0.0;
     std::string error;
@@ -81,6 +85,7 @@ struct PainterBench {
                 Configs::PaintingsConfig::Load(assets / "configs" / Configs::PaintingsConfig::FileName);
             painter->Construct(config);
             paintTime = config.PaintTime();
+            paintingNames = config.PaintingNames();
             std::vector<std::unique_ptr<Painting>> all = PaintingLoader(assets / "paintings").LoadAll(config);
             if (all.empty()) {
                 error = "the configuration lists no painting";
@@ -106,40 +111,62 @@ PainterBench& Bench() {
     return bench;
 }
 
-// Paints every blob once, each with its own animation stepped at 60 frames a second until it ends (about
-// 37 passes a blob at the configured paint time). Returns the wall time, GPU work included.
-std::chrono::steady_clock::duration PaintEveryBlob(PainterBench& b, bool bounded) {
+struct Run {
+    std::chrono::steady_clock::duration wall{};
+    uint64_t pixels = 0;  // canvas pixels the steps' passes covered
+};
+
+// Paints every blob of `painting` once on `canvas`, each with its own animation stepped at 60 frames a second
+// until it ends (about 37 passes a blob at the configured paint time). Wall time includes the GPU work.
+Run PaintEveryBlob(Painter& painter, PaintingCanvas& canvas, const Painting& painting, float paintTime,
+                   bool bounded) {
     Brushes::AnimatedBrush::SetBoundedPasses(bounded);
-    b.painter->ErasePaint(*b.canvas);
+    painter.ErasePaint(canvas);
     Engine::Graphics::Finish();
     Engine::Time::Reset();
+    Brushes::AnimatedBrush::ResetShadedPixels();
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<Blob>& blobs = b.painting->Blobs();
-    const std::vector<Color>& palette = b.painting->ActivePalette();
+    const std::vector<Blob>& blobs = painting.Blobs();
+    const std::vector<Color>& palette = painting.ActivePalette();
     for (size_t i = 0; i < blobs.size(); ++i) {
         const Blob& blob = blobs[i];
         // A palette colour, as a dude would bring; a painting without a palette takes its mask colours.
         const Color& target =
             palette.empty() ? blobs[(i + 1) % blobs.size()].MaskColor() : palette[(i + 3) % palette.size()];
         CanvasAnimation& animation =
-            b.painter->PaintBlob(*b.canvas, blob.MaskColor(), target, blob.CenterPosition(), b.paintTime);
+            painter.PaintBlob(canvas, blob.MaskColor(), target, blob.CenterPosition(), paintTime);
         while (animation.MoveNext()) {
             Engine::Time::BeginFrame(FrameSeconds);
         }
     }
     Engine::Graphics::Finish();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
+    Run run{std::chrono::steady_clock::now() - start, Brushes::AnimatedBrush::ShadedPixels()};
     Brushes::AnimatedBrush::SetBoundedPasses(true);
-    return elapsed;
+    return run;
 }
 
-// Paints everything both ways and compares the canvases, so that the ratio compares equal work. Empty when
-// they match, else what differs. Also warms up: shaders and the mask reach the GPU here, not in a timing.
-std::string CheckSamePixels(PainterBench& b) {
-    PaintEveryBlob(b, true);
-    const std::vector<Color> bounded = b.canvas->ColorTexture().ReadPixels();
-    PaintEveryBlob(b, false);
-    const std::vector<Color> full = b.canvas->ColorTexture().ReadPixels();
+// The white wash of a completed level: from the centre over twice the paint time.
+Run Wash(Painter& painter, PaintingCanvas& canvas, float paintTime, bool bounded) {
+    Brushes::AnimatedBrush::SetBoundedPasses(bounded);
+    Engine::Time::Reset();
+    Brushes::AnimatedBrush::ResetShadedPixels();
+    const auto start = std::chrono::steady_clock::now();
+    CanvasAnimation& animation = painter.ClearAllBlobs(canvas, {0.5f, 0.5f}, 2.0f * paintTime);
+    while (animation.MoveNext()) {
+        Engine::Time::BeginFrame(FrameSeconds);
+    }
+    Engine::Graphics::Finish();
+    Run run{std::chrono::steady_clock::now() - start, Brushes::AnimatedBrush::ShadedPixels()};
+    Brushes::AnimatedBrush::SetBoundedPasses(true);
+    return run;
+}
+
+Run PaintEveryBlob(PainterBench& b, bool bounded) {
+    return PaintEveryBlob(*b.painter, *b.canvas, *b.painting, b.paintTime, bounded);
+}
+
+// Where two read-backs of one canvas differ; empty when they do not.
+std::string Difference(const std::vector<Color>& bounded, const std::vector<Color>& full, int width) {
     if (bounded.size() != full.size()) {
         return "the read-backs differ in size";
     }
@@ -154,7 +181,6 @@ std::string CheckSamePixels(PainterBench& b) {
     if (differing == 0) {
         return {};
     }
-    const int width = b.canvas->ColorTexture().width();
     const Color& x = bounded[first];
     const Color& y = full[first];
     return "bounded and full-canvas passes differ in " + std::to_string(differing) + " pixels, first at (" +
@@ -163,6 +189,15 @@ std::string CheckSamePixels(PainterBench& b) {
            std::to_string(x.g) + ", " + std::to_string(x.b) + ", " + std::to_string(x.a) + ") against (" +
            std::to_string(y.r) + ", " + std::to_string(y.g) + ", " + std::to_string(y.b) + ", " +
            std::to_string(y.a) + ")";
+}
+
+// Paints everything both ways and compares the canvases, so that the ratio compares equal work. Empty when
+// they match, else what differs. Also warms up: shaders and the mask reach the GPU here, not in a timing.
+std::string CheckSamePixels(PainterBench& b) {
+    PaintEveryBlob(b, true);
+    const std::vector<Color> bounded = b.canvas->ColorTexture().ReadPixels();
+    PaintEveryBlob(b, false);
+    return Difference(bounded, b.canvas->ColorTexture().ReadPixels(), b.canvas->ColorTexture().width());
 }
 
 }  // namespace
@@ -188,11 +223,17 @@ static void BM_PainterPaintEveryBlob(benchmark::State& state) {
     std::chrono::steady_clock::duration full{};
     std::chrono::steady_clock::duration bounded{};
     int passes = 0;
+    uint64_t boundedPixels = 0;
+    uint64_t fullPixels = 0;
     for (auto _ : state) {
         Engine::Graphics::ResetStats();
-        bounded += PaintEveryBlob(b, true);
+        const Run boundedRun = PaintEveryBlob(b, true);
         passes = Engine::Graphics::stats().passes;
-        full += PaintEveryBlob(b, false);
+        const Run fullRun = PaintEveryBlob(b, false);
+        bounded += boundedRun.wall;
+        full += fullRun.wall;
+        boundedPixels = boundedRun.pixels;
+        fullPixels = fullRun.pixels;
     }
     const double n = static_cast<double>(state.iterations());
     const double fullMs = std::chrono::duration<double, std::milli>(full).count() / n;
@@ -201,6 +242,116 @@ static void BM_PainterPaintEveryBlob(benchmark::State& state) {
     state.counters["full_ms"] = fullMs;
     state.counters["full_over_bounded"] = boundedMs > 0.0 ? fullMs / boundedMs : 0.0;
     state.counters["passes"] = passes;
+    state.counters["bounded_px"] = static_cast<double>(boundedPixels);
+    state.counters["full_px"] = static_cast<double>(fullPixels);
+    state.counters["px_full_over_bounded"] =
+        boundedPixels > 0 ? static_cast<double>(fullPixels) / static_cast<double>(boundedPixels) : 0.0;
     state.counters["create_canvas_ms"] = b.createCanvasMs;
 }
 BENCHMARK(BM_PainterPaintEveryBlob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+namespace {
+
+// Canvas pixels the paint passes of one painting cover, bounded and full: every blob painted as in
+// BM_PainterPaintEveryBlob, then the wash of a completed level.
+struct PixelCounts {
+    uint64_t blobBounded = 0;
+    uint64_t blobFull = 0;
+    uint64_t washBounded = 0;
+    uint64_t washFull = 0;
+    std::string error;
+};
+
+double Ratio(uint64_t full, uint64_t bounded) {
+    return bounded > 0 ? static_cast<double>(full) / static_cast<double>(bounded) : 0.0;
+}
+
+// Measured once per painting and kept, so that the total row reuses the rows before it.
+const PixelCounts& Counts(PainterBench& b, const std::string& name) {
+    static std::map<std::string, PixelCounts> measured;
+    auto found = measured.find(name);
+    if (found != measured.end()) {
+        return found->second;
+    }
+    PixelCounts counts;
+    try {
+        const std::unique_ptr<Painting> painting = PaintingLoader(AssetsDir() / "paintings").Load(name);
+        const std::unique_ptr<PaintingCanvas> canvas =
+            b.painter->CreateCanvas(CreateCanvasParameters(*painting));
+        counts.blobBounded = PaintEveryBlob(*b.painter, *canvas, *painting, b.paintTime, true).pixels;
+        const std::vector<Color> bounded = canvas->ColorTexture().ReadPixels();
+        counts.blobFull = PaintEveryBlob(*b.painter, *canvas, *painting, b.paintTime, false).pixels;
+        counts.error =
+            Difference(bounded, canvas->ColorTexture().ReadPixels(), canvas->ColorTexture().width());
+        counts.washBounded = Wash(*b.painter, *canvas, b.paintTime, true).pixels;
+        counts.washFull = Wash(*b.painter, *canvas, b.paintTime, false).pixels;
+    } catch (const std::exception& e) {
+        counts.error = e.what();
+    }
+    return measured.emplace(name, std::move(counts)).first->second;
+}
+
+void Report(benchmark::State& state, const PixelCounts& c) {
+    state.counters["blob_bounded_px"] = static_cast<double>(c.blobBounded);
+    state.counters["blob_full_px"] = static_cast<double>(c.blobFull);
+    state.counters["blob_full_over_bounded"] = Ratio(c.blobFull, c.blobBounded);
+    state.counters["wash_bounded_px"] = static_cast<double>(c.washBounded);
+    state.counters["wash_full_px"] = static_cast<double>(c.washFull);
+    state.counters["wash_full_over_bounded"] = Ratio(c.washFull, c.washBounded);
+}
+
+// One row per configured painting, then the total over all of them (name "all"). Pixel counts, not times:
+// they say how much work the bounds save whatever the machine.
+void BM_PainterShadedPixels(benchmark::State& state, const std::string& name) {
+    PainterBench& b = Bench();
+    if (!b.error.empty()) {
+        state.SkipWithError(b.error.c_str());
+        return;
+    }
+    PixelCounts total;
+    double worst = 0.0;
+    for (auto _ : state) {
+        const bool all = name == "all";
+        for (const std::string& painting : all ? b.paintingNames : std::vector<std::string>{name}) {
+            const PixelCounts& c = Counts(b, painting);
+            if (!c.error.empty()) {
+                total.error = painting + ": " + c.error;
+                break;
+            }
+            total.blobBounded += c.blobBounded;
+            total.blobFull += c.blobFull;
+            total.washBounded += c.washBounded;
+            total.washFull += c.washFull;
+            const double ratio = Ratio(c.blobFull, c.blobBounded);
+            worst = worst == 0.0 ? ratio : std::min(worst, ratio);
+        }
+    }
+    if (!total.error.empty()) {
+        state.SkipWithError(total.error.c_str());
+        return;
+    }
+    Report(state, total);
+    if (name == "all") {
+        state.counters["worst_blob_full_over_bounded"] = worst;
+    }
+}
+
+// The rows are made when the program starts, from the configured painting list.
+const bool ShadedPixelRows = [] {
+    std::vector<std::string> names;
+    try {
+        names = Configs::PaintingsConfig::Load(AssetsDir() / "configs" / Configs::PaintingsConfig::FileName)
+                    .PaintingNames();
+    } catch (const std::exception&) {
+        // The row of the total reports the error when it runs (the bench fixture loads the same file).
+    }
+    for (const std::string& name : names) {
+        benchmark::RegisterBenchmark(("BM_PainterShadedPixels/" + name).c_str(), BM_PainterShadedPixels, name)
+            ->Iterations(1);
+    }
+    benchmark::RegisterBenchmark("BM_PainterShadedPixels/all", BM_PainterShadedPixels, std::string("all"))
+        ->Iterations(1);
+    return true;
+}();
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "game/paintings/AnimatedBrush.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <glm/geometric.hpp>
@@ -17,13 +18,19 @@ namespace CoreMechanic::Paintings::Brushes {
 
 namespace {
 
-// Covers the pixels both rectangles cover (clipped to the canvas); empty when they do not overlap.
-Engine::Rect Intersect(const Engine::Rect& a, const Engine::Rect& b) {
-    const float x0 = std::max(a.xMin(), b.xMin());
-    const float y0 = std::max(a.yMin(), b.yMin());
-    const float x1 = std::min(a.xMax(), b.xMax());
-    const float y1 = std::min(a.yMax(), b.yMax());
+// The whole pixels a pass limited to `rect` covers: its edges rounded outwards (as the scissor is set) and
+// clipped to the w x h canvas; empty when nothing is left.
+Engine::Rect PixelBox(const Engine::Rect& rect, int w, int h) {
+    const float x0 = std::max(0.0f, std::floor(rect.xMin()));
+    const float y0 = std::max(0.0f, std::floor(rect.yMin()));
+    const float x1 = std::min(static_cast<float>(w), std::ceil(rect.xMax()));
+    const float y1 = std::min(static_cast<float>(h), std::ceil(rect.yMax()));
     return x1 > x0 && y1 > y0 ? Engine::Rect::MinMax(x0, y0, x1, y1) : Engine::Rect();
+}
+
+Engine::Rect Intersect(const Engine::Rect& a, const Engine::Rect& b) {
+    return Engine::Rect::MinMax(std::max(a.xMin(), b.xMin()), std::max(a.yMin(), b.yMin()),
+                                std::min(a.xMax(), b.xMax()), std::min(a.yMax(), b.yMax()));
 }
 
 }  // namespace
@@ -35,7 +42,7 @@ Engine::Rect AnimatedBrush::FocusBounds(glm::vec2 canvasSize, glm::vec2 focusCen
     const glm::vec2 center = focusCenter * canvasSize;
     const glm::vec2 toFarthest(std::max(center.x, canvasSize.x - center.x),
                                std::max(center.y, canvasSize.y - center.y));
-    const float reach = progress * progress * glm::length(toFarthest) + 2.0f;
+    const float reach = progress * progress * glm::length(toFarthest) + 1.0f;
     return Engine::Rect::MinMax(center.x - reach, center.y - reach, center.x + reach, center.y + reach);
 }
 
@@ -61,15 +68,20 @@ CanvasAnimation& AnimatedBrush::PaintBlob(PaintingCanvas& canvas, const Engine::
         Engine::RenderTexture& target = canvas.ColorTexture();
         Engine::Texture2D& source = canvas.Painting().MaskTexture();
         if (!s_boundedPasses) {
+            s_shadedPixels += static_cast<uint64_t>(target.width()) * static_cast<uint64_t>(target.height());
             Engine::Graphics::Blit(&source, &target, &material);
             return;
         }
         const glm::vec2 size(target.width(), target.height());
-        Engine::Rect rect =
-            Intersect(FocusBounds(size, animationOrigin, progress), {0.0f, 0.0f, size.x, size.y});
+        Engine::Rect rect = FocusBounds(size, animationOrigin, progress);
         if (region) {
             rect = Intersect(rect, *region);
         }
+        rect = PixelBox(rect, target.width(), target.height());
+        if (rect.width <= 0.0f) {
+            return;  // nothing the shader could change
+        }
+        s_shadedPixels += static_cast<uint64_t>(rect.width) * static_cast<uint64_t>(rect.height);
         Engine::Graphics::Blit(&source, &target, &material, -1, rect);
     };
     return AnimateIfCan(animation, std::move(update), time);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <glm/vec2.hpp>
 
 #include "engine/math/Color.h"
@@ -45,13 +47,20 @@ public:
     static bool BoundedPasses() { return s_boundedPasses; }
     static void SetBoundedPasses(bool value) { s_boundedPasses = value; }
 
-    // The canvas pixels the focus area can cover at `progress` (unclipped; a margin of two pixels).
+    // The canvas pixels the focus area can cover at `progress` (unclipped; a margin of one pixel for the
+    // shader's rounding).
     static Engine::Rect FocusBounds(glm::vec2 canvasSize, glm::vec2 focusCenter, float progress);
+
+    // Canvas pixels covered by the steps of every animated brush since the last reset (a full-canvas step
+    // counts the whole canvas): what bounded passes save, in a figure that does not depend on the machine.
+    static uint64_t ShadedPixels() { return s_shadedPixels; }
+    static void ResetShadedPixels() { s_shadedPixels = 0; }
 
 private:
     Engine::Shader& _shader;
 
     static inline bool s_boundedPasses = true;
+    static inline uint64_t s_shadedPixels = 0;
 };
 
 }  // namespace CoreMechanic::Paintings::Brushes

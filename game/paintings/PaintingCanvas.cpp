@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <map>
 
-#include "engine/render/Color32.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
@@ -26,16 +27,31 @@ constexpr std::array<TextureFormat, 10> Candidates = {
     TextureFormat::RGBA8UI,      TextureFormat::RGBA8I,
 };
 
-// Regions are found on 8-bit copies of the mask colours and compared with twice the game's tolerance, so
-// they hold every texel the shader's strict test can pick, float masks and rounding included.
-constexpr float BoundsTolerance = 2.0f * Tools::Utils::ComparisonAccuracy;
+// The painting shaders pick a mask texel when its RGBA distance to "_MaskColor" is below the game's colour
+// tolerance, in 32-bit floats. The bounds take the same test on the CPU copy with a slack far above any
+// float rounding and far below the step between two mask colours, so they hold every texel a shader picks
+// and no region of a neighbouring colour.
+constexpr double MatchTolerance = Tools::Utils::ComparisonAccuracy;
+constexpr double MatchSlack = 1e-4;
 
-float Distance(const Engine::Color& a, const Engine::Color& b) {
-    const float dr = a.r - b.r;
-    const float dg = a.g - b.g;
-    const float db = a.b - b.b;
-    const float da = a.a - b.a;
+double Distance(const Engine::Color& a, const Engine::Color& b) {
+    const double dr = double(a.r) - b.r;
+    const double dg = double(a.g) - b.g;
+    const double db = double(a.b) - b.b;
+    const double da = double(a.a) - b.a;
     return std::sqrt(dr * dr + dg * dg + db * db + da * da);
+}
+
+// Formats whose CPU copy holds exactly what a shader samples (sRGB masks are decoded when sampled, half
+// floats rounded when uploaded).
+bool Boundable(const Engine::Texture2D& mask) {
+    return mask.isReadable() &&
+           (mask.format() == TextureFormat::RGBA8 || mask.format() == TextureFormat::RGBA32F);
+}
+
+std::array<uint32_t, 4> Key(const Engine::Color& c) {
+    return {std::bit_cast<uint32_t>(c.r), std::bit_cast<uint32_t>(c.g), std::bit_cast<uint32_t>(c.b),
+            std::bit_cast<uint32_t>(c.a)};
 }
 
 }  // namespace
@@ -67,8 +83,13 @@ CanvasAnimation& PaintingCanvas::Animation() {
 }
 
 void PaintingCanvas::SetPainting(Paintings::Painting& painting) {
+    if (&painting != _painting) {
+        // Only the current painting's mask is asked about; a mask of an earlier one may be gone, and a new
+        // texture may later take its address.
+        _maskRegions.clear();
+    }
     _painting = &painting;
-    if (painting.MaskTexture().isReadable()) {
+    if (Boundable(painting.MaskTexture())) {
         Regions(painting.MaskTexture());
     }
 }
@@ -83,15 +104,16 @@ const std::vector<PaintingCanvas::MaskRegion>& PaintingCanvas::Regions(const Eng
 
 std::optional<Engine::Rect> PaintingCanvas::RegionBounds(const Engine::Texture2D& mask,
                                                          const Engine::Color& maskColor) {
-    if (!mask.isReadable()) {
+    if (!Boundable(mask)) {
         return std::nullopt;
     }
     int xMin = mask.width();
     int yMin = mask.height();
     int xMax = -1;
     int yMax = -1;
+    // A tapped colour may be a blend of two regions' colours: every region it matches counts.
     for (const MaskRegion& region : Regions(mask)) {
-        if (Distance(region.color, maskColor) < BoundsTolerance) {
+        if (Distance(region.color, maskColor) < MatchTolerance + MatchSlack) {
             xMin = std::min(xMin, region.xMin);
             yMin = std::min(yMin, region.yMin);
             xMax = std::max(xMax, region.xMax);
@@ -101,21 +123,29 @@ std::optional<Engine::Rect> PaintingCanvas::RegionBounds(const Engine::Texture2D
     if (xMax < 0) {
         return Engine::Rect();
     }
+    const int width = _colorTexture->width();
+    const int height = _colorTexture->height();
+    if (width == mask.width() && height == mask.height()) {
+        // Canvas pixel (x, y) reads texel (x, y).
+        return Engine::Rect::MinMax(static_cast<float>(xMin), static_cast<float>(yMin),
+                                    static_cast<float>(xMax + 1), static_cast<float>(yMax + 1));
+    }
     // Canvas pixel x reads texel floor((x + 0.5) * maskWidth / canvasWidth): texels xMin..xMax are read by
     // pixels from xMin * s - 0.5 up to (xMax + 1) * s - 0.5, s = canvasWidth / maskWidth. One pixel more on
-    // each side absorbs rounding.
-    const double sx = static_cast<double>(_colorTexture->width()) / mask.width();
-    const double sy = static_cast<double>(_colorTexture->height()) / mask.height();
+    // each side absorbs the shader's rounding.
+    const double sx = static_cast<double>(width) / mask.width();
+    const double sy = static_cast<double>(height) / mask.height();
     const double x0 = std::max(0.0, std::floor(xMin * sx) - 1.0);
     const double y0 = std::max(0.0, std::floor(yMin * sy) - 1.0);
-    const double x1 = std::min<double>(_colorTexture->width(), std::ceil((xMax + 1) * sx) + 1.0);
-    const double y1 = std::min<double>(_colorTexture->height(), std::ceil((yMax + 1) * sy) + 1.0);
+    const double x1 = std::min<double>(width, std::ceil((xMax + 1) * sx) + 1.0);
+    const double y1 = std::min<double>(height, std::ceil((yMax + 1) * sy) + 1.0);
     return Engine::Rect::MinMax(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
                                 static_cast<float>(y1));
 }
 
 std::vector<PaintingCanvas::MaskRegion> PaintingCanvas::ScanMask(const Engine::Texture2D& mask) {
-    std::unordered_map<uint32_t, MaskRegion> regions;
+    // By exact value: what the shader compares is the texel itself.
+    std::map<std::array<uint32_t, 4>, MaskRegion> regions;
     // Regions are flat runs of one colour along a row: only a change of colour needs a look-up.
     for (int y = 0; y < mask.height(); ++y) {
         int x = 0;
@@ -125,9 +155,7 @@ std::vector<PaintingCanvas::MaskRegion> PaintingCanvas::ScanMask(const Engine::T
             while (x + 1 < mask.width() && mask.GetPixel(x + 1, y) == first) {
                 ++x;
             }
-            const Engine::Color32 c = Engine::Color32::FromColor(first);
-            const uint32_t key = (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a;
-            auto [it, added] = regions.try_emplace(key, MaskRegion{c.ToColor(), runStart, y, x, y});
+            auto [it, added] = regions.try_emplace(Key(first), MaskRegion{first, runStart, y, x, y});
             if (!added) {
                 MaskRegion& r = it->second;
                 r.xMin = std::min(r.xMin, runStart);

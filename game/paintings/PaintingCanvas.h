@@ -40,8 +40,8 @@ public:
     Engine::RenderTexture& ColorTexture() const { return *_colorTexture; }
 
     // The painting whose mask the brushes read. The level loop re-points it at the next painting and keeps
-    // the canvas (and its size). Setting it looks the mask's regions up at once (see RegionBounds), so that
-    // a level's first tap does not pay for it.
+    // the canvas (and its size). Setting it looks the mask's regions up at once when the mask is readable
+    // (see RegionBounds), so that a level's first tap does not pay for it.
     Paintings::Painting& Painting() const { return *_painting; }
     void SetPainting(Paintings::Painting& painting);
 
@@ -53,16 +53,16 @@ public:
     size_t IdleAnimationCount() const { return _animationPool.IdleCount(); }
 
     // The canvas pixels where a pass that picks `maskColor` from `mask` (nearest texel per canvas pixel,
-    // colour tolerance of the game) can draw: a rectangle that holds all of them, empty when the mask has
-    // no such colour, nothing when the mask keeps no CPU copy to look at. Each mask is scanned once (when
-    // it becomes the canvas's painting, or on the first question about it) and remembered by address, so
-    // masks must live as long as the canvas.
+    // RGBA distance below the game's colour tolerance) can draw: the bounding rectangle of the texels that
+    // match, empty when none does, nothing when it cannot tell (the mask keeps no CPU copy, or one in a
+    // format that differs from what shaders sample). Each mask is scanned once, when it becomes the
+    // canvas's painting's or on the first question about it, and remembered until the painting changes.
     std::optional<Engine::Rect> RegionBounds(const Engine::Texture2D& mask, const Engine::Color& maskColor);
 
 private:
     friend class Painter;
 
-    // A flat colour of a mask and the texels it covers, inclusive.
+    // One exact colour of a mask and the texels it covers, inclusive.
     struct MaskRegion {
         Engine::Color color;
         int xMin, yMin, xMax, yMax;
