@@ -55,6 +55,8 @@ Texture2D& Builtin(std::unique_ptr<Texture2D>& slot, const Color& color, const c
 // its offset (the decoder takes such lengths for negative ones and fails without a reason), and empty
 // IDAT chunks, which carry no image data, are dropped (the decoder copies from a null buffer for an
 // empty first one). Empty when the file may go to the decoder.
+constexpr uint32_t MaxPngSide = 16384;
+
 std::string ScreenPng(std::string& png) {
     constexpr std::string_view Signature("\x89PNG\r\n\x1a\n", 8);
     if (!std::string_view(png).starts_with(Signature)) {
@@ -69,6 +71,21 @@ std::string ScreenPng(std::string& png) {
         if (length > 0x7FFFFFFFu) {
             return "chunk \"" + type + "\" at byte " + std::to_string(at) + " has length " + std::to_string(length) +
                    ", past the PNG limit of 2^31 - 1";
+        }
+        // The decoder sizes its buffer by the lengths the file claims before it reads the data.
+        if (static_cast<size_t>(length) > png.size() - at - 8) {
+            return "chunk \"" + type + "\" at byte " + std::to_string(at) + " has length " + std::to_string(length) +
+                   ", past the end of the file";
+        }
+        if (type == "IHDR" && length >= 8) {
+            uint32_t size[2] = {};
+            for (size_t i = 0; i < 8; ++i) {
+                size[i / 4] = (size[i / 4] << 8) | static_cast<unsigned char>(png[at + 8 + i]);
+            }
+            if (size[0] > MaxPngSide || size[1] > MaxPngSide) {
+                return std::to_string(size[0]) + " x " + std::to_string(size[1]) + " pixels, past the limit of " +
+                       std::to_string(MaxPngSide) + " a side";
+            }
         }
         if (type == "IEND") {
             break;

@@ -140,6 +140,18 @@ INSTANTIATE_TEST_SUITE_P(
                        std::ofstream(file, std::ios::binary) << png;
                    },
                    "chunk \"tEXt\" at byte 33 has length 4294967295"},
+        BadPngCase{"IdatLongerThanTheFile",
+                   [](const auto& good, const auto& file) {
+                       std::ofstream(file, std::ios::binary) << WithLength(ReadBytes(good), IdatAt, 0x7FFFFFFFu);
+                   },
+                   "chunk \"IDAT\" at byte 33 has length 2147483647, past the end of the file"},
+        BadPngCase{"HugeSides",
+                   [](const auto& good, const auto& file) {
+                       // IHDR's width, then its height, right after its length and type.
+                       std::string png = WithLength(WithLength(ReadBytes(good), 16, 65536), 20, 65536);
+                       std::ofstream(file, std::ios::binary) << png;
+                   },
+                   "65536 x 65536 pixels, past the limit of 16384 a side"},
         BadPngCase{"Folder", [](const auto&, const auto& file) { std::filesystem::create_directory(file); },
                    "not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
