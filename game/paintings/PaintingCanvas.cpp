@@ -68,8 +68,12 @@ CanvasAnimation& PaintingCanvas::Animation() {
 
 void PaintingCanvas::SetPainting(Paintings::Painting& painting) {
     _painting = &painting;
-    if (painting.MaskTexture().isReadable()) {
-        Regions(painting.MaskTexture());
+    // Paintings let go of their masks once the canvas has moved on: what is remembered of another mask
+    // could belong to a new one at the same address.
+    const Engine::Texture2D& mask = painting.MaskTexture();
+    std::erase_if(_maskRegions, [&mask](const auto& entry) { return entry.first != &mask; });
+    if (mask.isReadable()) {
+        Regions(mask);
     }
 }
 

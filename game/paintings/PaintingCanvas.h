@@ -55,8 +55,8 @@ public:
     // The canvas pixels where a pass that picks `maskColor` from `mask` (nearest texel per canvas pixel,
     // colour tolerance of the game) can draw: a rectangle that holds all of them, empty when the mask has
     // no such colour, nothing when the mask keeps no CPU copy to look at. Each mask is scanned once (when
-    // it becomes the canvas's painting, or on the first question about it) and remembered by address, so
-    // masks must live as long as the canvas.
+    // it becomes the canvas's painting, or on the first question about it) and remembered by address until
+    // the canvas's painting changes, so a mask asked about must live until then.
     std::optional<Engine::Rect> RegionBounds(const Engine::Texture2D& mask, const Engine::Color& maskColor);
 
 private:
