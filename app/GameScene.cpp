@@ -3,6 +3,8 @@
 #include <optional>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -13,7 +15,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/Shader.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/Container.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TemplateLibrary.h"
@@ -34,6 +38,8 @@
 #include "game/flow/TimeScaler.h"
 #include "game/paintings/PainterShaders.h"
 #include "game/paintings/Painting.h"
+#include "game/paintings/PaintingCanvas.h"
+#include "game/paintings/PaintingCanvasUI.h"
 #include "game/paintings/PaintingCanvasTemplate.h"
 #include "game/paintings/PaintingError.h"
 #include "game/paintings/PaintingLoader.h"
@@ -85,7 +91,7 @@ void StartOn(PaintingList& paintings, const std::vector<std::string>& names,
     if (configured != names.end()) {
         std::rotate(paintings.begin(), paintings.begin() + (configured - names.begin()), paintings.end());
     } else {
-        paintings.insert(paintings.begin(), loader.Load(start));
+        paintings.insert(paintings.begin(), loader.Describe(start));
     }
 }
 
@@ -155,7 +161,36 @@ LoadedConfigs LoadConfigs(const std::filesystem::path& assets) {
 
 // How much of the loading bar each kind of work fills (a painting's pictures and checks are the bulk).
 constexpr float ConfigsWeight = 1.0f;
+constexpr float DescriptionsWeight = 1.0f;
 constexpr float PaintingWeight = 4.0f;
+// Load steps of a painting's pictures: each decodes, checks or uploads one (see PaintingLoader).
+constexpr int PaintingSteps = 6;
+
+// Keeps in memory the pictures of the painting in play and of the next one (loaded a step a frame in the
+// background), and lets go of every other painting's.
+class PaintingResidency final : public Engine::Component {
+public:
+    PaintingResidency(std::vector<CoreMechanic::Paintings::Painting*> all, const CoreMechanic::PaintingProvider& provider,
+                      const CoreMechanic::Gameplay& gameplay)
+        : _all(std::move(all)), _provider(provider), _gameplay(gameplay) {}
+
+    void Update() override {
+        using CoreMechanic::Paintings::Painting;
+        const std::array<Painting*, 2> wanted = {&_provider.Current(), _provider.Next()};
+        // The level loop takes its next painting up only between levels: until then the canvas and the view
+        // still use the one before.
+        const CoreMechanic::Paintings::PaintingCanvas* canvas = _gameplay.Canvas();
+        const std::array<const Painting*, 3> inUse = {&_gameplay.CurrentPainting(),
+                                                      canvas != nullptr ? &canvas->Painting() : nullptr,
+                                                      _gameplay.PaintingCanvasView().Shown()};
+        CoreMechanic::Paintings::KeepResident(_all, wanted, inUse);
+    }
+
+private:
+    std::vector<CoreMechanic::Paintings::Painting*> _all;
+    const CoreMechanic::PaintingProvider& _provider;
+    const CoreMechanic::Gameplay& _gameplay;
+};
 constexpr float TemplateWeight = 1.0f;
 constexpr float ShadersWeight = 2.0f;
 
@@ -214,6 +249,13 @@ public:
         _installer->InstallBindings();
         BindDeveloperTools();
         _installer->Initialize();
+        std::vector<CoreMechanic::Paintings::Painting*> all;
+        for (const auto& painting : _paintings) {
+            all.push_back(painting.get());
+        }
+        _scene.CreateGameObject("PaintingResidency")
+            .AddComponent<PaintingResidency>(std::move(all), _container.Resolve<CoreMechanic::PaintingProvider>(),
+                                             _container.Resolve<CoreMechanic::Gameplay>());
         if (_setup.pipeline != nullptr) {
             _setup.pipeline->Prepare(_scene);  // the renderers' materials and meshes, the fonts' atlases
         }
@@ -250,17 +292,19 @@ private:
     }
 
     void PlanRest(Engine::SceneLoadPlan& plan) {
-        const std::vector<std::string>& names = _configs->paintings.PaintingNames();
-        for (const std::string& painting : names) {
-            plan.Add("painting " + painting, PaintingWeight, [this] {
-                const std::vector<std::string>& all = _configs->paintings.PaintingNames();
-                const std::string namedBy =
-                    ConfigFile(_setup.assets, Configs::PaintingsConfig::FileName).string() +
-                    ": field \"paintings\"";
-                _loader.LoadNext(_paintings, all, namedBy);
-                _paintingNames.emplace_back(_paintings.back().get(), all[_paintings.size() - 1]);
-            });
-        }
+        // Every painting's description now (the progress needs their hash codes); the pictures of the first
+        // (which sizes the canvas) and of the one the store goes on with, checked, before the game starts.
+        // The others load while it is played.
+        plan.Add("paintings", DescriptionsWeight, [this] {
+            const std::string namedBy =
+                ConfigFile(_setup.assets, Configs::PaintingsConfig::FileName).string() + ": field \"paintings\"";
+            _paintings = _loader.DescribeAll(_configs->paintings.PaintingNames(), namedBy);
+            for (size_t i = 0; i < _paintings.size(); ++i) {
+                _paintingNames.emplace_back(_paintings[i].get(), _configs->paintings.PaintingNames()[i]);
+            }
+        });
+        PlanPictures(plan, "painting " + _configs->paintings.PaintingNames().front(),
+                     [this] { return _paintings.front().get(); });
         if (!_setup.startPainting.empty()) {
             plan.Add("start painting", 0.0f, [this] {
                 const size_t before = _paintings.size();
@@ -270,6 +314,17 @@ private:
                 }
             });
         }
+        PlanPictures(plan, "current painting", [this] {
+            if (_current == nullptr) {
+                std::vector<CoreMechanic::Paintings::Painting*> all;
+                for (const auto& painting : _paintings) {
+                    all.push_back(painting.get());
+                }
+                _current = &CoreMechanic::PaintingProvider::PeekCurrent(
+                    std::move(all), _setup.project.Resolve<Engine::PlayerPrefs>());
+            }
+            return _current;
+        });
         const Configs::UIConfig& ui = _configs->ui;
         static const std::string saveNotice = GameUI::SaveNotice::TemplateName;
         for (const std::string* name : {&_configs->dudes.DudePrefab(), &_configs->bombs.BombPrefab(), &ui.Canvas(),
@@ -283,6 +338,21 @@ private:
                                     Shader::Find("Painting/Animated"), Shader::Find("Painting/AnimatedAll"),
                                     Shader::Find("Painting/Highlight"));
         });
+    }
+
+    // Plan steps that load the pictures of `painting()` a piece a step; the last one finishes them.
+    void PlanPictures(Engine::SceneLoadPlan& plan, const std::string& what,
+                      std::function<CoreMechanic::Paintings::Painting*()> painting) {
+        for (int i = 0; i < PaintingSteps; ++i) {
+            plan.Add(what, PaintingWeight / PaintingSteps, [painting, last = i + 1 == PaintingSteps] {
+                CoreMechanic::Paintings::Painting* p = painting();
+                if (last) {
+                    p->Load();
+                } else {
+                    p->LoadStep();
+                }
+            });
+        }
     }
 
     // The developer window (F2) and its tools: the dude count and a jump to any painting. Off in a
@@ -310,6 +380,7 @@ private:
     std::optional<CoreMechanic::Paintings::PainterShaders> _painterShaders;
     CoreMechanic::Paintings::PaintingLoader _loader{_setup.assets / "paintings"};
     PaintingList _paintings;
+    CoreMechanic::Paintings::Painting* _current = nullptr;  // the store's current painting, loaded ahead
     GameUI::DebugLevelControl::Names _paintingNames;  // the folder each painting came from
     Engine::Container _container;
     std::unique_ptr<CoreMechanic::GameInstaller> _installer;

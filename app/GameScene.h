@@ -21,10 +21,12 @@ class RenderPipeline;
 class Scene;
 }  // namespace Engine
 
-// The game scene, as the scene manager loads it. Loading reads the five configs, loads the paintings one
-// by one (decoding, checking and uploading their pictures), builds every template the game copies later
-// once (so that broken data stops the start-up, not a level) and compiles the painter's shaders; the
-// activation builds the camera and the installer, starts the level loop and readies the renderer.
+// The game scene, as the scene manager loads it. Loading reads the five configs and every painting's
+// description, loads the pictures of the first painting and of the one the store goes on with (decoding,
+// checking and uploading them a piece a step; the others load during play, the next one in the
+// background), builds every template the game copies later once (so that broken data stops the start-up,
+// not a level) and compiles the painter's shaders; the activation builds the camera and the installer,
+// starts the level loop and readies the renderer.
 // A failing step throws PaintingError (also for an unknown start painting), TemplateError, ConfigError or
 // GraphicsError.
 class GameScene : public Engine::LoadableScene {

@@ -7,6 +7,10 @@
 #include <optional>
 #include <random>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/Autoplayer.h"
 #include "app/DemoScene.h"
 #include "app/GameScene.h"
@@ -29,6 +33,7 @@
 #include "engine/platform/headless/HeadlessGraphicsContext.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/GraphicsError.h"
 #include "engine/render/RenderPipeline.h"
 #include "engine/render/ScreenCapture.h"
@@ -118,6 +123,12 @@ constexpr long DefaultHeadlessFrames = 120;
 
 int Run(const Options& options) {
     using namespace Engine;
+#if defined(__GLIBC__)
+    // Paintings' pictures (several MB each) come and go during play. glibc would raise its mmap threshold
+    // past their size after the first is freed and serve the next from the heap, where freed pictures
+    // leave holes the process never gives back: keep such blocks mapped, so a release returns the memory.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     Log::SetMinimumLevel(options.verbose ? LogLevel::Debug : LogLevel::Info);
     if (options.seed) {
         Random::InitState(*options.seed);
@@ -300,6 +311,11 @@ int Run(const Options& options) {
             for (long i = 0; i < frames && !Application::isQuitting(); ++i) {
                 loop.RunFrame(FixedFrame);
                 storeScreenshots.AfterFrame(game, autoplayer);
+                if (options.noRender && rendering) {
+                    // Nothing presents a frame here, and the driver would queue the painter's draws without
+                    // end: hand them over once a frame, as a present would.
+                    Graphics::Finish();
+                }
             }
             if (!options.screenshot.empty() && !loadFailure) {
                 if (options.noRender) {

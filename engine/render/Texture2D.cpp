@@ -125,7 +125,7 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool readable)
 
 Texture2D::~Texture2D() = default;
 
-std::unique_ptr<Texture2D> Texture2D::FromFile(const std::filesystem::path& file, bool readable) {
+std::unique_ptr<Texture2D> Texture2D::FromFile(const std::filesystem::path& file, bool readable, bool upload) {
     std::string data;
     try {
         data = JsonFile::ReadBytes(file);
@@ -160,8 +160,8 @@ std::unique_ptr<Texture2D> Texture2D::FromFile(const std::filesystem::path& file
     }
     stbi_image_free(pixels);
     // Without a context (tools, loading ahead of the window) the pixels wait on the CPU; the first use
-    // uploads them.
-    if (GraphicsContext::Current() != nullptr) {
+    // uploads them. A caller that spreads its work over frames uploads later, too.
+    if (upload && GraphicsContext::Current() != nullptr) {
         texture->Apply();
     }
     return texture;

@@ -27,8 +27,10 @@ public:
     ~Texture2D() override;
 
     // Loads an image file (PNG) as RGBA8. Throws GraphicsError naming the file when it is missing or
-    // cannot be decoded. With no graphics context current it stays on the CPU until its first use.
-    static std::unique_ptr<Texture2D> FromFile(const std::filesystem::path& file, bool readable = false);
+    // cannot be decoded. It is uploaded at once when `upload` is set and a graphics context is current;
+    // otherwise it stays on the CPU until Apply or its first use.
+    static std::unique_ptr<Texture2D> FromFile(const std::filesystem::path& file, bool readable = false,
+                                               bool upload = true);
 
     // 1x1 textures the renderer binds for unset texture properties; made on first use in the context.
     static Texture2D& whiteTexture();

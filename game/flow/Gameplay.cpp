@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Application.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Instantiator.h"
@@ -28,6 +29,7 @@
 #include "game/paintings/Painting.h"
 #include "game/paintings/PaintingCanvas.h"
 #include "game/paintings/PaintingCanvasUI.h"
+#include "game/paintings/PaintingError.h"
 #include "game/ui/IUIFactory.h"
 #include "game/ui/Interfaces/ILevelUI.h"
 #include "game/ui/Interfaces/INextButton.h"
@@ -51,6 +53,38 @@ Task<> DriveAnimation(CanvasAnimation& animation, CancellationToken token) {
     do {
         co_await Engine::NextFrame(Engine::PlayerLoopTiming::Update, token);
     } while (!*ended && animation.MoveNext());
+}
+
+// `wanted` (the provider's Current, or about to be) with its pictures loaded, to start a level on. A
+// painting that cannot be loaded is skipped with a warning (its one-line fault names the file), and the
+// next of the cycle that has not failed is taken instead: the game never starts a level it cannot play.
+// When no painting of the cycle can be played, the run ends with the fault (status 2) and this throws it.
+Paintings::Painting& TakeUp(PaintingProvider& provider, Paintings::Painting& wanted) {
+    Paintings::Painting* painting = &wanted;
+    while (true) {
+        try {
+            painting->Load();
+            return *painting;
+        } catch (const Paintings::PaintingError& e) {
+            const std::vector<Paintings::Painting*>& cycle = provider.CurrentCycle();
+            const int count = static_cast<int>(cycle.size());
+            int next = -1;
+            for (int step = 1; step <= count && next < 0; ++step) {
+                const int index = (provider.Position() + step) % count;
+                if (!cycle[static_cast<size_t>(index)]->LoadFailure()) {
+                    next = index;
+                }
+            }
+            if (next < 0) {
+                Engine::Log::Error(std::string(e.what()) + " (and no other painting can be played)");
+                Engine::Application::Quit(2);  // bad input, as a broken painting at start-up is
+                throw;
+            }
+            Engine::Log::Warning(std::string(e.what()) + " (this painting is skipped)");
+            provider.JumpTo(next);
+            painting = &provider.Current();
+        }
+    }
 }
 
 // Runs the tapped thing's handler; a copy, since the handler may end the thing that holds it.
@@ -91,7 +125,8 @@ Gameplay::~Gameplay() { _levelManager.PlayerClicked().Unsubscribe(_clickSubscrip
 
 Task<> Gameplay::GameLoop(CancellationToken token) {
     Engine::Time::SetTargetFrameRate(60);
-    _canvas = _painter.CreateCanvas(Paintings::CreateCanvasParameters(_paintingProvider.Current()));
+    _currentPainting = &TakeUp(_paintingProvider, _paintingProvider.Current());
+    _canvas = _painter.CreateCanvas(Paintings::CreateCanvasParameters(*_currentPainting));
     _levelUI = &_uiFactory.GetLevelUI();
     _progressBar = &_uiFactory.GetProgressBar();
     // The HUD stays for the whole scene; should it ever go, the loop stops talking to it.
@@ -123,6 +158,7 @@ Task<> Gameplay::GameLoop(CancellationToken token) {
         // the next level's first taps.
         _painter.FinishAllAnimations();
         _painter.ErasePaint(*_canvas);
+        _currentPainting = &TakeUp(_paintingProvider, *_currentPainting);
         _canvas->SetPainting(*_currentPainting);
     }
 }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/storage/MemoryPrefsBackend.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "foundation/ListUtils.h"
 
@@ -88,6 +89,28 @@ PaintingProvider::PaintingProvider(std::vector<Painting*> paintings, Engine::Pla
         _prefs.SetInt(PaintingIndexKey, 0);
     }
     Skip(PaintingIndex());
+}
+
+PaintingProvider::Painting& PaintingProvider::PeekCurrent(std::vector<Painting*> paintings,
+                                                          const Engine::PlayerPrefs& prefs) {
+    // A provider over a copy of what it reads, read the way it reads it (kinds and defaults alike).
+    Engine::MemoryPrefsBackend backend;
+    Engine::PlayerPrefs scratch(backend);
+    if (prefs.HasKey(ShuffleState)) {
+        scratch.SetString(ShuffleState, prefs.GetString(ShuffleState, DefaultShuffleState));
+    }
+    if (prefs.HasKey(CompletedPaintings)) {
+        scratch.SetString(CompletedPaintings, prefs.GetString(CompletedPaintings));
+    }
+    if (prefs.HasKey(PaintingsCollectedKey)) {
+        scratch.SetInt(PaintingsCollectedKey, prefs.GetInt(PaintingsCollectedKey, 1));
+    }
+    if (prefs.HasKey(PaintingIndexKey)) {
+        scratch.SetInt(PaintingIndexKey, prefs.GetInt(PaintingIndexKey, 0));
+    }
+    // What it finds damaged, the real provider reports.
+    const Engine::LogCapture quiet;
+    return PaintingProvider(std::move(paintings), scratch).Current();
 }
 
 bool PaintingProvider::MoveNext() {

@@ -60,8 +60,17 @@ public:
     PaintingProvider(const PaintingProvider&) = delete;
     PaintingProvider& operator=(const PaintingProvider&) = delete;
 
+    // The painting a provider made now over `prefs` would serve first, found without writing to `prefs`
+    // (start-up loads its pictures ahead). Like that provider, it makes the won paintings plain.
+    static Painting& PeekCurrent(std::vector<Painting*> paintings, const Engine::PlayerPrefs& prefs);
+
     // The painting of the level to play now.
     Painting& Current() const { return *_paintings[_position]; }
+    // The painting after Current in the current cycle; null when Current is its last (the next cycle's
+    // order is settled only when it starts).
+    Painting* Next() const {
+        return _position + 1 < _paintings.size() ? _paintings[_position + 1] : nullptr;
+    }
     // Records Current as won and advances; called once per won level. Its writes reach the store in one
     // commit that survives power loss; false when the store did not take them (they are kept in memory
     // and the store says why).

@@ -1,7 +1,10 @@
 #include "game/paintings/Painting.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
+
+#include "game/paintings/PaintingError.h"
 
 namespace CoreMechanic::Paintings {
 
@@ -9,20 +12,116 @@ Painting::Painting(std::unique_ptr<Engine::Texture2D> mask_, std::unique_ptr<Eng
                    std::unique_ptr<Engine::Texture2D> effect_, std::vector<Engine::Color> colors_,
                    std::vector<Blob> blobs_, BehaviourOverrides behaviour_, std::vector<Modifier> modifiers_,
                    int32_t hashCode_)
-    : mask(std::move(mask_)),
-      outline(std::move(outline_)),
-      effect(std::move(effect_)),
+    : colors(std::move(colors_)),
+      blobs(std::move(blobs_)),
+      behaviour(behaviour_),
+      modifiers(std::move(modifiers_)),
+      hashCode(hashCode_) {
+    if (!mask_ || !outline_) {
+        throw std::invalid_argument("Painting: the mask and the outline texture are required");
+    }
+    Adopt({std::move(mask_), std::move(outline_), std::move(effect_)});
+}
+
+Painting::Painting(PictureSource source, std::vector<Engine::Color> colors_, std::vector<Blob> blobs_,
+                   BehaviourOverrides behaviour_, std::vector<Modifier> modifiers_, int32_t hashCode_)
+    : _source(std::move(source)),
       colors(std::move(colors_)),
       blobs(std::move(blobs_)),
       behaviour(behaviour_),
       modifiers(std::move(modifiers_)),
       hashCode(hashCode_) {
-    if (!mask || !outline) {
-        throw std::invalid_argument("Painting: the mask and the outline texture are required");
+    if (!_source) {
+        throw std::invalid_argument("Painting: an on-demand painting needs a picture source");
     }
-    mask->SetWrapMode(Engine::TextureWrapMode::Clamp);
 }
 
 Painting::~Painting() = default;
+
+bool Painting::LoadStep() {
+    if (IsLoaded()) {
+        return true;
+    }
+    if (_failure) {
+        throw PaintingError(*_failure);
+    }
+    try {
+        if (!_loading) {
+            _loading = _source();
+        }
+        if (!(*_loading)(_partial)) {
+            return false;
+        }
+    } catch (const PaintingError& e) {
+        _failure = e.what();
+        _loading.reset();
+        _partial = {};
+        throw;
+    }
+    _loading.reset();
+    if (!_partial.mask || !_partial.outline) {
+        throw std::logic_error("Painting: the picture source finished without a mask or an outline");
+    }
+    Adopt(std::exchange(_partial, {}));
+    return true;
+}
+
+void Painting::Load() {
+    while (!LoadStep()) {
+    }
+}
+
+void Painting::Release() {
+    if (!_source) {
+        return;
+    }
+    _loading.reset();
+    _partial = {};
+    _pictures = {};
+}
+
+glm::ivec2 Painting::MaskSize() const {
+    if (!_maskSize) {
+        throw std::logic_error("Painting " + std::to_string(hashCode) + ": the mask size is known once it is loaded");
+    }
+    return *_maskSize;
+}
+
+Engine::Texture2D& Painting::Picture(Engine::Texture2D* texture) const {
+    if (!IsLoaded()) {
+        throw std::logic_error("Painting " + std::to_string(hashCode) + ": its pictures are not loaded");
+    }
+    return *texture;
+}
+
+void Painting::Adopt(PaintingPictures pictures) {
+    _pictures = std::move(pictures);
+    _pictures.mask->SetWrapMode(Engine::TextureWrapMode::Clamp);
+    _maskSize = glm::ivec2(_pictures.mask->width(), _pictures.mask->height());
+}
+
+bool KeepResident(std::span<Painting* const> all, std::span<Painting* const> wanted,
+                  std::span<const Painting* const> inUse) {
+    const auto among = [](auto list, const Painting* painting) {
+        return std::find(list.begin(), list.end(), painting) != list.end();
+    };
+    for (Painting* painting : all) {
+        if (painting != nullptr && !among(wanted, painting) && !among(inUse, painting)) {
+            painting->Release();
+        }
+    }
+    for (Painting* painting : wanted) {
+        if (painting == nullptr || painting->IsLoaded() || painting->LoadFailure()) {
+            continue;
+        }
+        try {
+            painting->LoadStep();
+        } catch (const PaintingError&) {
+            // Kept by the painting: the level loop skips it, saying why, when it comes to it.
+        }
+        return true;
+    }
+    return false;
+}
 
 }  // namespace CoreMechanic::Paintings

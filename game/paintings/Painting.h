@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -16,8 +20,27 @@ namespace CoreMechanic::Paintings {
 
 using CoreMechanic::Dudes::Behaviours::BehaviourOverrides;
 
+// The heavy part of a painting: its pictures.
+struct PaintingPictures {
+    std::unique_ptr<Engine::Texture2D> mask;
+    std::unique_ptr<Engine::Texture2D> outline;
+    std::unique_ptr<Engine::Texture2D> effect;  // may stay null
+};
+
+// Brings a painting's pictures in piece by piece: each call does one bounded piece of work (decode one
+// file, check the mask, upload one picture) on `pictures` and returns true once they are complete. Throws
+// PaintingError for a picture that breaks what the game relies on.
+using PictureSteps = std::function<bool(PaintingPictures& pictures)>;
+// Starts bringing the pictures in afresh; called for every load (again after a release).
+using PictureSource = std::function<PictureSteps()>;
+
 // The picture of one level: its region mask, line drawing, optional decoration, palette, blobs, behaviour,
 // start-of-level modifiers and stable identifier. PaintingLoader makes them from asset folders.
+//
+// The description (palette, blobs, behaviour, modifiers, hash code) is small and stays in memory for the
+// run. The pictures are large: a painting made with a PictureSource holds them only between Load (or the
+// LoadStep that finishes them) and Release, so that only the paintings in play are resident. A painting
+// made with its pictures holds them for its life.
 //
 // The textures are made CPU-side and reach the GPU on first use (NativeHandle), so a painting can be
 // loaded and inspected without a graphics context. The mask stays readable (GetPixel, GetPixelBilinear)
@@ -32,23 +55,46 @@ public:
              std::unique_ptr<Engine::Texture2D> effect, std::vector<Engine::Color> colors,
              std::vector<Blob> blobs, BehaviourOverrides behaviour, std::vector<Modifier> modifiers,
              int32_t hashCode);
+    // Pictures on demand, from `source`; none is loaded yet.
+    Painting(PictureSource source, std::vector<Engine::Color> colors, std::vector<Blob> blobs,
+             BehaviourOverrides behaviour, std::vector<Modifier> modifiers, int32_t hashCode);
     ~Painting();
     Painting(const Painting&) = delete;
     Painting& operator=(const Painting&) = delete;
 
+    // Whether the pictures are in memory (the picture accessors below need them).
+    bool IsLoaded() const { return _pictures.mask != nullptr; }
+    // One piece of the loading; true once the pictures are in memory. A failure (PaintingError) is kept:
+    // every later call throws it again without touching the files.
+    bool LoadStep();
+    // Loads what is still missing, all at once. Throws PaintingError.
+    void Load();
+    // Drops the pictures (and a load under way) of a painting that can load them again; nothing for one made
+    // with its pictures. Whoever shows or samples them must have let go.
+    void Release();
+    // The message of a load that failed, if one did.
+    const std::optional<std::string>& LoadFailure() const { return _failure; }
+
     // The region mask: one flat colour per blob, alpha 0 where there is none. Its size sizes the canvas.
-    Engine::Texture2D& MaskTexture() { return *mask; }
-    const Engine::Texture2D& MaskTexture() const { return *mask; }
-    // The mask's pixel size (width, height).
-    glm::ivec2 MaskSize() const { return {mask->width(), mask->height()}; }
+    // The picture accessors throw std::logic_error while the pictures are not loaded.
+    Engine::Texture2D& MaskTexture() { return Picture(_pictures.mask.get()); }
+    const Engine::Texture2D& MaskTexture() const { return Picture(_pictures.mask.get()); }
+    // The mask's pixel size (width, height); known from the first load on (also after a release).
+    glm::ivec2 MaskSize() const;
 
     // The line drawing.
-    Engine::Texture2D& Outline() { return *outline; }
-    const Engine::Texture2D& Outline() const { return *outline; }
+    Engine::Texture2D& Outline() { return Picture(_pictures.outline.get()); }
+    const Engine::Texture2D& Outline() const { return Picture(_pictures.outline.get()); }
 
     // The decoration picture, or null when the painting has none.
-    Engine::Texture2D* Effect() { return effect.get(); }
-    const Engine::Texture2D* Effect() const { return effect.get(); }
+    Engine::Texture2D* Effect() {
+        Picture(_pictures.mask.get());
+        return _pictures.effect.get();
+    }
+    const Engine::Texture2D* Effect() const {
+        Picture(_pictures.mask.get());
+        return _pictures.effect.get();
+    }
 
     // The colours the dudes of this level get; PaintBlob modifiers also read them as mask colours.
     std::vector<Engine::Color>& ActivePalette() { return colors; }
@@ -67,14 +113,27 @@ public:
     int32_t HashCode() const { return hashCode; }
 
 private:
-    std::unique_ptr<Engine::Texture2D> mask;
-    std::unique_ptr<Engine::Texture2D> outline;
-    std::unique_ptr<Engine::Texture2D> effect;
+    Engine::Texture2D& Picture(Engine::Texture2D* texture) const;
+    void Adopt(PaintingPictures pictures);
+
+    PaintingPictures _pictures;
+    PictureSource _source;           // empty: the pictures came with the painting
+    std::optional<PictureSteps> _loading;  // a load under way
+    PaintingPictures _partial;       // what the load under way has brought in so far
+    std::optional<glm::ivec2> _maskSize;
+    std::optional<std::string> _failure;
     std::vector<Engine::Color> colors;
     std::vector<Blob> blobs;
     BehaviourOverrides behaviour;
     std::vector<Modifier> modifiers;
     int32_t hashCode;
 };
+
+// One frame's share of keeping the right pictures in memory: every painting of `all` that is neither
+// wanted nor in use releases its pictures, and the first wanted painting that is neither loaded nor failed
+// gets one load step (a few milliseconds). A failure stays with the painting, to be reported when it is
+// reached. Null entries are ignored. Returns whether a load step was taken.
+bool KeepResident(std::span<Painting* const> all, std::span<Painting* const> wanted,
+                  std::span<const Painting* const> inUse);
 
 }  // namespace CoreMechanic::Paintings

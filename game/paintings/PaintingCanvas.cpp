@@ -83,14 +83,13 @@ CanvasAnimation& PaintingCanvas::Animation() {
 }
 
 void PaintingCanvas::SetPainting(Paintings::Painting& painting) {
-    if (&painting != _painting) {
-        // Only the current painting's mask is asked about; a mask of an earlier one may be gone, and a new
-        // texture may later take its address.
-        _maskRegions.clear();
-    }
     _painting = &painting;
-    if (Boundable(painting.MaskTexture())) {
-        Regions(painting.MaskTexture());
+    // Only the current painting's mask is asked about. Paintings let go of their masks once the canvas has moved on: what is remembered of another mask
+    // could belong to a new one at the same address.
+    const Engine::Texture2D& mask = painting.MaskTexture();
+    std::erase_if(_maskRegions, [&mask](const auto& entry) { return entry.first != &mask; });
+    if (Boundable(mask)) {
+        Regions(mask);
     }
 }
 

@@ -56,7 +56,8 @@ public:
     // RGBA distance below the game's colour tolerance) can draw: the bounding rectangle of the texels that
     // match, empty when none does, nothing when it cannot tell (the mask keeps no CPU copy, or one in a
     // format that differs from what shaders sample). Each mask is scanned once, when it becomes the
-    // canvas's painting's or on the first question about it, and remembered until the painting changes.
+    // canvas's painting's or on the first question about it, and remembered by address until the canvas
+    // takes up another mask, so a mask asked about must live until then.
     std::optional<Engine::Rect> RegionBounds(const Engine::Texture2D& mask, const Engine::Color& maskColor);
 
 private:

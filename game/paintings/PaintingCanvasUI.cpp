@@ -68,6 +68,12 @@ void PaintingCanvasUI::Display(PaintingCanvas& newCanvas) {
     _layers.linesLayer->SetSprite(&painting.Outline());
     _layers.effectLayer->SetSprite(painting.Effect());
     _layers.effectLayer->SetColor(painting.Effect() != nullptr ? Engine::Color::White() : Engine::Color::Clear());
+    // The painting shown before is neither shown nor painted on any more: its pictures can go (it loads
+    // them again should it come back).
+    if (_shown != nullptr && _shown != &painting) {
+        _shown->Release();
+    }
+    _shown = &painting;
 }
 
 glm::vec3 PaintingCanvasUI::GetWorldPosition(glm::vec2 viewport) const {

@@ -21,6 +21,7 @@ class RectTransform;
 namespace CoreMechanic::Paintings {
 
 class Blob;
+class Painting;
 class PaintingCanvas;
 
 // The painting as the player sees it: a world-space panel lying on the ground with the painted colours
@@ -50,8 +51,11 @@ public:
     void Construct(Engine::Camera& mainCamera);
 
     // Shows the canvas colours and the painting's outline and effect (a painting without an effect hides
-    // that layer).
+    // that layer). The canvas's painting must have its pictures loaded; the painting shown before, when it
+    // is another, releases its pictures (the canvas has moved on from it too).
     void Display(PaintingCanvas& newCanvas);
+    // The painting whose pictures the layers show; null before the first Display.
+    const Painting* Shown() const { return _shown; }
 
     Dudes::Waypoint GetWaypoint(const Blob& blob) const;
     // Normalized canvas coordinates (clamped to the unit square) to a scene position on the panel.
@@ -76,6 +80,7 @@ public:
 private:
     Layers _layers;
     Engine::Camera* _camera = nullptr;
+    Painting* _shown = nullptr;
     std::array<glm::vec3, 4> _localCorners{};  // bottom-left, top-left, top-right, bottom-right
     std::array<glm::vec3, 4> _worldCorners{};  // the same local corners; only the waypoint radius reads them
 };

@@ -16,6 +16,7 @@
 #include "engine/core/ContainedPath.h"
 #include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
+#include "engine/platform/GraphicsContext.h"
 #include "engine/render/Color32.h"
 #include "engine/render/GraphicsError.h"
 #include "engine/render/Texture2D.h"
@@ -71,16 +72,35 @@ Engine::Color Unpack(uint32_t packed) {
 }
 
 // Decodes a PNG into a CPU-side texture, bottom row first; nothing touches the GPU until first use.
-std::unique_ptr<Engine::Texture2D> ReadPng(const std::filesystem::path& file, bool readable) {
+std::unique_ptr<Engine::Texture2D> ReadPng(const std::filesystem::path& file, bool readable, bool upload) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         Fail(file, "missing or cannot be opened");
     }
     try {
-        return Engine::Texture2D::FromFile(file, readable);
+        return Engine::Texture2D::FromFile(file, readable, upload);
     } catch (const Engine::GraphicsError& e) {
         Fail(file, std::string("cannot be decoded as PNG (") + e.what() + ")");
     }
+}
+
+// Sends a picture to the GPU when there is one to send it to; otherwise its first use does.
+void Upload(Engine::Texture2D& texture) {
+    if (Engine::GraphicsContext::Current() != nullptr) {
+        texture.Apply();
+    }
+}
+
+// folder/name, which must lie inside root (a file of the folder may be a symlink too).
+std::filesystem::path Inside(const std::filesystem::path& folder, const std::filesystem::path& root,
+                             std::string_view name) {
+    const std::filesystem::path file = folder / name;
+    if (!Engine::LiesInside(root, file)) {
+        std::error_code error;
+        Fail(file, "leads outside " + root.string() + " (to " + std::filesystem::weakly_canonical(file, error).string() +
+                       ")");
+    }
+    return file;
 }
 
 json ReadJson(const std::filesystem::path& file) {
@@ -287,12 +307,11 @@ bool MatchesAny(const Engine::Color& color, const std::vector<uint32_t>& sortedC
                        [&](uint32_t packed) { return Tools::Utils::Compare(color, Unpack(packed)); });
 }
 
-void CheckBlobs(const std::filesystem::path& file, const std::vector<Blob>& blobs,
-                const Engine::Texture2D& mask) {
+// What the blobs must be, whatever the mask holds.
+void CheckBlobDescriptions(const std::filesystem::path& file, const std::vector<Blob>& blobs) {
     if (blobs.empty()) {
         FailField(file, "blobs", "a painting needs at least one blob");
     }
-    const std::vector<uint32_t> maskColors = RegionColors(mask);
     for (size_t i = 0; i < blobs.size(); ++i) {
         const Blob& blob = blobs[i];
         const glm::vec2 c = blob.CenterPosition();
@@ -310,10 +329,17 @@ void CheckBlobs(const std::filesystem::path& file, const std::vector<Blob>& blob
                              std::to_string(j) + "'s " + Hex(blobs[j].MaskColor()));
             }
         }
-        if (!MatchesAny(blob.MaskColor(), maskColors)) {
-            FailBlob(
-                file, i,
-                "maskColor " + Hex(blob.MaskColor()) + " does not appear in " + std::string(mask.name()));
+    }
+}
+
+// The blobs against the mask's colours: each blob's colour is in it, and a colour of no blob is worth a word.
+void CheckBlobsInMask(const std::filesystem::path& file, const std::vector<Blob>& blobs,
+                      const Engine::Texture2D& mask) {
+    const std::vector<uint32_t> maskColors = RegionColors(mask);
+    for (size_t i = 0; i < blobs.size(); ++i) {
+        if (!MatchesAny(blobs[i].MaskColor(), maskColors)) {
+            FailBlob(file, i,
+                     "maskColor " + Hex(blobs[i].MaskColor()) + " does not appear in " + std::string(mask.name()));
         }
     }
     // Stray colours do not stop a level, but a tap on them finds no blob: worth a word to the author.
@@ -353,7 +379,13 @@ std::filesystem::path PaintingLoader::Folder(std::string_view name, std::string_
 }
 
 std::unique_ptr<Painting> PaintingLoader::Load(std::string_view name, std::string_view namedBy) const {
-    return ReadFolder(Folder(name, namedBy), _paintingsDir);
+    std::unique_ptr<Painting> painting = Describe(name, namedBy);
+    painting->Load();
+    return painting;
+}
+
+std::unique_ptr<Painting> PaintingLoader::Describe(std::string_view name, std::string_view namedBy) const {
+    return ReadFolder(Folder(name, namedBy), _paintingsDir, nullptr);
 }
 
 std::vector<std::unique_ptr<Painting>> PaintingLoader::LoadAll(std::span<const std::string> names,
@@ -373,29 +405,37 @@ void PaintingLoader::LoadNext(std::vector<std::unique_ptr<Painting>>& loaded,
     }
     const std::string& name = names[index];
     std::unique_ptr<Painting> painting = Load(name, namedBy);
-    for (size_t i = 0; i < index; ++i) {
-        if (loaded[i]->HashCode() == painting->HashCode()) {
-            FailField(_paintingsDir / name / DescriptionFile, "hashCode",
-                      std::to_string(painting->HashCode()) + " is already the hash code of painting \"" + names[i] +
-                          "\"");
-        }
-    }
-    // The game paints every level on one canvas made for the first painting: another size would be
-    // stretched onto it.
-    if (!loaded.empty() && painting->MaskSize() != loaded.front()->MaskSize()) {
-        const glm::ivec2 size = painting->MaskSize();
-        const glm::ivec2 first = loaded.front()->MaskSize();
-        Fail(_paintingsDir / name / MaskFile,
-             std::to_string(size.x) + "x" + std::to_string(size.y) + " pixels, but the first painting's mask (\"" +
-                 names.front() + "\") is " + std::to_string(first.x) + "x" + std::to_string(first.y) +
-                 ": every painting needs the same mask size");
+    RequireNewHashCode(loaded, names, *painting, name);
+    if (!loaded.empty()) {
+        RequireMaskSize(_paintingsDir / name / MaskFile, painting->MaskSize(), loaded.front()->MaskSize(),
+                        names.front());
     }
     loaded.push_back(std::move(painting));
 }
 
 std::vector<std::unique_ptr<Painting>> PaintingLoader::LoadAll(const Configs::PaintingsConfig& config) const {
-    return LoadAll(config.PaintingNames(),
-                   std::string(Configs::PaintingsConfig::FileName) + ": field \"paintings\"");
+    return LoadAll(config.PaintingNames(), ConfigField());
+}
+
+std::vector<std::unique_ptr<Painting>> PaintingLoader::DescribeAll(std::span<const std::string> names,
+                                                                   std::string_view namedBy) const {
+    std::vector<std::unique_ptr<Painting>> described;
+    if (names.empty()) {
+        return described;
+    }
+    const auto firstSize = std::make_shared<MaskSizeRule>();
+    firstSize->firstName = names.front();
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::unique_ptr<Painting> painting =
+            ReadFolder(Folder(names[i], namedBy), _paintingsDir, firstSize, /*setsSize=*/i == 0);
+        RequireNewHashCode(described, names, *painting, names[i]);
+        described.push_back(std::move(painting));
+    }
+    return described;
+}
+
+std::vector<std::unique_ptr<Painting>> PaintingLoader::DescribeAll(const Configs::PaintingsConfig& config) const {
+    return DescribeAll(config.PaintingNames(), ConfigField());
 }
 
 std::unique_ptr<Painting> PaintingLoader::LoadFolder(const std::filesystem::path& folder) {
@@ -403,22 +443,42 @@ std::unique_ptr<Painting> PaintingLoader::LoadFolder(const std::filesystem::path
     if (!std::filesystem::is_directory(folder, error)) {
         Fail(folder, "no such painting folder");
     }
-    return ReadFolder(folder, folder);
+    std::unique_ptr<Painting> painting = ReadFolder(folder, folder, nullptr);
+    painting->Load();
+    return painting;
+}
+
+std::string PaintingLoader::ConfigField() {
+    return std::string(Configs::PaintingsConfig::FileName) + ": field \"paintings\"";
+}
+
+void PaintingLoader::RequireNewHashCode(const std::vector<std::unique_ptr<Painting>>& before,
+                                        std::span<const std::string> names, const Painting& painting,
+                                        const std::string& name) const {
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i]->HashCode() == painting.HashCode()) {
+            FailField(_paintingsDir / name / DescriptionFile, "hashCode",
+                      std::to_string(painting.HashCode()) + " is already the hash code of painting \"" + names[i] +
+                          "\"");
+        }
+    }
+}
+
+void PaintingLoader::RequireMaskSize(const std::filesystem::path& maskFile, glm::ivec2 size, glm::ivec2 first,
+                                     const std::string& firstName) {
+    // The game paints every level on one canvas made for the first painting: another size would be
+    // stretched onto it.
+    if (size != first) {
+        Fail(maskFile, std::to_string(size.x) + "x" + std::to_string(size.y) + " pixels, but the first painting's mask (\"" +
+                           firstName + "\") is " + std::to_string(first.x) + "x" + std::to_string(first.y) +
+                           ": every painting needs the same mask size");
+    }
 }
 
 std::unique_ptr<Painting> PaintingLoader::ReadFolder(const std::filesystem::path& folder,
-                                                     const std::filesystem::path& root) {
-    std::error_code error;
-    // A file of the folder may be a symlink too: each must still lie inside the root.
-    auto inside = [&](std::string_view name) {
-        const std::filesystem::path file = folder / name;
-        if (!Engine::LiesInside(root, file)) {
-            Fail(file, "leads outside " + root.string() + " (to " +
-                           std::filesystem::weakly_canonical(file, error).string() + ")");
-        }
-        return file;
-    };
-    const std::filesystem::path file = inside(DescriptionFile);
+                                                     const std::filesystem::path& root,
+                                                     std::shared_ptr<MaskSizeRule> sizeRule, bool setsSize) {
+    const std::filesystem::path file = Inside(folder, root, DescriptionFile);
     Description description(ReadJson(file), file);
     const int32_t hashCode = description.HashCode();
     const BehaviourOverrides behaviour = description.Behaviour();
@@ -432,17 +492,47 @@ std::unique_ptr<Painting> PaintingLoader::ReadFolder(const std::filesystem::path
         FailField(file, "palette",
                   "empty, but the modifiers pre-paint blobs (PaintBlob needs palette colours)");
     }
+    CheckBlobDescriptions(file, blobs);
 
-    std::unique_ptr<Engine::Texture2D> mask = ReadPng(inside(MaskFile), true);
-    CheckBlobs(file, blobs, *mask);
-    std::unique_ptr<Engine::Texture2D> outline = ReadPng(inside(OutlineFile), false);
-    std::unique_ptr<Engine::Texture2D> effect;
-    if (std::filesystem::exists(folder / EffectFile, error)) {
-        effect = ReadPng(inside(EffectFile), false);
-    }
-    return std::make_unique<Painting>(std::move(mask), std::move(outline), std::move(effect),
-                                      std::move(palette), std::move(blobs), behaviour, std::move(modifiers),
-                                      hashCode);
+    // The pictures, when asked for: one file decoded, checked or uploaded a step.
+    PictureSource source = [folder, root, file, blobs, sizeRule, setsSize] {
+        return PictureSteps([folder, root, file, blobs, sizeRule, setsSize, stage = 0](PaintingPictures& pictures) mutable {
+            std::error_code error;
+            const bool hasEffect = std::filesystem::exists(folder / EffectFile, error);
+            switch (stage++) {
+                case 0:
+                    pictures.mask = ReadPng(Inside(folder, root, MaskFile), /*readable=*/true, /*upload=*/false);
+                    return false;
+                case 1:
+                    CheckBlobsInMask(file, blobs, *pictures.mask);
+                    if (sizeRule) {
+                        const glm::ivec2 size(pictures.mask->width(), pictures.mask->height());
+                        if (setsSize) {
+                            sizeRule->size = size;
+                        } else if (sizeRule->size) {
+                            RequireMaskSize(folder / MaskFile, size, *sizeRule->size, sizeRule->firstName);
+                        }
+                    }
+                    return false;
+                case 2:
+                    pictures.outline = ReadPng(Inside(folder, root, OutlineFile), /*readable=*/false, /*upload=*/false);
+                    return false;
+                case 3:
+                    Upload(*pictures.outline);
+                    return false;
+                case 4:
+                    if (hasEffect) {
+                        pictures.effect = ReadPng(Inside(folder, root, EffectFile), /*readable=*/false, /*upload=*/true);
+                    }
+                    return false;
+                default:
+                    Upload(*pictures.mask);
+                    return true;
+            }
+        });
+    };
+    return std::make_unique<Painting>(std::move(source), std::move(palette), std::move(blobs), behaviour,
+                                      std::move(modifiers), hashCode);
 }
 
 }  // namespace CoreMechanic::Paintings

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,7 +36,10 @@ namespace CoreMechanic::Paintings {
 // one blob; each blob's mask colour opaque enough to be a region (alpha not 0), present in the mask (a
 // pixel within the colour tolerance) and farther than the tolerance from every other blob's; centres
 // inside the unit square; a positive radius; a non-empty palette when a modifier paints; and, over a set,
-// unique hash codes. Textures are made CPU-side; they reach the GPU on first use.
+// unique hash codes and one mask size. painting.json is read and checked when a painting is described;
+// the pictures and the checks that need them come with the painting's Load (or its LoadSteps, one file
+// decoded, checked or uploaded a step). Textures are made CPU-side and uploaded when a graphics context
+// is current, else on first use.
 class PaintingLoader {
 public:
     static constexpr std::string_view DescriptionFile = "painting.json";
@@ -51,8 +55,18 @@ public:
     // the name was written ("<config file>: field \"paintings\""); when given, the message starts with it.
     std::filesystem::path Folder(std::string_view name, std::string_view namedBy = {}) const;
 
-    // Loads paintingsDir/<name>; its files, too, must lie inside paintingsDir. Throws PaintingError.
+    // Loads paintingsDir/<name>, pictures and all; its files, too, must lie inside paintingsDir. Throws
+    // PaintingError.
     std::unique_ptr<Painting> Load(std::string_view name, std::string_view namedBy = {}) const;
+    // paintingsDir/<name> with its pictures on demand: painting.json is read and checked now, the pictures
+    // when the painting loads them. Throws PaintingError.
+    std::unique_ptr<Painting> Describe(std::string_view name, std::string_view namedBy = {}) const;
+    // Describes every named painting, in order; throws PaintingError for the first that fails or when two
+    // share a hash code. A mask whose size differs from the first painting's fails that painting's load
+    // (all levels share one canvas); the first painting's own load sets the size, so it loads first.
+    std::vector<std::unique_ptr<Painting>> DescribeAll(std::span<const std::string> names,
+                                                       std::string_view namedBy = {}) const;
+    std::vector<std::unique_ptr<Painting>> DescribeAll(const Configs::PaintingsConfig& config) const;
     // Loads every named painting, in order. Throws PaintingError for the first that fails, when two share a
     // hash code, or when a mask's size differs from the first painting's (all levels share one canvas).
     std::vector<std::unique_ptr<Painting>> LoadAll(std::span<const std::string> names,
@@ -70,8 +84,22 @@ public:
     const std::filesystem::path& PaintingsDir() const { return _paintingsDir; }
 
 private:
-    static std::unique_ptr<Painting> ReadFolder(const std::filesystem::path& folder,
-                                                const std::filesystem::path& root);
+    // The first painting's mask size, which every other mask of a set must have.
+    struct MaskSizeRule {
+        std::optional<glm::ivec2> size;
+        std::string firstName;
+    };
+
+    // "<config file>: field \"paintings\"".
+    static std::string ConfigField();
+    // Describes `folder`; its files must lie inside `root`. With a rule, the mask must have its size, or
+    // sets it (`setsSize`).
+    static std::unique_ptr<Painting> ReadFolder(const std::filesystem::path& folder, const std::filesystem::path& root,
+                                                std::shared_ptr<MaskSizeRule> sizeRule, bool setsSize = false);
+    void RequireNewHashCode(const std::vector<std::unique_ptr<Painting>>& before, std::span<const std::string> names,
+                            const Painting& painting, const std::string& name) const;
+    static void RequireMaskSize(const std::filesystem::path& maskFile, glm::ivec2 size, glm::ivec2 first,
+                                const std::string& firstName);
 
     std::filesystem::path _paintingsDir;
 };

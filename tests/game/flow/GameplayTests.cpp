@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
 #include "engine/particles/ParticleSystem.h"
@@ -221,6 +222,46 @@ TEST_F(LevelLoopTest, AWonLevelShowsTheNextButtonRecordsTheWinOnceAndFadesTheNex
     EXPECT_EQ(CountColor(next, Color::Clear()), all);
     EXPECT_EQ(Count("ad"), 1);
     EXPECT_EQ(Count("completed"), 1);
+}
+
+TEST_F(LevelLoopTest, ALevelTakesItsPaintingsPicturesUpAndTheViewLetsThoseOfTheOneBeforeGo) {
+    paintings[0] = OnDemandPainting(FirstHash);
+    paintings[1] = OnDemandPainting(SecondHash);
+    Start();
+    EXPECT_TRUE(paintings[0]->IsLoaded());
+    EXPECT_FALSE(paintings[1]->IsLoaded());
+    EXPECT_EQ(&gameplay->Canvas()->Painting(), paintings[0].get());
+
+    TapEveryBlob();
+    ASSERT_GT(StepUntilNextButton(), 0);
+    ui.live->clicked.Invoke();
+    Step(Frames(0.2 + 0.9 + 0.35 + 0.6 + 0.5) + 6);
+    EXPECT_EQ(Count("started"), 2);
+    EXPECT_EQ(&gameplay->Canvas()->Painting(), paintings[1].get());
+    EXPECT_TRUE(paintings[1]->IsLoaded());
+    EXPECT_FALSE(paintings[0]->IsLoaded());
+    EXPECT_EQ(View().layers().linesLayer->sprite(), &paintings[1]->Outline());
+}
+
+TEST_F(LevelLoopTest, APaintingThatCannotBeLoadedIsSkippedWithAWarningNamingItsFile) {
+    const std::string fault = "paintings/second/mask.png: missing or cannot be opened";
+    paintings[1] = OnDemandPainting(SecondHash, std::make_shared<int>(), fault);
+    Start();
+    const Engine::LogCapture capture;
+    TapEveryBlob();
+    ASSERT_GT(StepUntilNextButton(), 0);
+    ui.live->clicked.Invoke();
+    Step(Frames(0.2 + 0.9 + 0.35 + 0.6 + 0.5) + 6);
+
+    EXPECT_EQ(capture.Count(Engine::LogLevel::Warning, fault), 1u);
+    // The next playable painting of the cycle (here the only other one) is played instead.
+    EXPECT_EQ(Count("started"), 2);
+    EXPECT_EQ(&gameplay->CurrentPainting(), paintings[0].get());
+    EXPECT_EQ(&gameplay->Canvas()->Painting(), paintings[0].get());
+    EXPECT_EQ(&provider->Current(), paintings[0].get());
+    EXPECT_EQ(provider->PaintingIndex(), 0);
+    EXPECT_EQ(provider->CompletedHashCodes(), std::vector<int32_t>{FirstHash});
+    EXPECT_FALSE(Engine::Application::isQuitting());
 }
 
 TEST_F(LevelLoopTest, RestartDuringPlayWashesOutThenReplaysTheSamePaintingWithoutFadeIn) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -492,6 +493,46 @@ TEST(PaintingProviderForms, CompletedListRoundTrips) {
     EXPECT_EQ(text, R"({"list":[12,-7,-2147483648]})");
     EXPECT_EQ(PaintingProvider::ParseCompleted(text), completed);
     EXPECT_EQ(PaintingProvider::CompletedToJson({}), R"({"list":[]})");
+}
+
+}  // namespace
+
+namespace {
+
+// Start-up loads the first level's pictures ahead: the look-ahead must find the painting the provider
+// then serves, whatever the store holds, and write nothing.
+TEST_F(PaintingProviderTest, PeekCurrentFindsWhatTheProviderServesAndWritesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const std::vector<Case> cases = {
+        {"fresh", [] {}},
+        {"one won", [this] { Start(); Win(1); }},
+        {"in a replay", [this] { Start(); Win(5); }},
+        {"index past the end of a replay", [this] { Start(); Win(3); _prefs->SetInt("PaintingIndex", 4); }},
+        {"damaged index", [this] { Start(); Win(3); _prefs->SetString("PaintingIndex", "x"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _backend = MemoryPrefsBackend();
+        _prefs.reset();
+        _provider.reset();
+        c.prepare();
+        if (_prefs) {
+            _prefs->CommitFrame();
+        }
+        _prefs = std::make_unique<PlayerPrefs>(_backend);
+        std::vector<std::unique_ptr<Painting>> assets;
+        std::vector<Painting*> paintings;
+        for (int32_t hashCode : {A, B, C}) {
+            assets.push_back(MakePainting(hashCode));
+            paintings.push_back(assets.back().get());
+        }
+        const int32_t peeked = PaintingProvider::PeekCurrent(paintings, *_prefs).HashCode();
+        EXPECT_FALSE(_prefs->HasPendingChanges());
+        EXPECT_EQ(Start().Current().HashCode(), peeked);
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "game/paintings/Painter.h"
 #include "game/paintings/Painting.h"
 #include "game/paintings/PaintingCanvas.h"
+#include "game/paintings/PaintingError.h"
 
 namespace PaintingsTesting {
 
@@ -70,6 +71,31 @@ inline std::unique_ptr<Painting> MakePainting(int width = 64, int height = 64, b
         std::vector<Blob>{Blob(Red, {0.25f, 0.5f}, 0.3f, 10.0f), Blob(Green, {0.75f, 0.75f}, 0.1f, 10.0f),
                           Blob(Blue, {0.75f, 0.25f}, 0.1f, 10.0f)},
         BehaviourOverrides::Default, std::vector<Modifier>{}, 7);
+}
+
+// The three-region painting with its pictures on demand, brought in two steps (mask, then outline).
+// `loads` counts the loads started; a non-empty `fault` fails every load with it, as a broken file would.
+inline std::unique_ptr<Painting> OnDemandPainting(int32_t hash, std::shared_ptr<int> loads = std::make_shared<int>(),
+                                                  std::string fault = {}) {
+    PictureSource source = [loads, fault] {
+        ++*loads;
+        return PictureSteps([fault](PaintingPictures& pictures) {
+            if (!fault.empty()) {
+                throw PaintingError(fault);
+            }
+            if (!pictures.mask) {
+                pictures.mask = MakeMask(64, 64);
+                return false;
+            }
+            pictures.outline = std::make_unique<Engine::Texture2D>(1, 1);
+            return true;
+        });
+    };
+    return std::make_unique<Painting>(
+        std::move(source), std::vector<Color>{Red, Green, Blue},
+        std::vector<Blob>{Blob(Red, {0.25f, 0.5f}, 0.3f, 10.0f), Blob(Green, {0.75f, 0.75f}, 0.1f, 10.0f),
+                          Blob(Blue, {0.75f, 0.25f}, 0.1f, 10.0f)},
+        BehaviourOverrides::Default, std::vector<Modifier>{}, hash);
 }
 
 inline Configs::PaintingsConfig Config(const std::string& noiseTexture = "Textures/noise") {

@@ -144,6 +144,35 @@ TEST_F(CanvasViewTest, DisplayShowsTheCanvasAndOutlineAndHidesAMissingEffect) {
     canvas->SetPainting(*painting);
 }
 
+TEST_F(CanvasViewTest, TheViewReleasesThePicturesOfAPaintingItNoLongerShows) {
+    auto first = OnDemandPainting(11);
+    auto second = OnDemandPainting(12);
+    first->Load();
+    second->Load();
+    canvas->SetPainting(*first);
+    view->Display(*canvas);
+    view->Display(*canvas);  // shown again: kept
+    EXPECT_TRUE(first->IsLoaded());
+
+    canvas->SetPainting(*second);
+    view->Display(*canvas);
+    EXPECT_FALSE(first->IsLoaded());
+    EXPECT_TRUE(second->IsLoaded());
+    EXPECT_EQ(view->layers().linesLayer->sprite(), &second->Outline());
+    EXPECT_EQ(view->Shown(), second.get());
+
+    // A painting made with its pictures has nothing to load them again from: it keeps them.
+    canvas->SetPainting(*painting);
+    view->Display(*canvas);
+    EXPECT_FALSE(second->IsLoaded());
+    first->Load();
+    canvas->SetPainting(*first);
+    view->Display(*canvas);
+    EXPECT_TRUE(painting->IsLoaded());
+    canvas->SetPainting(*painting);
+    view->Display(*canvas);
+}
+
 TEST_F(CanvasViewTest, ShowFadesTheOutlineAndEffectInAndEndsWithTheOutline) {
     auto decorated = std::make_unique<Painting>(MakeMask(64, 64), std::make_unique<Engine::Texture2D>(1, 1),
                                                 std::make_unique<Engine::Texture2D>(2, 2), painting->ActivePalette(),

@@ -171,14 +171,24 @@ TEST_P(BrokenPainting, IsRefusedWithOneLineNamingTheFileAndTheFault) {
     if (fs::exists(folder / "painting.json") && !description.is_null()) {
         WriteText(folder / "painting.json", description.dump());
     }
+    std::string what;
     try {
         PaintingLoader(_root).Load("broken");
         FAIL() << "loaded a painting that breaks: " << c.message;
     } catch (const PaintingError& e) {
-        const std::string what = e.what();
+        what = e.what();
         EXPECT_THAT(what, ::testing::StartsWith((folder / c.file).string() + ": "));
         EXPECT_THAT(what, HasSubstr(c.message));
         EXPECT_EQ(what.find('\n'), std::string::npos);
+    }
+    // On demand, the same line comes from the description or, for what needs the pictures, from the load.
+    try {
+        std::unique_ptr<Painting> described = PaintingLoader(_root).Describe("broken");
+        EXPECT_FALSE(described->IsLoaded());
+        described->Load();
+        FAIL() << "loaded on demand a painting that breaks: " << c.message;
+    } catch (const PaintingError& e) {
+        EXPECT_EQ(std::string(e.what()), what);
     }
 }
 
@@ -387,13 +397,39 @@ TEST_F(PaintingFolders, APaintingWhoseMaskSizeDiffersFromTheFirstIsRefused) {
     }
     Engine::ScreenCapture::WritePng(wide / "mask.png", pixels, Width * 2, Height);
     const std::vector<std::string> names = {"house", "wide"};
+    std::string what;
     try {
         PaintingLoader(_root).LoadAll(names);
         FAIL() << "a 16x6 mask after an 8x6 one";
     } catch (const PaintingError& e) {
-        EXPECT_THAT(std::string(e.what()), HasSubstr((wide / "mask.png").string() + ": 16x6 pixels"));
-        EXPECT_THAT(std::string(e.what()), HasSubstr("\"house\") is 8x6"));
+        what = e.what();
+        EXPECT_THAT(what, HasSubstr((wide / "mask.png").string() + ": 16x6 pixels"));
+        EXPECT_THAT(what, HasSubstr("\"house\") is 8x6"));
     }
+    // Described, both pass; the wide one fails its load, once the first has set the size.
+    std::vector<std::unique_ptr<Painting>> described = PaintingLoader(_root).DescribeAll(names);
+    ASSERT_EQ(described.size(), 2u);
+    EXPECT_FALSE(described[1]->IsLoaded());
+    described[0]->Load();
+    try {
+        described[1]->Load();
+        FAIL() << "loaded a 16x6 mask after an 8x6 one";
+    } catch (const PaintingError& e) {
+        EXPECT_EQ(std::string(e.what()), what);
+    }
+}
+
+TEST_F(PaintingFolders, DescribingReadsNoPicturesAndStillRefusesASharedHashCode) {
+    MakeGood("house");
+    MakeGood("copy");
+    fs::remove(_root / "house" / "outline.png");  // found missing only when the pictures load
+    const std::vector<std::string> names = {"house", "copy"};
+    EXPECT_THROW(PaintingLoader(_root).DescribeAll(names), PaintingError);
+    const std::vector<std::string> one = {"house"};
+    std::vector<std::unique_ptr<Painting>> described = PaintingLoader(_root).DescribeAll(one);
+    EXPECT_EQ(described[0]->HashCode(), -1214232103);
+    EXPECT_THAT([&] { described[0]->Load(); },
+                ::testing::ThrowsMessage<PaintingError>(HasSubstr((_root / "house" / "outline.png").string())));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "game/paintings/CreateCanvasParameters.h"
+#include "game/paintings/PainterFixture.h"
+#include "game/paintings/PaintingError.h"
 
 namespace {
 
@@ -105,3 +107,85 @@ TEST(PaintingNames, NameTheFixedEnumValues) {
 }
 
 }  // namespace
+
+namespace OnDemand {
+
+using CoreMechanic::Paintings::KeepResident;
+using CoreMechanic::Paintings::PaintingError;
+using PaintingsTesting::OnDemandPainting;
+
+TEST(OnDemandPainting, PicturesComeInStepsAndGoOnRelease) {
+    auto loads = std::make_shared<int>(0);
+    auto painting = OnDemandPainting(5, loads);
+    EXPECT_FALSE(painting->IsLoaded());
+    EXPECT_THROW(painting->MaskTexture(), std::logic_error);
+    EXPECT_EQ(painting->Blobs().size(), 3u);  // the description is there all along
+
+    EXPECT_FALSE(painting->LoadStep());
+    EXPECT_TRUE(painting->LoadStep());
+    ASSERT_TRUE(painting->IsLoaded());
+    EXPECT_EQ(painting->MaskTexture().GetPixel(10, 10), PaintingsTesting::Red);
+    EXPECT_EQ(painting->MaskTexture().wrapMode(), Engine::TextureWrapMode::Clamp);
+
+    painting->Release();
+    EXPECT_FALSE(painting->IsLoaded());
+    EXPECT_EQ(painting->MaskSize(), glm::ivec2(64, 64));  // still known: the canvas is sized by it
+    painting->Load();
+    EXPECT_TRUE(painting->IsLoaded());
+    EXPECT_EQ(*loads, 2);
+}
+
+TEST(OnDemandPainting, AFailedLoadIsKeptAndThrownAgainWithoutTouchingTheFilesAgain) {
+    auto loads = std::make_shared<int>(0);
+    auto painting = OnDemandPainting(5, loads, "house/mask.png: cannot be decoded as PNG");
+    EXPECT_THROW(painting->LoadStep(), PaintingError);
+    ASSERT_TRUE(painting->LoadFailure().has_value());
+    EXPECT_EQ(*painting->LoadFailure(), "house/mask.png: cannot be decoded as PNG");
+    EXPECT_THROW(painting->Load(), PaintingError);
+    EXPECT_EQ(*loads, 1);
+    EXPECT_FALSE(painting->IsLoaded());
+}
+
+TEST(KeepResident, LoadsTheWantedAStepAtATimeAndReleasesWhatIsNeitherWantedNorInUse) {
+    auto shown = OnDemandPainting(1);
+    auto current = OnDemandPainting(2);
+    auto next = OnDemandPainting(3);
+    auto old = OnDemandPainting(4);
+    shown->Load();
+    old->Load();
+    const std::vector<Painting*> all = {shown.get(), current.get(), next.get(), old.get()};
+    const std::vector<Painting*> wanted = {current.get(), next.get()};
+    const std::vector<const Painting*> inUse = {shown.get(), nullptr};
+
+    EXPECT_TRUE(KeepResident(all, wanted, inUse));
+    EXPECT_FALSE(old->IsLoaded());
+    EXPECT_TRUE(shown->IsLoaded());
+    EXPECT_FALSE(current->IsLoaded()) << "one step a call";
+    int calls = 1;
+    while (KeepResident(all, wanted, inUse)) {
+        ++calls;
+    }
+    EXPECT_EQ(calls, 4);  // two steps each
+    EXPECT_TRUE(current->IsLoaded());
+    EXPECT_TRUE(next->IsLoaded());
+    EXPECT_TRUE(shown->IsLoaded());
+
+    KeepResident(all, wanted, {});
+    EXPECT_FALSE(shown->IsLoaded());
+    EXPECT_TRUE(current->IsLoaded());
+}
+
+TEST(KeepResident, APaintingThatFailsIsLeftForTheNextWanted) {
+    auto broken = OnDemandPainting(1, std::make_shared<int>(), "broken/mask.png: missing or cannot be opened");
+    auto next = OnDemandPainting(2);
+    const std::vector<Painting*> all = {broken.get(), next.get()};
+    const std::vector<Painting*> wanted = {broken.get(), next.get()};
+    EXPECT_TRUE(KeepResident(all, wanted, {}));  // the failing step, kept by the painting
+    EXPECT_TRUE(broken->LoadFailure().has_value());
+    EXPECT_TRUE(KeepResident(all, wanted, {}));
+    EXPECT_TRUE(KeepResident(all, wanted, {}));
+    EXPECT_TRUE(next->IsLoaded());
+    EXPECT_FALSE(KeepResident(all, wanted, {}));
+}
+
+}  // namespace OnDemand
