@@ -8,11 +8,16 @@
 #include <coroutine>
 #else
 #include <experimental/coroutine>
+// The compiler takes coroutine_traits from std::experimental there, and warns that it will not for
+// long: it is the only place this library has.
+#if defined(__clang__) && __has_warning("-Wdeprecated-experimental-coroutine")
+#pragma clang diagnostic ignored "-Wdeprecated-experimental-coroutine"
+#endif
 namespace std {
 using experimental::coroutine_handle;
-using experimental::suspend_always;
-using experimental::suspend_never;
 using experimental::noop_coroutine;
 using experimental::noop_coroutine_handle;
+using experimental::suspend_always;
+using experimental::suspend_never;
 }  // namespace std
 #endif

@@ -66,8 +66,9 @@ private:
         void* outer;
         ~Restore() { t_resumed = outer; }
     };
-    static inline thread_local void* t_resumed = nullptr;  // the frame the innermost loop resumed
-    static inline thread_local std::coroutine_handle<> t_next;  // the awaiter that loop runs next
+    // The frame the innermost loop resumed, and the awaiter that loop runs next.
+    static inline thread_local void* t_resumed = nullptr;
+    static inline thread_local std::coroutine_handle<> t_next;
 };
 
 class TaskPromiseBase {

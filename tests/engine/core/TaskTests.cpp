@@ -241,7 +241,7 @@ TEST_F(TaskTest, PhasesRunInFrameOrder) {
                                std::pair{LoopPhase::Tweens, "tweens"}, std::pair{LoopPhase::LateUpdate, "late"},
                                std::pair{LoopPhase::Particles, "particles"},
                                std::pair{LoopPhase::Navigation, "nav"}}) {
-        loop.AddSystem(phase, 0, [&order, name] { order.push_back(name); });
+        loop.AddSystem(phase, 0, [&order, label = name] { order.push_back(label); });
     }
     auto body = [&]() -> Task<> {
         for (;;) {
@@ -361,19 +361,15 @@ TEST_F(TaskTest, DeepSynchronousChainsDoNotOverflowTheStack) {
 
 namespace {
 
-// Where the stack stands in the caller: the address of a local of a call that is never inlined.
-[[gnu::noinline]] uintptr_t StackPosition() {
-    volatile char here = 0;
-    return reinterpret_cast<uintptr_t>(&here);
-}
-
-// Records the stack position at every step of a chain's completion.
+// Records how deep the stack stands at every step of a chain's completion: the address of a local of
+// a call that is never inlined (a coroutine's own locals live in its frame, not on the stack).
 struct StackProbe {
     uintptr_t low = UINTPTR_MAX;
     uintptr_t high = 0;
     int marks = 0;
-    void Mark() {
-        const uintptr_t at = StackPosition();
+    [[gnu::noinline]] void Mark() {
+        volatile char here = 0;
+        const auto at = reinterpret_cast<uintptr_t>(&here);
         low = std::min(low, at);
         high = std::max(high, at);
         ++marks;
