@@ -1,10 +1,10 @@
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <utility>
 
 #include "engine/core/Cancellation.h"
+#include "engine/core/Coroutine.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
 

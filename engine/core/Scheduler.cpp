@@ -77,7 +77,7 @@ void Scheduler::Run(PlayerLoopTiming timing) {
         }
         // The node is unlinked now; resuming may destroy it (and other nodes of this pass, which unlink).
         const TaskScope::Enter scope(node->scope);
-        node->continuation.resume();
+        detail::Trampoline::Resume(node->continuation);
     }
     // Waits that go on keep their place ahead of those queued during the pass.
     kept.SpliceBack(queue);

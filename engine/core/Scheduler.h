@@ -1,11 +1,11 @@
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 
 #include "engine/core/Cancellation.h"
+#include "engine/core/Coroutine.h"
 #include "engine/core/IntrusiveList.h"
 #include "engine/core/Task.h"
 

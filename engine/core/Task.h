@@ -1,12 +1,12 @@
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
 #include "engine/core/Cancellation.h"
+#include "engine/core/Coroutine.h"
 #include "engine/core/FramePool.h"
 #include "engine/core/IntrusiveList.h"
 
@@ -23,6 +23,54 @@ struct DetachedFrame : IntrusiveNode {
 void RegisterDetached(DetachedFrame& node);
 void ReportUnobserved(std::exception_ptr failure);
 
+// Runs the chain of awaiters that finishing tasks hand on, one after another from this loop rather than
+// each from inside the one before, so the stack stays as deep as at the start however long the chain is
+// (no tail call is assumed: the browser build has none). Every resumer of a suspended coroutine should
+// come through here; one that does not (a raw resume()) still works, the ending task then starts a loop
+// of its own. The whole chain has run when this returns, as if each awaiter had been called directly.
+class Trampoline {
+public:
+    static void Resume(std::coroutine_handle<> frame) {
+        const Restore restore{t_resumed};
+        while (frame) {
+            t_resumed = frame.address();
+            frame.resume();
+            frame = t_next;
+            t_next = nullptr;
+        }
+    }
+
+    // Called by a task as it ends: its awaiter runs next, from the loop that resumed this task if there
+    // is one (the task was the frame that loop resumed), else from a loop started here.
+    static void Continue(void* ending, std::coroutine_handle<> awaiter) {
+        if (t_resumed == ending) {
+            t_resumed = nullptr;
+            t_next = awaiter;
+        } else {
+            Resume(awaiter);
+        }
+    }
+
+    // A task that ends with nobody to hand on to: its frame is about to go, and its address must not be
+    // taken for that of a frame made later in the same place.
+    static void Ending(void* ending) {
+        if (t_resumed == ending) {
+            t_resumed = nullptr;
+        }
+    }
+
+private:
+    // Resumes nest (a resumed task can run a loop that resumes others): each restores the one around it,
+    // also when a frame that is not a task throws out of resume().
+    struct Restore {
+        void* outer;
+        ~Restore() { t_resumed = outer; }
+    };
+    // The frame the innermost loop resumed, and the awaiter that loop runs next.
+    static inline thread_local void* t_resumed = nullptr;
+    static inline thread_local std::coroutine_handle<> t_next;
+};
+
 class TaskPromiseBase {
 public:
     static void* operator new(std::size_t size) { return FramePool::Allocate(size); }
@@ -34,13 +82,16 @@ public:
     template <class Promise>
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
-        std::coroutine_handle<> await_suspend(std::coroutine_handle<Promise> self) noexcept {
+        void await_suspend(std::coroutine_handle<Promise> self) noexcept {
             TaskPromiseBase& p = self.promise();
             p._done = true;
             if (p._continuation) {
-                // Resume the awaiter right here, in the same phase (symmetric transfer: no stack growth).
-                return p._continuation;
+                // The awaiter resumes now, in the same phase; it may destroy this frame, so nothing here
+                // touches it afterwards.
+                Trampoline::Continue(self.address(), p._continuation);
+                return;
             }
+            Trampoline::Ending(self.address());
             if (p._detached) {
                 std::exception_ptr failure = std::move(p._failure);
                 p._detachedNode.Unlink();
@@ -49,7 +100,6 @@ public:
                     ReportUnobserved(failure);
                 }
             }
-            return std::noop_coroutine();
         }
         void await_resume() const noexcept {}
     };

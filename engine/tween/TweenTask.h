@@ -1,8 +1,7 @@
 #pragma once
 
-#include <coroutine>
-
 #include "engine/core/Cancellation.h"
+#include "engine/core/Coroutine.h"
 #include "engine/core/IntrusiveList.h"
 #include "engine/tween/Tween.h"
 

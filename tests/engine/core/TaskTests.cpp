@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -239,7 +241,7 @@ TEST_F(TaskTest, PhasesRunInFrameOrder) {
                                std::pair{LoopPhase::Tweens, "tweens"}, std::pair{LoopPhase::LateUpdate, "late"},
                                std::pair{LoopPhase::Particles, "particles"},
                                std::pair{LoopPhase::Navigation, "nav"}}) {
-        loop.AddSystem(phase, 0, [&order, name] { order.push_back(name); });
+        loop.AddSystem(phase, 0, [&order, label = name] { order.push_back(label); });
     }
     auto body = [&]() -> Task<> {
         for (;;) {
@@ -338,7 +340,7 @@ TEST_F(TaskTest, TearingDownAnAwaiterDestroysTheAwaitedChildFirst) {
 }
 
 TEST_F(TaskTest, DeepSynchronousChainsDoNotOverflowTheStack) {
-    // Symmetric transfer at the end of each task keeps the stack flat.
+    // Each ending task hands its awaiter to the loop that resumed it, which keeps the stack flat.
     struct Chain {
         static Task<int> Run(int depth) {
             if (depth == 0) {
@@ -355,6 +357,97 @@ TEST_F(TaskTest, DeepSynchronousChainsDoNotOverflowTheStack) {
     auto body = [&]() -> Task<> { value = co_await t; };
     body().Forget();
     EXPECT_EQ(value, 20000);
+}
+
+namespace {
+
+// Records how deep the stack stands at every step of a chain's completion: the address of a local of
+// a call that is never inlined (a coroutine's own locals live in its frame, not on the stack).
+struct StackProbe {
+    uintptr_t low = UINTPTR_MAX;
+    uintptr_t high = 0;
+    int marks = 0;
+    [[gnu::noinline]] void Mark() {
+        volatile char here = 0;
+        const auto at = reinterpret_cast<uintptr_t>(&here);
+        low = std::min(low, at);
+        high = std::max(high, at);
+        ++marks;
+    }
+    uintptr_t Span() const { return high - low; }
+};
+
+// Suspends until the test resumes it by hand, as a resumer outside the scheduler (a tween's end) does.
+struct Gate {
+    std::coroutine_handle<> waiting;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> awaiting) noexcept { waiting = awaiting; }
+    void await_resume() const noexcept {}
+};
+
+Task<int> ChainEnd(StackProbe& probe, Gate* gate) {
+    if (gate) {
+        co_await *gate;
+    } else {
+        co_await NextFrame();
+    }
+    probe.Mark();
+    co_return 0;
+}
+
+Task<int> ChainLink(Task<int> below, StackProbe& probe) {
+    const int depth = co_await below + 1;
+    below = Task<int>();  // let the finished frame go now, or tearing the chain down would recurse as deep
+    probe.Mark();
+    co_return depth;
+}
+
+}  // namespace
+
+TEST_F(TaskTest, LongSynchronousCascadeOfCompletionsRunsAtOneStackDepth) {
+    // Built link by link, each awaiting the one before: the stack is flat until the end resumes, then every
+    // link completes in one cascade, which has to stay flat too.
+    struct Case {
+        int links;
+        bool resumedByHand;
+    };
+    for (const Case c : {Case{1000, false}, Case{1000, true}, Case{1000000, false}}) {
+        StackProbe probe;
+        Gate gate;
+        Task<int> chain = ChainEnd(probe, c.resumedByHand ? &gate : nullptr);
+        for (int i = 0; i < c.links; ++i) {
+            chain = ChainLink(std::move(chain), probe);
+        }
+        if (c.resumedByHand) {
+            gate.waiting.resume();
+        } else {
+            Step(1);
+        }
+        // The whole cascade ran inside the resume, before the resumer went on.
+        EXPECT_TRUE(chain.IsCompleted()) << c.links;
+        EXPECT_EQ(probe.marks, c.links + 1);
+        EXPECT_LT(probe.Span(), 4096u) << c.links << " links, by hand: " << c.resumedByHand;
+    }
+}
+
+TEST_F(TaskTest, AnAwaiterResumesBeforeTheNextWaitOfItsPhase) {
+    std::vector<std::string> log;
+    auto child = [&]() -> Task<> {
+        co_await NextFrame();
+        log.push_back("child");
+    };
+    auto parent = [&]() -> Task<> {
+        co_await child();
+        log.push_back("parent");
+    };
+    auto other = [&]() -> Task<> {
+        co_await NextFrame();
+        log.push_back("other");
+    };
+    auto p = parent();
+    auto o = other();
+    Step(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"child", "parent", "other"}));
 }
 
 TEST(CancellationTest, LinkedSourcesFollowTheirParents) {

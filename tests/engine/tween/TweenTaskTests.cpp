@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <coroutine>
 #include <exception>
 #include <memory>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "TweenFixture.h"
 #include "engine/core/Cancellation.h"
+#include "engine/core/Coroutine.h"
 #include "engine/tween/TweenTask.h"
 
 using namespace Engine;
