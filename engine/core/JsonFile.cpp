@@ -11,12 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string OneLine(std::string text) {
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    std::replace(text.begin(), text.end(), '\r', ' ');
-    return text;
-}
-
 // "line L, column C" of the character at 1-based `position` (one past the end for the end of the text); a
 // newline is the last character of its line.
 std::string Where(std::string_view text, size_t position) {
@@ -226,7 +220,15 @@ void AppendPreview(const json& value, std::string& out, size_t limit) {
 }  // namespace
 
 JsonFileError::JsonFileError(std::string file, std::string reason)
-    : std::runtime_error(OneLine(file + ": " + reason)), _file(std::move(file)), _reason(OneLine(std::move(reason))) {}
+    : std::runtime_error(JsonFile::OneLine(file + ": " + reason)),
+      _file(std::move(file)),
+      _reason(JsonFile::OneLine(std::move(reason))) {}
+
+std::string JsonFile::OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    return text;
+}
 
 std::string JsonFile::ReadBytes(const std::filesystem::path& file) {
     namespace fs = std::filesystem;

@@ -45,6 +45,9 @@ public:
     // column C: ...", "number out of range at line L, column C: ...", "nested deeper than 64 levels at ...".
     static nlohmann::json Parse(std::string_view text, std::string_view source);
 
+    // `text` with its line breaks made spaces: a load error is one line on stderr.
+    static std::string OneLine(std::string text);
+
     // A value for a message: compact JSON cut to PreviewLength characters ("..." when cut). Never walks
     // more of the value than it shows.
     static std::string Preview(const nlohmann::json& value);

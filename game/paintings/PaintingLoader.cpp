@@ -31,14 +31,8 @@ namespace {
 
 using nlohmann::json;
 
-std::string OneLine(std::string text) {
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    std::replace(text.begin(), text.end(), '\r', ' ');
-    return text;
-}
-
 [[noreturn]] void Fail(const std::filesystem::path& file, std::string_view reason) {
-    throw PaintingError(OneLine(file.string() + ": " + std::string(reason)));
+    throw PaintingError(Engine::JsonFile::OneLine(file.string() + ": " + std::string(reason)));
 }
 
 [[noreturn]] void FailField(const std::filesystem::path& file, std::string_view field,
@@ -371,9 +365,10 @@ std::filesystem::path PaintingLoader::Folder(std::string_view name, std::string_
         }
     } else if (folder.Refused() || missing) {
         // The config's field is what to mend.
-        throw PaintingError(OneLine(std::string(namedBy) + ": painting \"" + std::string(name) + "\": " +
-                                    (missing ? "no painting folder " + folder.path.string()
-                                             : folder.RefusalMessage(std::string(name)))));
+        throw PaintingError(Engine::JsonFile::OneLine(std::string(namedBy) + ": painting \"" +
+                                                      std::string(name) + "\": " +
+                                                      (missing ? "no painting folder " + folder.path.string()
+                                                               : folder.RefusalMessage(std::string(name)))));
     }
     return folder.path;
 }
