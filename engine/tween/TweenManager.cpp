@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Task.h"
 #include "engine/tween/TweenCore.h"
 #include "engine/tween/TweenTask.h"
 
@@ -153,7 +154,7 @@ void TweenManager::ResumeAwaiters() {
             kept.PushBack(*awaiter);
             continue;
         }
-        awaiter->_continuation.resume();
+        detail::Trampoline::Resume(awaiter->_continuation);  // the tasks it ends hand on at a flat stack
     }
     kept.SpliceBack(_awaiters);
     _awaiters.SpliceBack(kept);
