@@ -206,8 +206,9 @@ struct BusyLevel {
             camera.SetClipPlanes(0.3f, 100.0f);
             camera.SetTargetTexture(&target, {target.width(), target.height()});
             Outlines::InstallFeatures(pipeline, assets / "render" / "Renderer.json");
-            const Color palette[] = {Color(0.9f, 0.3f, 0.3f), Color(0.4f, 0.8f, 0.4f), Color(0.95f, 0.85f, 0.3f),
-                                     Color(0.5f, 0.7f, 0.95f), Color(0.6f, 0.4f, 0.3f), Color(1.0f, 1.0f, 1.0f)};
+            const Color palette[] = {Color(0.9f, 0.3f, 0.3f),   Color(0.4f, 0.8f, 0.4f),
+                                     Color(0.95f, 0.85f, 0.3f), Color(0.5f, 0.7f, 0.95f),
+                                     Color(0.6f, 0.4f, 0.3f),   Color(1.0f, 1.0f, 1.0f)};
             for (int i = 0; i < Dudes + Bombs; ++i) {
                 const bool bomb = i >= Dudes;
                 GameObject& go = library->Build(bomb ? "Bomb" : "Dude", scene, nullptr);

@@ -284,6 +284,8 @@ struct MeshGeometry {
     const glm::mat4* objectToWorld = nullptr;
     int firstInstance = 0;
     int instanceCount = 0;
+    int firstIndex = 0;
+    int indexCount = -1;  // -1: all of the mesh's
 };
 
 constexpr GLuint InstanceLocation(detail::InstanceAttribute attribute, int column = 0) {
@@ -407,9 +409,13 @@ void DrawPass(const Material& material, int passIndex, const MaterialPropertyBlo
 
     if (geometry != nullptr) {
         glBindVertexArray(geometry->mesh->vertexArray());
+        const GLsizei indices =
+            geometry->indexCount < 0 ? geometry->mesh->indexCount() : geometry->indexCount;
+        const void* firstIndex =
+            reinterpret_cast<const void*>(static_cast<size_t>(geometry->firstIndex) * sizeof(uint32_t));
         if (geometry->instanceCount > 0) {
             BindInstanceArrays(geometry->firstInstance);
-            glDrawElementsInstanced(GL_TRIANGLES, geometry->mesh->indexCount(), GL_UNSIGNED_INT, nullptr,
+            glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, firstIndex,
                                     geometry->instanceCount);
             UnbindInstanceArrays();
             g.stats.instances += geometry->instanceCount;
@@ -417,11 +423,11 @@ void DrawPass(const Material& material, int passIndex, const MaterialPropertyBlo
             if (program.instanced()) {
                 const std::optional<glm::vec4> color =
                     AsVector(Lookup(Material::ColorId(), engineProperties, drawProperties, material));
-                SetInstanceConstants(geometry->objectToWorld != nullptr ? *geometry->objectToWorld
-                                                                        : glm::mat4(1.0f),
-                                     color.value_or(glm::vec4(0.0f)));
+                SetInstanceConstants(
+                    geometry->objectToWorld != nullptr ? *geometry->objectToWorld : glm::mat4(1.0f),
+                    color.value_or(glm::vec4(0.0f)));
             }
-            glDrawElements(GL_TRIANGLES, geometry->mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_INT, firstIndex);
             ++g.stats.instances;
         }
         glBindVertexArray(0);
@@ -583,6 +589,19 @@ void DrawGpuMesh(const GpuMesh& mesh, const glm::mat4& objectToWorld, const Mate
     }
     MaterialPropertyBlock& e = EngineProperties(objectToWorld, camera);
     MeshGeometry geometry{&mesh, glm::determinant(glm::mat3(objectToWorld)) < 0.0f, &objectToWorld};
+    DrawPass(material, pass, &e, properties, nullptr, &geometry);
+}
+
+void DrawGpuMeshRange(const GpuMesh& mesh, int firstIndex, int indexCount, const glm::mat4& objectToWorld,
+                      const Material& material, int pass, const MaterialPropertyBlock* properties,
+                      const CameraData& camera) {
+    if (indexCount <= 0) {
+        return;
+    }
+    MaterialPropertyBlock& e = EngineProperties(objectToWorld, camera);
+    MeshGeometry geometry{&mesh, glm::determinant(glm::mat3(objectToWorld)) < 0.0f, &objectToWorld};
+    geometry.firstIndex = firstIndex;
+    geometry.indexCount = indexCount;
     DrawPass(material, pass, &e, properties, nullptr, &geometry);
 }
 

@@ -53,8 +53,8 @@ bool TakesInstances(const Material& material, int pass) {
 // Whether renderers with these materials may share a draw: the same values but for the colour, which
 // each instance carries.
 bool Alike(const Material& a, const Material& b) {
-    return &a == &b ||
-           (&a.shader() == &b.shader() && a.properties().SameValuesExcept(b.properties(), Material::ColorId()));
+    return &a == &b || (&a.shader() == &b.shader() &&
+                        a.properties().SameValuesExcept(b.properties(), Material::ColorId()));
 }
 
 // Calls draw(pass) for every pass of `material` that DrawRenderers draws with these settings.
@@ -65,7 +65,8 @@ void ForEachDrawnPass(const Material& material, const DrawingSettings& drawing, 
         return;
     }
     for (int p = 0; p < material.passCount(); ++p) {
-        if (drawing.overrideMaterial != nullptr || PassWanted(material.shader().pass(p), drawing.shaderTags)) {
+        if (drawing.overrideMaterial != nullptr ||
+            PassWanted(material.shader().pass(p), drawing.shaderTags)) {
             draw(p);
         }
     }
@@ -193,7 +194,8 @@ int RenderContext::DrawRenderers(const FilteringSettings& filtering, const Drawi
             continue;
         }
         const int queue = RenderQueue::Of(*r->material());
-        if (!filtering.renderQueueRange.Contains(queue) || !AnyPassWanted(r->material()->shader(), drawing.shaderTags)) {
+        if (!filtering.renderQueueRange.Contains(queue) ||
+            !AnyPassWanted(r->material()->shader(), drawing.shaderTags)) {
             continue;
         }
         const glm::vec4 centre =
@@ -259,8 +261,8 @@ bool RenderContext::Instanceable(const MeshRenderer& renderer, const Material& m
     if (!own.empty() && !(own.size() == 1 && own.Has(Material::ColorId()))) {
         return false;
     }
-    if (drawing.overrideMaterial != nullptr &&
-        (drawing.overrideMaterialPassIndex < -1 || drawing.overrideMaterialPassIndex >= material.passCount())) {
+    if (drawing.overrideMaterial != nullptr && (drawing.overrideMaterialPassIndex < -1 ||
+                                                drawing.overrideMaterialPassIndex >= material.passCount())) {
         return false;  // the plain draw reports it
     }
     bool all = true;
@@ -277,8 +279,10 @@ void RenderContext::DrawBatches(const DrawingSettings& drawing) {
         }
         anyInstanced = true;
         for (int k = 0; k < b.count; ++k) {
-            MeshRenderer& r = *_candidates[static_cast<size_t>(_order[static_cast<size_t>(b.first + k)])].renderer;
-            const Material& material = drawing.overrideMaterial != nullptr ? *drawing.overrideMaterial : *r.material();
+            MeshRenderer& r =
+                *_candidates[static_cast<size_t>(_order[static_cast<size_t>(b.first + k)])].renderer;
+            const Material& material =
+                drawing.overrideMaterial != nullptr ? *drawing.overrideMaterial : *r.material();
             detail::InstanceData& instance = g_instances[static_cast<size_t>(b.first + k)];
             instance.objectToWorld = r.transform().localToWorldMatrix();
             instance.normalMatrix = detail::InstanceData::NormalMatrixOf(instance.objectToWorld);
@@ -293,12 +297,14 @@ void RenderContext::DrawBatches(const DrawingSettings& drawing) {
         if (b.instanced && b.count >= 2) {
             const detail::GpuMesh& gpu = detail::GpuMesh::For(*b.mesh);
             ForEachDrawnPass(*b.material, drawing, [&](int pass) {
-                detail::DrawGpuMeshInstanced(gpu, b.mirrored, b.first, b.count, *b.material, pass, _cameraData);
+                detail::DrawGpuMeshInstanced(gpu, b.mirrored, b.first, b.count, *b.material, pass,
+                                             _cameraData);
             });
             continue;
         }
         for (int k = 0; k < b.count; ++k) {
-            MeshRenderer& r = *_candidates[static_cast<size_t>(_order[static_cast<size_t>(b.first + k)])].renderer;
+            MeshRenderer& r =
+                *_candidates[static_cast<size_t>(_order[static_cast<size_t>(b.first + k)])].renderer;
             const Mesh* mesh = r.drawnMesh();
             const glm::mat4& objectToWorld = r.transform().localToWorldMatrix();
             if (drawing.overrideMaterial != nullptr) {

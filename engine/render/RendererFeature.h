@@ -171,14 +171,14 @@ private:
         int count = 0;
         int first = 0;  // of the batch's candidates in _order, and of its instances in the upload
     };
-    bool Instanceable(const MeshRenderer& renderer, const Material& material, const DrawingSettings& drawing) const;
+    bool Instanceable(const MeshRenderer& renderer, const Material& material,
+                      const DrawingSettings& drawing) const;
     void DrawBatches(const DrawingSettings& drawing);
 
     bool _instancing = true;
     std::vector<Candidate> _candidates;  // reused by DrawRenderers
     std::vector<Batch> _batches;         // likewise
     std::vector<int> _order;             // candidates grouped by batch
-
 };
 
 // One step a feature adds to a camera's frame. The pipeline calls, per camera that enqueued it:

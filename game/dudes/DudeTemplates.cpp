@@ -53,9 +53,9 @@ Corvane::Core::Effects::EffectConfig Effect(const TemplateReader& read, std::str
                                                     read.prefix() + std::string(key));
 }
 
-// The meshes, materials and textures of one copy. Materials and textures live and go with it; meshes are
+// The meshes, materials and textures of one copy. Materials live and go with it; meshes and textures are
 // shared by every copy made from the same template data (the renderer then draws a part of all the copies
-// in one go), and go with the last of them.
+// in one go, and the sparks of all the fuses), and go with the last of them.
 class ModelResources : public Engine::Component {
 public:
     // `data`: the whole template, so that copies of other data (another file, a test's variant) get
@@ -65,16 +65,8 @@ public:
     // The mesh `part` of this template: made by `make` unless a living copy of the same data has it.
     template <class Make>
     Engine::Mesh* Shared(std::string_view part, Make&& make) {
-        std::map<std::string, std::weak_ptr<Engine::Mesh>, std::less<>>& cache = MeshCache();
-        const std::string key = std::string(part) + '\n' + _key;
-        std::shared_ptr<Engine::Mesh> mesh = cache[key].lock();
-        if (!mesh) {
-            mesh = std::make_shared<Engine::Mesh>(make());
-            std::erase_if(cache, [](const auto& entry) { return entry.second.expired(); });
-            cache[key] = mesh;
-        }
-        _meshes.push_back(mesh);
-        return mesh.get();
+        return Keep(
+            Cache<Engine::Mesh>(), part, [&] { return std::make_shared<Engine::Mesh>(make()); }, _meshes);
     }
     // Null without a graphics context (tests, tools): the copy works, it is just not drawn.
     Engine::Material* NewMaterial(const char* shader) {
@@ -85,20 +77,40 @@ public:
         return _materials.back().get();
     }
     Engine::Texture2D* LoadTexture(const TemplateReader& read, std::string_view key) {
-        _textures.push_back(read.Texture(key));
-        return _textures.back().get();
+        return Keep(
+            Cache<Engine::Texture2D>(), read.prefix() + std::string(key),
+            [&] { return std::shared_ptr<Engine::Texture2D>(read.Texture(key)); }, _textures);
     }
 
 private:
-    static std::map<std::string, std::weak_ptr<Engine::Mesh>, std::less<>>& MeshCache() {
-        static std::map<std::string, std::weak_ptr<Engine::Mesh>, std::less<>> cache;
+    template <class T>
+    using WeakCache = std::map<std::string, std::weak_ptr<T>, std::less<>>;
+
+    template <class T>
+    static WeakCache<T>& Cache() {
+        static WeakCache<T> cache;
         return cache;
+    }
+
+    // What `cache` holds for `name` of this template's data, or what `make` makes (then held there while a
+    // copy keeps it); kept in `kept`.
+    template <class T, class Make>
+    T* Keep(WeakCache<T>& cache, std::string_view name, Make&& make, std::vector<std::shared_ptr<T>>& kept) {
+        const std::string key = std::string(name) + '\n' + _key;
+        std::shared_ptr<T> held = cache[key].lock();
+        if (!held) {
+            held = make();
+            std::erase_if(cache, [](const auto& entry) { return entry.second.expired(); });
+            cache[key] = held;
+        }
+        kept.push_back(held);
+        return held.get();
     }
 
     std::string _key;
     std::vector<std::shared_ptr<Engine::Mesh>> _meshes;
     std::vector<std::unique_ptr<Engine::Material>> _materials;
-    std::vector<std::unique_ptr<Engine::Texture2D>> _textures;
+    std::vector<std::shared_ptr<Engine::Texture2D>> _textures;
 };
 
 // Keeps the other parts of a character in the colour of its main renderer (the one the game colours),
@@ -449,7 +461,8 @@ void BuildBomb(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     Engine::GameObject& bandObject = Child(scene, modelObject.transform(), "Band", glm::vec3(0.0f), layer);
     bandObject.transform().SetLocalEulerAngles(band.Triple("rotation"));
     Engine::Mesh* bandMesh = resources.Shared("Band", [&] {
-        return Engine::MeshFactory::Cylinder(radius * band.Positive("scale"), band.Positive("width"), segments);
+        return Engine::MeshFactory::Cylinder(radius * band.Positive("scale"), band.Positive("width"),
+                                             segments);
     });
     AddRenderer(bandObject, bandMesh, material, band.Color("color"));
 

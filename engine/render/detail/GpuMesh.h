@@ -5,9 +5,9 @@
 
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
-#include <glm/vec4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include "engine/math/Color.h"
 #include "engine/render/detail/GL.h"
@@ -58,6 +58,8 @@ public:
     void Sync(const Mesh& mesh);
     // Uploads these vertices and indices now (sprite batches: new data on every flush).
     void Upload(std::span<const MeshVertex> vertices, std::span<const uint32_t> indices, bool dynamic);
+    // Replaces the vertices only, keeping the indices of the last Upload (streamed sprite quads).
+    void UploadVertices(std::span<const MeshVertex> vertices);
 
     GLuint vertexArray() const { return _vertexArray; }
     int indexCount() const { return _indexCount; }
@@ -88,6 +90,10 @@ void ReleaseGpuMeshes();
 // engine uniforms of `objectToWorld` and `camera`. Shared by Graphics::DrawMesh and SpriteBatch.
 void DrawGpuMesh(const GpuMesh& mesh, const glm::mat4& objectToWorld, const Material& material, int pass,
                  const MaterialPropertyBlock* properties, const CameraData& camera);
+// The same for `indexCount` indices from `firstIndex` on.
+void DrawGpuMeshRange(const GpuMesh& mesh, int firstIndex, int indexCount, const glm::mat4& objectToWorld,
+                      const Material& material, int pass, const MaterialPropertyBlock* properties,
+                      const CameraData& camera);
 
 // Graphics.cpp, instanced drawing. UploadInstances sends the instances of the coming draws in one go;
 // DrawGpuMeshInstanced draws `count` copies of the mesh, instances first..first+count-1 of that upload,

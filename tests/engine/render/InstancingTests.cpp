@@ -138,15 +138,16 @@ TEST_F(InstancingTest, TransparentRenderersKeepTheirOrderAndBatchOnlyWithTheOneB
 
 TEST_F(InstancingTest, AnInstanceInputAtAnotherLocationFailsTheShader) {
     const std::filesystem::path file = TempDir() / "Misplaced.shader";
-    std::ofstream(file) << "@vertex\n"
-                           "layout(location = 0) in vec3 pd_Position;\n"
-                           "layout(location = 5) in vec4 pd_InstanceColor;\n"
-                           "out vec4 v_color;\n"
-                           "void main() { v_color = pd_InstanceColor; gl_Position = vec4(pd_Position, 1.0); }\n"
-                           "@fragment\n"
-                           "in vec4 v_color;\n"
-                           "out vec4 fragColor;\n"
-                           "void main() { fragColor = v_color; }\n";
+    std::ofstream(file)
+        << "@vertex\n"
+           "layout(location = 0) in vec3 pd_Position;\n"
+           "layout(location = 5) in vec4 pd_InstanceColor;\n"
+           "out vec4 v_color;\n"
+           "void main() { v_color = pd_InstanceColor; gl_Position = vec4(pd_Position, 1.0); }\n"
+           "@fragment\n"
+           "in vec4 v_color;\n"
+           "out vec4 fragColor;\n"
+           "void main() { fragColor = v_color; }\n";
     try {
         Shader::LoadFile(file);
         FAIL() << "compiled";

@@ -78,8 +78,8 @@ protected:
                                  Color(0.5f, 0.7f, 0.95f)};
         for (int i = 0; i < dudes; ++i) {
             GameObject& dude = library.Build("Dude", world.scene, nullptr);
-            dude.transform().SetPosition({-4.5f + 1.3f * static_cast<float>(i % 8), 0.0f,
-                                          -3.0f + 1.6f * static_cast<float>(i / 8)});
+            dude.transform().SetPosition(
+                {-4.5f + 1.3f * static_cast<float>(i % 8), 0.0f, -3.0f + 1.6f * static_cast<float>(i / 8)});
             dude.transform().SetEulerAngles({0.0f, 23.0f * static_cast<float>(i), 0.0f});
             dude.GetComponent<CoreMechanic::Dudes::Dude>()->SetColor(palette[i % 4]);
             dude.SetActive(true);
