@@ -1,5 +1,6 @@
 #include "engine/render/Graphics.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -34,13 +35,21 @@ using detail::GpuProgram;
 
 // The most texture units a pass may use (GLES 3 guarantees 16 per fragment stage).
 constexpr int MaxUnits = 16;
+// How many uploads of the largest size so far the instance ring holds: a frame makes two or three.
+constexpr int RingUploads = 8;
 
 struct GraphicsState {
     RenderTexture* target = nullptr;
     RenderStats stats;
     uint64_t generation = 0;
     GLuint vertexArray = 0;
-    GLuint instanceBuffer = 0;  // the instances of the coming instanced draws (UploadInstances)
+    // The instances of the instanced draws, uploaded one after the other (UploadInstances) round a ring
+    // that holds several frames of them: what is written over was drawn frames ago, so no draw waits for
+    // it, and the storage is made once (fresh storage every frame costs the driver an allocation).
+    GLuint instanceBuffer = 0;
+    int instanceCapacity = 0;
+    int instanceNext = 0;  // where the next upload goes
+    int instanceBase = 0;  // where the last one went
     std::unique_ptr<Material> blitMaterial;
     MaterialPropertyBlock blitProperties;    // reused: a blit's _MainTex and _MainTex_TexelSize
     MaterialPropertyBlock engineProperties;  // reused: a mesh draw's pd_* matrices, camera and time
@@ -56,6 +65,7 @@ GraphicsContext& Context() {
         // A new context: names from an older one mean nothing here.
         g.vertexArray = 0;
         g.instanceBuffer = 0;
+        g.instanceCapacity = 0;
         g.blitMaterial.reset();
         g.generation = ctx->generation();
     }
@@ -564,9 +574,19 @@ void UploadInstances(std::span<const InstanceData> instances) {
     }
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
-    // A fresh store each time, so the driver need not wait for draws still reading the last one.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size_bytes()), instances.data(),
-                 GL_STREAM_DRAW);
+    const auto count = static_cast<int>(instances.size());
+    if (g.instanceNext + count > g.instanceCapacity) {
+        g.instanceNext = 0;
+        if (RingUploads * count > g.instanceCapacity) {
+            g.instanceCapacity = std::max(RingUploads * count, 2 * g.instanceCapacity);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instanceCapacity * sizeof(InstanceData)),
+                         nullptr, GL_DYNAMIC_DRAW);
+        }
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(g.instanceNext * sizeof(InstanceData)),
+                    static_cast<GLsizeiptr>(instances.size_bytes()), instances.data());
+    g.instanceBase = g.instanceNext;
+    g.instanceNext += count;
 }
 
 void DrawGpuMeshInstanced(const GpuMesh& mesh, bool mirrored, int first, int count, const Material& material,
@@ -578,7 +598,7 @@ void DrawGpuMeshInstanced(const GpuMesh& mesh, bool mirrored, int first, int cou
         throw GraphicsError("Graphics: " + PassLabel(material, pass) + " does not take instances");
     }
     MaterialPropertyBlock& e = EngineProperties(glm::mat4(1.0f), camera);
-    MeshGeometry geometry{&mesh, mirrored, nullptr, first, count};
+    MeshGeometry geometry{&mesh, mirrored, nullptr, g.instanceBase + first, count};
     DrawPass(material, pass, &e, nullptr, nullptr, &geometry);
 }
 
@@ -616,6 +636,7 @@ void ReleaseGraphicsState() {
     }
     g.vertexArray = 0;
     g.instanceBuffer = 0;
+    g.instanceCapacity = 0;
     g.blitMaterial.reset();
     g.blitProperties.Clear();
     g.engineProperties.Clear();

@@ -44,7 +44,9 @@ protected:
 
 // A crowd of one mesh in materials alike but for their colour, each turned, scaled (some unevenly, two
 // mirrored) and coloured its own way: one draw for the crowd and one for the mirrored, and the picture
-// of one draw per renderer, to the bit (matrices, normals, colours and winding all per instance).
+// of one draw per renderer, to the bit (matrices, normals, colours and winding all per instance). Before
+// the crowd, a pass of its own draws the back row elsewhere: its instances must not stand in for the
+// crowd's.
 TEST_F(InstancingTest, ACrowdOfOneMeshDrawsInOneCallPerWindingAndLooksAsDrawnOneByOne) {
     Mesh box = MeshFactory::RoundedBox({0.5f, 0.7f, 0.4f}, 0.12f, 3);
     Material other{Shader::Find("Toon")};
@@ -60,14 +62,24 @@ TEST_F(InstancingTest, ACrowdOfOneMeshDrawsInOneCallPerWindingAndLooksAsDrawnOne
             if (made % 2 == 1) {
                 r.SetColor(Color(0.1f * column, 0.3f + 0.2f * row, 0.9f, 1.0f));
             }
+            r.gameObject().SetLayer(row == 2 ? 3 : 0);
         }
     }
+    RenderTexture elsewhere{Size, Size};
+    auto& backRow = static_cast<PassesFeature&>(pipeline.AddFeature(std::make_unique<PassesFeature>()));
+    LambdaPass& pass = backRow.Add(RenderPassEvent::BeforeRenderingOpaques);
+    pass.setup = [&](RenderContext&) { pass.ConfigureTarget(&elsewhere); };
+    pass.execute = [](RenderContext& context) {
+        FilteringSettings backRowOnly;
+        backRowOnly.layerMask = 1 << 3;
+        context.DrawRenderers(backRowOnly, {});
+    };
 
     const Drawn single = Draw(false);
     const Drawn batched = Draw(true);
-    EXPECT_EQ(single.meshDraws, 12);
-    EXPECT_EQ(batched.meshDraws, 2);
-    EXPECT_EQ(batched.instances, 12);
+    EXPECT_EQ(single.meshDraws, 4 + 12);
+    EXPECT_EQ(batched.meshDraws, 2 + 2);  // each with its mirrored one
+    EXPECT_EQ(batched.instances, 4 + 12);
     EXPECT_GT(CountNotBackground(batched.pixels), 400);
     EXPECT_EQ(Differing(single.pixels, batched.pixels), 0);
 }
