@@ -100,6 +100,7 @@ void SpriteBatch::Abandon() {
 
 void SpriteBatch::Clear() {
     _runs.clear();
+    _segments.clear();
     _vertices.clear();
 }
 
@@ -138,13 +139,15 @@ void SpriteBatch::Quad(Texture* texture, Material* material, const glm::vec3 (&c
     if (material == nullptr) {
         material = &spriteMaterial();
     }
-    const auto quad = static_cast<uint32_t>(_vertices.size() / 4);
     if (_runs.empty() || _runs.back().texture != texture || _runs.back().material != material) {
+        const int segment = static_cast<int>(_segments.size());
+        _segments.push_back({static_cast<uint32_t>(_vertices.size() / 4), 0, -1});
         _runs.push_back(
-            {texture, material, glm::vec4(Infinity, Infinity, -Infinity, -Infinity), {{quad, 0}}});
+            {texture, material, glm::vec4(Infinity, Infinity, -Infinity, -Infinity), segment, segment, 0});
     }
     Run& run = _runs.back();
-    ++run.quads.back().second;
+    ++_segments[static_cast<size_t>(run.tail)].count;
+    ++run.quads;
     const glm::mat4 toClip = _camera.viewProjection();
     const glm::vec2 uvs[4] = {
         {uv.xMin(), uv.yMin()}, {uv.xMax(), uv.yMin()}, {uv.xMax(), uv.yMax()}, {uv.xMin(), uv.yMax()}};
@@ -172,24 +175,25 @@ void SpriteBatch::Flush() {
         return a.x <= b.z + _margin.x && b.x <= a.z + _margin.x && a.y <= b.w + _margin.y &&
                b.y <= a.w + _margin.y;
     };
-    std::vector<Run> merged;
-    merged.reserve(_runs.size());
-    for (Run& run : _runs) {
+    _merged.clear();
+    for (const Run& run : _runs) {
         Run* into = nullptr;
-        for (size_t j = merged.size(); j-- > 0;) {
-            if (merged[j].texture == run.texture && merged[j].material == run.material) {
-                into = &merged[j];
+        for (size_t j = _merged.size(); j-- > 0;) {
+            if (_merged[j].texture == run.texture && _merged[j].material == run.material) {
+                into = &_merged[j];
                 break;
             }
-            if (overlap(merged[j].bounds, run.bounds)) {
+            if (overlap(_merged[j].bounds, run.bounds)) {
                 break;
             }
         }
         if (into == nullptr) {
-            merged.push_back(std::move(run));
+            _merged.push_back(run);
             continue;
         }
-        into->quads.insert(into->quads.end(), run.quads.begin(), run.quads.end());
+        _segments[static_cast<size_t>(into->tail)].next = run.head;
+        into->tail = run.tail;
+        into->quads += run.quads;
         into->bounds = glm::vec4(
             glm::min(glm::vec2(into->bounds), glm::vec2(run.bounds)),
             glm::max(glm::vec2(into->bounds.z, into->bounds.w), glm::vec2(run.bounds.z, run.bounds.w)));
@@ -198,10 +202,11 @@ void SpriteBatch::Flush() {
     // One upload: the quads laid out run after run. The indices (two triangles per quad) stay uploaded
     // until more quads come than they cover.
     _ordered.clear();
-    for (const Run& run : merged) {
-        for (const auto& [first, count] : run.quads) {
-            _ordered.insert(_ordered.end(), _vertices.begin() + first * 4,
-                            _vertices.begin() + (first + count) * 4);
+    for (const Run& run : _merged) {
+        for (int s = run.head; s >= 0; s = _segments[static_cast<size_t>(s)].next) {
+            const Segment& segment = _segments[static_cast<size_t>(s)];
+            _ordered.insert(_ordered.end(), _vertices.begin() + segment.first * 4,
+                            _vertices.begin() + (segment.first + segment.count) * 4);
         }
     }
     const auto quads = static_cast<uint32_t>(_ordered.size() / 4);
@@ -224,11 +229,8 @@ void SpriteBatch::Flush() {
     ++_uploads;
 
     uint32_t first = 0;
-    for (const Run& run : merged) {
-        uint32_t count = 0;
-        for (const auto& range : run.quads) {
-            count += range.second;
-        }
+    for (const Run& run : _merged) {
+        const uint32_t count = run.quads;
         Material& material = *run.material;
         const int pass = material.shader().FindPass(_screen ? "Screen" : "World");
         _properties.Clear();

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -87,11 +86,20 @@ public:
 
 private:
     // Quads in a row with one texture and material, and where they lie in clip space (x, y: min; z, w: max).
+    // A run joined by later ones chains their segments of quads (_segments) after its own. Plain values,
+    // so the lists keep their storage from frame to frame.
     struct Run {
         Texture* texture;
         Material* material;
         glm::vec4 bounds;
-        std::vector<std::pair<uint32_t, uint32_t>> quads;  // (first, count) ranges of _vertices / 4
+        int head;  // its first and last segment
+        int tail;
+        uint32_t quads;
+    };
+    struct Segment {
+        uint32_t first;  // of _vertices / 4
+        uint32_t count;
+        int next;  // -1: the run's last
     };
 
     void Begin(const CameraData& camera, int width, int height);
@@ -105,6 +113,8 @@ private:
     CameraData _camera;
     glm::vec2 _margin{0.0f};  // two pixels in clip space: quads nearer than that may touch the same pixel
     std::vector<Run> _runs;   // in the order drawn
+    std::vector<Run> _merged;  // as drawn at End
+    std::vector<Segment> _segments;
     std::vector<detail::MeshVertex> _vertices;
     std::vector<detail::MeshVertex> _ordered;  // by merged run, as uploaded
     uint32_t _indexedQuads = 0;                // quads the uploaded indices cover
