@@ -2,19 +2,30 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/BenchContext.h"
+#include "engine/core/PlayerLoop.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/headless/HeadlessGraphicsContext.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/GraphicsError.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TemplateLibrary.h"
+#include "game/dudes/Dude.h"
+#include "game/dudes/DudeTemplates.h"
+#include "game/rendering/InstallFeatures.h"
 
 using namespace Engine;
 
@@ -23,6 +34,12 @@ namespace {
 constexpr int CanvasWidth = 1024;
 constexpr int CanvasHeight = 2048;
 const Rect Blob(448, 960, 128, 128);  // the bounding box of the painted region
+
+// PD_ASSETS_DIR in the environment wins over the folder the build was configured with.
+std::filesystem::path AssetsDir() {
+    const char* env = std::getenv("PD_ASSETS_DIR");
+    return env != nullptr ? std::filesystem::path(env) : std::filesystem::path(PD_DEFAULT_ASSETS);
+}
 
 // One headless context for the whole run, with a canvas, a mask and a painting-like material. Members are
 // destroyed in reverse order, so every GL object goes before the context.
@@ -37,11 +54,7 @@ struct RenderBench {
     RenderBench() {
         try {
             context = &BenchContext();
-            const char* env = std::getenv("PD_ASSETS_DIR");
-            std::filesystem::path assets =
-                env != nullptr ? std::filesystem::path(env)
-                               : std::filesystem::path(__FILE__).parent_path().parent_path() / "assets";
-            Shader::SetSearchPath(assets / "shaders");
+            Shader::SetSearchPath(AssetsDir() / "shaders");
             format = GraphicsDevice::FirstSupported(
                 {TextureFormat::RGBA32F, TextureFormat::RGBA32UI, TextureFormat::RGBA32I,
                  TextureFormat::RGBA16_SNorm, TextureFormat::RGBA16_UNorm, TextureFormat::RGBA16F,
@@ -155,3 +168,131 @@ static void BM_FullVsBoundedPass(benchmark::State& state) {
     state.counters["full_over_bounded"] = boundedUs > 0 ? fullUs / boundedUs : 0.0;
 }
 BENCHMARK(BM_FullVsBoundedPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+double ThreadCpuMicroseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// A busy level as the game draws it: 60 dudes and 10 bombs from the game's templates, animated, seen by
+// the game's camera in a 540 x 960 picture through the game's outline features.
+struct BusyLevel {
+    static constexpr int Dudes = 60;
+    static constexpr int Bombs = 10;
+
+    PlayerLoop loop;
+    Scene scene{loop, "RenderBench"};
+    RenderPipeline pipeline{loop};
+    RenderTexture target{540, 960};
+    std::unique_ptr<TemplateLibrary> library;
+    std::string error;
+
+    BusyLevel() {
+        try {
+            BenchContext();
+            const std::filesystem::path assets = AssetsDir();
+            Shader::SetSearchPath(assets / "shaders");
+            Application::SetAssetsPath(assets.string());
+            library = std::make_unique<TemplateLibrary>(assets / "templates");
+            CoreMechanic::Dudes::RegisterDudeTemplates(*library);
+            GameObject& cameraObject = scene.CreateGameObject("MainCamera");
+            cameraObject.transform().SetPosition({0.0f, 23.5f, -16.9f});  // templates/MainCamera.json
+            cameraObject.transform().SetEulerAngles({55.0f, 0.0f, 0.0f});
+            auto& camera = cameraObject.AddComponent<Camera>();
+            camera.SetFieldOfView(50.0f);
+            camera.SetClipPlanes(0.3f, 100.0f);
+            camera.SetTargetTexture(&target, {target.width(), target.height()});
+            Outlines::InstallFeatures(pipeline, assets / "render" / "Renderer.json");
+            const Color palette[] = {Color(0.9f, 0.3f, 0.3f),   Color(0.4f, 0.8f, 0.4f),
+                                     Color(0.95f, 0.85f, 0.3f), Color(0.5f, 0.7f, 0.95f),
+                                     Color(0.6f, 0.4f, 0.3f),   Color(1.0f, 1.0f, 1.0f)};
+            for (int i = 0; i < Dudes + Bombs; ++i) {
+                const bool bomb = i >= Dudes;
+                GameObject& go = library->Build(bomb ? "Bomb" : "Dude", scene, nullptr);
+                go.transform().SetPosition({-4.2f + 1.2f * static_cast<float>(i % 8), 0.0f,
+                                            -5.0f + 1.5f * static_cast<float>(i / 8)});
+                go.transform().SetEulerAngles({0.0f, 37.0f * static_cast<float>(i), 0.0f});
+                if (auto* dude = go.GetComponent<CoreMechanic::Dudes::Dude>()) {
+                    dude->SetColor(palette[i % 6]);
+                }
+                go.SetActive(true);
+            }
+            pipeline.Prepare(scene);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    }
+
+    struct Frame {
+        int drawCalls;
+        double cpuUs;   // this thread: the game's update and the renderer's submission
+        double wallUs;  // until the GPU (llvmpipe's threads) has finished
+    };
+
+    enum class Mode { NotDrawn, OneDrawPerRenderer, Batched };
+
+    Frame RunFrame(Mode mode) {
+        pipeline.SetEnabled(mode != Mode::NotDrawn);
+        pipeline.SetInstancing(mode == Mode::Batched);
+        const RenderStats before = Graphics::stats();
+        const auto wall = std::chrono::steady_clock::now();
+        const double cpu = ThreadCpuMicroseconds();
+        loop.RunFrame(1.0 / 60.0);
+        Graphics::Finish();
+        const double cpuUs = ThreadCpuMicroseconds() - cpu;
+        const double wallUs =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - wall).count();
+        return {Graphics::stats().drawCalls - before.drawCalls, cpuUs, wallUs};
+    }
+};
+
+BusyLevel& Busy() {
+    static BusyLevel level;
+    return level;
+}
+
+}  // namespace
+
+// Frames of the busy level drawn with batching and without, alternating in one loop with a frame that is
+// not drawn at all (the game's own share of a frame): draw calls per frame, and the frame's cost on this
+// thread and until the GPU is done, each way. llvmpipe shades vertices on the calling thread, so the
+// drawn frames' cost here includes that work, which batching leaves as it is.
+static void BM_BusyLevelBatchedVsOneDrawPerRenderer(benchmark::State& state) {
+    BusyLevel& b = Busy();
+    if (!b.error.empty()) {
+        state.SkipWithError(b.error.c_str());
+        return;
+    }
+    state.SetLabel(std::to_string(BusyLevel::Dudes) + " dudes, " + std::to_string(BusyLevel::Bombs) +
+                   " bombs, 540x960, outlined");
+    using Mode = BusyLevel::Mode;
+    constexpr Mode Modes[] = {Mode::NotDrawn, Mode::OneDrawPerRenderer, Mode::Batched};
+    double draws[3] = {};
+    double cpu[3] = {};
+    double wall[3] = {};
+    for (auto _ : state) {
+        for (int m = 0; m < 3; ++m) {
+            const BusyLevel::Frame f = b.RunFrame(Modes[m]);
+            draws[m] += f.drawCalls;
+            cpu[m] += f.cpuUs;
+            wall[m] += f.wallUs;
+        }
+    }
+    b.pipeline.SetEnabled(true);
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["draws_single"] = draws[1] / n;
+    state.counters["draws_batched"] = draws[2] / n;
+    state.counters["cpu_us_not_drawn"] = cpu[0] / n;
+    state.counters["cpu_us_single"] = cpu[1] / n;
+    state.counters["cpu_us_batched"] = cpu[2] / n;
+    state.counters["wall_us_single"] = wall[1] / n;
+    state.counters["wall_us_batched"] = wall[2] / n;
+    // What drawing adds to a frame on this thread, one way over the other.
+    const double drawnSingle = cpu[1] - cpu[0];
+    const double drawnBatched = cpu[2] - cpu[0];
+    state.counters["draw_cpu_single_over_batched"] = drawnBatched > 0 ? drawnSingle / drawnBatched : 0.0;
+}
+BENCHMARK(BM_BusyLevelBatchedVsOneDrawPerRenderer)->Unit(benchmark::kMillisecond)->UseRealTime();

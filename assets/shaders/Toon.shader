@@ -2,9 +2,8 @@
 // bands of light from one directional light, plus a soft rim of light around the silhouette.
 // pd_LightDirection (global, xyz) points from the surface towards the light; unset, the light comes from
 // above and in front (from the camera's side). Pass "DepthOnly" lets depth and depth-normals passes find it.
+// The object's matrices and "_Color" come per instance, so many characters' parts share one draw.
 @common
-uniform mat4 pd_ObjectToWorld;
-uniform mat4 pd_WorldToObject;
 uniform mat4 pd_MatrixVP;
 
 @vertex
@@ -12,23 +11,27 @@ layout(location = 0) in vec3 pd_Position;
 layout(location = 1) in vec3 pd_Normal;
 layout(location = 2) in vec2 pd_UV;
 layout(location = 3) in vec4 pd_Color;
+layout(location = 4) in mat4 pd_InstanceObjectToWorld;
+layout(location = 8) in mat3 pd_InstanceNormalMatrix;
+layout(location = 11) in vec4 pd_InstanceColor;
 out vec3 v_worldPos;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
+flat out vec4 v_tint;
 void main() {
-    vec4 world = pd_ObjectToWorld * vec4(pd_Position, 1.0);
+    vec4 world = pd_InstanceObjectToWorld * vec4(pd_Position, 1.0);
     v_worldPos = world.xyz;
     // The inverse transpose keeps normals perpendicular under non-uniform scale.
-    v_normal = transpose(mat3(pd_WorldToObject)) * pd_Normal;
+    v_normal = pd_InstanceNormalMatrix * pd_Normal;
     v_uv = pd_UV;
     v_color = pd_Color;
+    v_tint = pd_InstanceColor;
     gl_Position = pd_MatrixVP * world;
 }
 
 @pass Forward
 @fragment
-uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform vec4 pd_LightDirection;
 uniform vec3 pd_WorldSpaceCameraPos;
@@ -36,6 +39,7 @@ in vec3 v_worldPos;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
+flat in vec4 v_tint;
 out vec4 fragColor;
 
 vec3 LightDirection() {
@@ -57,7 +61,7 @@ void main() {
     light = mix(light, 1.0, Band(ndl, 0.4));
     vec3 tint = mix(vec3(0.88, 0.88, 1.0), vec3(1.0), Band(ndl, 0.4));
 
-    vec4 base = _Color * texture(_MainTex, v_uv) * v_color;
+    vec4 base = v_tint * texture(_MainTex, v_uv) * v_color;
     vec3 color = base.rgb * light * tint;
 
     vec3 toCamera = normalize(pd_WorldSpaceCameraPos - v_worldPos);

@@ -1,5 +1,7 @@
 #include "engine/render/Graphics.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,12 +35,21 @@ using detail::GpuProgram;
 
 // The most texture units a pass may use (GLES 3 guarantees 16 per fragment stage).
 constexpr int MaxUnits = 16;
+// How many uploads of the largest size so far the instance ring holds: a frame makes two or three.
+constexpr int RingUploads = 8;
 
 struct GraphicsState {
     RenderTexture* target = nullptr;
     RenderStats stats;
     uint64_t generation = 0;
     GLuint vertexArray = 0;
+    // The instances of the instanced draws, uploaded one after the other (UploadInstances) round a ring
+    // that holds several frames of them: what is written over was drawn frames ago, so no draw waits for
+    // it, and the storage is made once (fresh storage every frame costs the driver an allocation).
+    GLuint instanceBuffer = 0;
+    int instanceCapacity = 0;
+    int instanceNext = 0;  // where the next upload goes
+    int instanceBase = 0;  // where the last one went
     std::unique_ptr<Material> blitMaterial;
     MaterialPropertyBlock blitProperties;    // reused: a blit's _MainTex and _MainTex_TexelSize
     MaterialPropertyBlock engineProperties;  // reused: a mesh draw's pd_* matrices, camera and time
@@ -53,6 +64,8 @@ GraphicsContext& Context() {
     if (g.generation != ctx->generation()) {
         // A new context: names from an older one mean nothing here.
         g.vertexArray = 0;
+        g.instanceBuffer = 0;
+        g.instanceCapacity = 0;
         g.blitMaterial.reset();
         g.generation = ctx->generation();
     }
@@ -272,11 +285,66 @@ std::string PassLabel(const Material& m, int pass) {
     return "'" + m.shader().name() + "' pass " + (passName.empty() ? std::to_string(pass) : passName);
 }
 
-// What a mesh draw adds to a pass: the triangles, and whether the object's matrix mirrors them.
+// What a mesh draw adds to a pass: the triangles, and whether the object's matrix mirrors them. An
+// instanced program takes `instanceCount` instances of the instance buffer from `firstInstance` on, or,
+// with no instances, `objectToWorld` (and the draw's colour) as the values of its one instance.
 struct MeshGeometry {
     const detail::GpuMesh* mesh = nullptr;
     bool mirrored = false;
+    const glm::mat4* objectToWorld = nullptr;
+    int firstInstance = 0;
+    int instanceCount = 0;
+    int firstIndex = 0;
+    int indexCount = -1;  // -1: all of the mesh's
 };
+
+constexpr GLuint InstanceLocation(detail::InstanceAttribute attribute, int column = 0) {
+    return static_cast<GLuint>(attribute) + static_cast<GLuint>(column);
+}
+
+// Points the per-instance attributes of the bound vertex array at the instance buffer from `first` on.
+void BindInstanceArrays(int first) {
+    using detail::InstanceAttribute;
+    using detail::InstanceData;
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
+    const size_t base = static_cast<size_t>(first) * sizeof(InstanceData);
+    auto array = [&](GLuint location, GLint size, size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<const void*>(base + offset));
+        glVertexAttribDivisor(location, 1);
+    };
+    for (int c = 0; c < 4; ++c) {
+        array(InstanceLocation(InstanceAttribute::ObjectToWorld, c), 4,
+              offsetof(InstanceData, objectToWorld) + sizeof(glm::vec4) * static_cast<size_t>(c));
+    }
+    for (int c = 0; c < 3; ++c) {
+        array(InstanceLocation(InstanceAttribute::NormalMatrix, c), 3,
+              offsetof(InstanceData, normalMatrix) + sizeof(glm::vec3) * static_cast<size_t>(c));
+    }
+    array(InstanceLocation(InstanceAttribute::Color), 4, offsetof(InstanceData, color));
+}
+
+// Back to constant values, so plain draws of the same mesh read the values they set.
+void UnbindInstanceArrays() {
+    for (GLuint location = InstanceLocation(detail::InstanceAttribute::ObjectToWorld);
+         location <= InstanceLocation(detail::InstanceAttribute::Color); ++location) {
+        glDisableVertexAttribArray(location);
+    }
+}
+
+// The one instance of a plain draw, as constant attribute values.
+void SetInstanceConstants(const glm::mat4& objectToWorld, const glm::vec4& color) {
+    using detail::InstanceAttribute;
+    const glm::mat3 normal = detail::InstanceData::NormalMatrixOf(objectToWorld);
+    for (int c = 0; c < 4; ++c) {
+        glVertexAttrib4fv(InstanceLocation(InstanceAttribute::ObjectToWorld, c), &objectToWorld[c][0]);
+    }
+    for (int c = 0; c < 3; ++c) {
+        glVertexAttrib3fv(InstanceLocation(InstanceAttribute::NormalMatrix, c), &normal[c][0]);
+    }
+    glVertexAttrib4fv(InstanceLocation(InstanceAttribute::Color), &color[0]);
+}
 
 // Draws one pass on the active target: a mesh when `geometry` is given, else the Blit geometry over the
 // whole target or `region`.
@@ -351,7 +419,27 @@ void DrawPass(const Material& material, int passIndex, const MaterialPropertyBlo
 
     if (geometry != nullptr) {
         glBindVertexArray(geometry->mesh->vertexArray());
-        glDrawElements(GL_TRIANGLES, geometry->mesh->indexCount(), GL_UNSIGNED_INT, nullptr);
+        const GLsizei indices =
+            geometry->indexCount < 0 ? geometry->mesh->indexCount() : geometry->indexCount;
+        const void* firstIndex =
+            reinterpret_cast<const void*>(static_cast<size_t>(geometry->firstIndex) * sizeof(uint32_t));
+        if (geometry->instanceCount > 0) {
+            BindInstanceArrays(geometry->firstInstance);
+            glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, firstIndex,
+                                    geometry->instanceCount);
+            UnbindInstanceArrays();
+            g.stats.instances += geometry->instanceCount;
+        } else {
+            if (program.instanced()) {
+                const std::optional<glm::vec4> color =
+                    AsVector(Lookup(Material::ColorId(), engineProperties, drawProperties, material));
+                SetInstanceConstants(
+                    geometry->objectToWorld != nullptr ? *geometry->objectToWorld : glm::mat4(1.0f),
+                    color.value_or(glm::vec4(0.0f)));
+            }
+            glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_INT, firstIndex);
+            ++g.stats.instances;
+        }
         glBindVertexArray(0);
         ++g.stats.passes;
         ++g.stats.drawCalls;
@@ -378,6 +466,27 @@ void DrawPass(const Material& material, int passIndex, const MaterialPropertyBlo
     }
     ++g.stats.passes;
     ++g.stats.drawCalls;
+}
+
+// A mesh draw's pd_* values.
+MaterialPropertyBlock& EngineProperties(const glm::mat4& objectToWorld, const CameraData& camera) {
+    static const int objectToWorldId = Shader::PropertyToID("pd_ObjectToWorld");
+    static const int worldToObjectId = Shader::PropertyToID("pd_WorldToObject");
+    static const int viewId = Shader::PropertyToID("pd_MatrixV");
+    static const int projectionId = Shader::PropertyToID("pd_MatrixP");
+    static const int viewProjectionId = Shader::PropertyToID("pd_MatrixVP");
+    static const int cameraPositionId = Shader::PropertyToID("pd_WorldSpaceCameraPos");
+    static const int timeId = Shader::PropertyToID("pd_Time");
+    MaterialPropertyBlock& e = g.engineProperties;
+    e.Clear();
+    e.SetMatrix(objectToWorldId, objectToWorld);
+    e.SetMatrix(worldToObjectId, glm::inverse(objectToWorld));
+    e.SetMatrix(viewId, camera.view);
+    e.SetMatrix(projectionId, camera.projection);
+    e.SetMatrix(viewProjectionId, camera.viewProjection());
+    e.SetVector(cameraPositionId, glm::vec4(camera.position, 1.0f));
+    e.SetFloat(timeId, static_cast<float>(Time::time()));
+    return e;
 }
 
 void BlitImpl(Texture* source, RenderTexture* target, Material* material, int pass, const Rect* pixelRect) {
@@ -449,36 +558,85 @@ void ClearImpl(const Color* color, const float* depth) {
 
 namespace detail {
 
+glm::mat3 InstanceData::NormalMatrixOf(const glm::mat4& objectToWorld) {
+    // As a shader gets it from pd_WorldToObject: transpose(mat3(inverse(objectToWorld))).
+    return glm::transpose(glm::mat3(glm::inverse(objectToWorld)));
+}
+
+glm::vec4 DrawColor(const MaterialPropertyBlock* properties, const Material& material) {
+    return AsVector(Lookup(Material::ColorId(), nullptr, properties, material)).value_or(glm::vec4(0.0f));
+}
+
+void UploadInstances(std::span<const InstanceData> instances) {
+    Context();
+    if (g.instanceBuffer == 0) {
+        glGenBuffers(1, &g.instanceBuffer);
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceBuffer);
+    const auto count = static_cast<int>(instances.size());
+    if (g.instanceNext + count > g.instanceCapacity) {
+        g.instanceNext = 0;
+        if (RingUploads * count > g.instanceCapacity) {
+            g.instanceCapacity = std::max(RingUploads * count, 2 * g.instanceCapacity);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instanceCapacity * sizeof(InstanceData)),
+                         nullptr, GL_DYNAMIC_DRAW);
+        }
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(g.instanceNext * sizeof(InstanceData)),
+                    static_cast<GLsizeiptr>(instances.size_bytes()), instances.data());
+    g.instanceBase = g.instanceNext;
+    g.instanceNext += count;
+}
+
+void DrawGpuMeshInstanced(const GpuMesh& mesh, bool mirrored, int first, int count, const Material& material,
+                          int pass, const CameraData& camera) {
+    if (mesh.indexCount() == 0 || count <= 0) {
+        return;
+    }
+    if (!material.shader().pass(pass).program().instanced()) {
+        throw GraphicsError("Graphics: " + PassLabel(material, pass) + " does not take instances");
+    }
+    MaterialPropertyBlock& e = EngineProperties(glm::mat4(1.0f), camera);
+    MeshGeometry geometry{&mesh, mirrored, nullptr, g.instanceBase + first, count};
+    DrawPass(material, pass, &e, nullptr, nullptr, &geometry);
+}
+
 void DrawGpuMesh(const GpuMesh& mesh, const glm::mat4& objectToWorld, const Material& material, int pass,
                  const MaterialPropertyBlock* properties, const CameraData& camera) {
-    static const int objectToWorldId = Shader::PropertyToID("pd_ObjectToWorld");
-    static const int worldToObjectId = Shader::PropertyToID("pd_WorldToObject");
-    static const int viewId = Shader::PropertyToID("pd_MatrixV");
-    static const int projectionId = Shader::PropertyToID("pd_MatrixP");
-    static const int viewProjectionId = Shader::PropertyToID("pd_MatrixVP");
-    static const int cameraPositionId = Shader::PropertyToID("pd_WorldSpaceCameraPos");
-    static const int timeId = Shader::PropertyToID("pd_Time");
     if (mesh.indexCount() == 0) {
         return;
     }
-    MaterialPropertyBlock& e = g.engineProperties;
-    e.Clear();
-    e.SetMatrix(objectToWorldId, objectToWorld);
-    e.SetMatrix(worldToObjectId, glm::inverse(objectToWorld));
-    e.SetMatrix(viewId, camera.view);
-    e.SetMatrix(projectionId, camera.projection);
-    e.SetMatrix(viewProjectionId, camera.viewProjection());
-    e.SetVector(cameraPositionId, glm::vec4(camera.position, 1.0f));
-    e.SetFloat(timeId, static_cast<float>(Time::time()));
-    MeshGeometry geometry{&mesh, glm::determinant(glm::mat3(objectToWorld)) < 0.0f};
+    MaterialPropertyBlock& e = EngineProperties(objectToWorld, camera);
+    MeshGeometry geometry{&mesh, glm::determinant(glm::mat3(objectToWorld)) < 0.0f, &objectToWorld};
+    DrawPass(material, pass, &e, properties, nullptr, &geometry);
+}
+
+void DrawGpuMeshRange(const GpuMesh& mesh, int firstIndex, int indexCount, const glm::mat4& objectToWorld,
+                      const Material& material, int pass, const MaterialPropertyBlock* properties,
+                      const CameraData& camera) {
+    if (indexCount <= 0) {
+        return;
+    }
+    MaterialPropertyBlock& e = EngineProperties(objectToWorld, camera);
+    MeshGeometry geometry{&mesh, glm::determinant(glm::mat3(objectToWorld)) < 0.0f, &objectToWorld};
+    geometry.firstIndex = firstIndex;
+    geometry.indexCount = indexCount;
     DrawPass(material, pass, &e, properties, nullptr, &geometry);
 }
 
 void ReleaseGraphicsState() {
-    if (g.vertexArray != 0 && g.generation == CurrentContextGeneration()) {
-        glDeleteVertexArrays(1, &g.vertexArray);
+    if (g.generation == CurrentContextGeneration()) {
+        if (g.vertexArray != 0) {
+            glDeleteVertexArrays(1, &g.vertexArray);
+        }
+        if (g.instanceBuffer != 0) {
+            glDeleteBuffers(1, &g.instanceBuffer);
+        }
     }
     g.vertexArray = 0;
+    g.instanceBuffer = 0;
+    g.instanceCapacity = 0;
     g.blitMaterial.reset();
     g.blitProperties.Clear();
     g.engineProperties.Clear();

@@ -74,6 +74,13 @@ public:
     //   uniform vec3 pd_WorldSpaceCameraPos;         uniform float pd_Time;   (Time::time(), seconds)
     // Missing attributes read as zero normals, zero uv and white. Front faces are the clockwise ones, as
     // Mesh lists them (a matrix that mirrors the mesh flips that), so "@cull back" hides the far side.
+    //
+    // A shader may take its object per instance instead (then RenderContext::DrawRenderers draws many
+    // renderers of one mesh in one call; a single draw like this one sets them for its one object):
+    //   layout(location = 4) in mat4 pd_InstanceObjectToWorld;   (the object's pd_ObjectToWorld)
+    //   layout(location = 8) in mat3 pd_InstanceNormalMatrix;    (transpose(mat3(pd_WorldToObject)))
+    //   layout(location = 11) in vec4 pd_InstanceColor;          (the "_Color" the draw would send)
+    // Other locations for these names fail the shader's compilation.
     static void DrawMesh(const Mesh& mesh, const glm::mat4& objectToWorld, Material& material, int pass,
                          const CameraData& camera, const MaterialPropertyBlock* properties = nullptr);
 

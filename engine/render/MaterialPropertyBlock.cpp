@@ -23,6 +23,22 @@ const ShaderPropertyValue* MaterialPropertyBlock::Find(int id) const {
     return nullptr;
 }
 
+bool MaterialPropertyBlock::SameValuesExcept(const MaterialPropertyBlock& other, int ignoredId) const {
+    auto covered = [ignoredId](const MaterialPropertyBlock& a, const MaterialPropertyBlock& b) {
+        for (const auto& [key, v] : a._values) {
+            if (key == ignoredId) {
+                continue;
+            }
+            const ShaderPropertyValue* w = b.Find(key);
+            if (w == nullptr || *w != v) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return covered(*this, other) && covered(other, *this);
+}
+
 void MaterialPropertyBlock::Remove(int id) {
     std::erase_if(_values, [&](const auto& p) { return p.first == id; });
 }

@@ -35,6 +35,9 @@ public:
     void Remove(int id);
     void Clear() { _values.clear(); }
     bool empty() const { return _values.empty(); }
+    size_t size() const { return _values.size(); }
+    // Whether both hold the same values, whatever their order, leaving out property `ignoredId`.
+    bool SameValuesExcept(const MaterialPropertyBlock& other, int ignoredId) const;
 
     void SetFloat(int id, float v) { Set(id, v); }
     void SetInt(int id, int v) { Set(id, v); }

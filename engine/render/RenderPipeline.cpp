@@ -149,6 +149,7 @@ void RenderPipeline::RenderCamera(Camera& camera) {
     try {
         RenderContext context(camera, *color);
         context._spriteBatch = _spriteBatch.get();
+        context.SetInstancing(_instancing);
         for (const auto& feature : _features) {
             if (feature->isActive()) {
                 feature->AddRenderPasses(context);

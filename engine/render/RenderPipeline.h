@@ -61,6 +61,11 @@ public:
     DrawerId AddScreenSpaceDrawer(Drawer drawer) { return AddDrawer(_screenDrawers, std::move(drawer)); }
     void RemoveDrawer(DrawerId id);
 
+    // Off: every mesh renderer gets draws of its own (see RenderContext::DrawRenderers); benchmarks
+    // compare the two.
+    bool instancing() const { return _instancing; }
+    void SetInstancing(bool instancing) { _instancing = instancing; }
+
     // Off: frames draw nothing (the --no-render runs).
     bool enabled() const { return _enabled; }
     void SetEnabled(bool enabled) { _enabled = enabled; }
@@ -97,6 +102,7 @@ private:
     PlayerLoop& _loop;
     PlayerLoop::SystemId _system = 0;
     bool _enabled = true;
+    bool _instancing = true;
     RenderTexture* _outputTarget = nullptr;
     bool _warnedNoContext = false;
     std::vector<std::unique_ptr<RendererFeature>> _features;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include <glm/mat3x3.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/core/Log.h"
@@ -11,6 +12,8 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shader.h"
+#include "engine/render/detail/GpuMesh.h"
+#include "engine/render/detail/GpuProgram.h"
 #include "engine/scene/GameObject.h"
 
 namespace Engine {
@@ -42,6 +45,34 @@ bool AnyPassWanted(const Shader& shader, const std::vector<std::string>& tags) {
     }
     return false;
 }
+
+bool TakesInstances(const Material& material, int pass) {
+    return material.shader().pass(pass).program().instanced();
+}
+
+// Whether renderers with these materials may share a draw: the same values but for the colour, which
+// each instance carries.
+bool Alike(const Material& a, const Material& b) {
+    return &a == &b || (&a.shader() == &b.shader() &&
+                        a.properties().SameValuesExcept(b.properties(), Material::ColorId()));
+}
+
+// Calls draw(pass) for every pass of `material` that DrawRenderers draws with these settings.
+template <class Draw>
+void ForEachDrawnPass(const Material& material, const DrawingSettings& drawing, Draw&& draw) {
+    if (drawing.overrideMaterial != nullptr && drawing.overrideMaterialPassIndex >= 0) {
+        draw(drawing.overrideMaterialPassIndex);
+        return;
+    }
+    for (int p = 0; p < material.passCount(); ++p) {
+        if (drawing.overrideMaterial != nullptr ||
+            PassWanted(material.shader().pass(p), drawing.shaderTags)) {
+            draw(p);
+        }
+    }
+}
+
+std::vector<detail::InstanceData> g_instances;  // reused by DrawRenderers
 
 }  // namespace
 
@@ -162,13 +193,14 @@ int RenderContext::DrawRenderers(const FilteringSettings& filtering, const Drawi
             (r->renderingLayerMask() & filtering.renderingLayerMask) == 0) {
             continue;
         }
-        if (!filtering.renderQueueRange.Contains(RenderQueue::Of(*r->material())) ||
+        const int queue = RenderQueue::Of(*r->material());
+        if (!filtering.renderQueueRange.Contains(queue) ||
             !AnyPassWanted(r->material()->shader(), drawing.shaderTags)) {
             continue;
         }
         const glm::vec4 centre =
             r->transform().localToWorldMatrix() * glm::vec4(r->mesh()->bounds().center(), 1.0f);
-        _candidates.push_back({r, (_cameraData.view * centre).z});
+        _candidates.push_back({r, (_cameraData.view * centre).z, queue >= RenderQueue::Transparent});
     }
     if (drawing.sorting == SortingCriteria::FrontToBack) {
         std::stable_sort(_candidates.begin(), _candidates.end(),
@@ -177,23 +209,115 @@ int RenderContext::DrawRenderers(const FilteringSettings& filtering, const Drawi
         std::stable_sort(_candidates.begin(), _candidates.end(),
                          [](const Candidate& a, const Candidate& b) { return a.depth > b.depth; });
     }
-    for (const Candidate& c : _candidates) {
+
+    _batches.clear();
+    for (Candidate& c : _candidates) {
         MeshRenderer& r = *c.renderer;
         const Mesh* mesh = r.drawnMesh();
-        const glm::mat4& objectToWorld = r.transform().localToWorldMatrix();
-        if (drawing.overrideMaterial != nullptr) {
-            Graphics::DrawMesh(*mesh, objectToWorld, *drawing.overrideMaterial,
-                               drawing.overrideMaterialPassIndex, _cameraData, &r.propertyBlock());
-            continue;
-        }
-        Material& material = *r.material();
-        for (int p = 0; p < material.passCount(); ++p) {
-            if (PassWanted(material.shader().pass(p), drawing.shaderTags)) {
-                Graphics::DrawMesh(*mesh, objectToWorld, material, p, _cameraData, &r.propertyBlock());
+        Material& material = drawing.overrideMaterial != nullptr ? *drawing.overrideMaterial : *r.material();
+        const bool mirrored = glm::determinant(glm::mat3(r.transform().localToWorldMatrix())) < 0.0f;
+        const bool instanced = Instanceable(r, material, drawing);
+        c.batch = -1;
+        if (instanced) {
+            // A transparent renderer may only join the batch drawn just before it.
+            const size_t from = c.transparent && !_batches.empty() ? _batches.size() - 1 : 0;
+            for (size_t b = from; b < _batches.size(); ++b) {
+                const Batch& x = _batches[b];
+                if (x.instanced && x.mesh == mesh && x.mirrored == mirrored && Alike(*x.material, material)) {
+                    c.batch = static_cast<int>(b);
+                    break;
+                }
             }
         }
+        if (c.batch < 0) {
+            _batches.push_back({mesh, &material, mirrored, instanced});
+            c.batch = static_cast<int>(_batches.size()) - 1;
+        }
+        ++_batches[static_cast<size_t>(c.batch)].count;
     }
+    // Each batch's renderers side by side, in sort order.
+    int next = 0;
+    for (Batch& b : _batches) {
+        b.first = next;
+        next += b.count;
+        b.count = 0;
+    }
+    _order.resize(_candidates.size());
+    for (size_t i = 0; i < _candidates.size(); ++i) {
+        Batch& b = _batches[static_cast<size_t>(_candidates[i].batch)];
+        _order[static_cast<size_t>(b.first + b.count++)] = static_cast<int>(i);
+    }
+    DrawBatches(drawing);
     return static_cast<int>(_candidates.size());
+}
+
+bool RenderContext::Instanceable(const MeshRenderer& renderer, const Material& material,
+                                 const DrawingSettings& drawing) const {
+    if (!_instancing) {
+        return false;
+    }
+    // A renderer's own values other than its colour would need a draw of their own.
+    const MaterialPropertyBlock& own = renderer.propertyBlock();
+    if (!own.empty() && !(own.size() == 1 && own.Has(Material::ColorId()))) {
+        return false;
+    }
+    if (drawing.overrideMaterial != nullptr && (drawing.overrideMaterialPassIndex < -1 ||
+                                                drawing.overrideMaterialPassIndex >= material.passCount())) {
+        return false;  // the plain draw reports it
+    }
+    bool all = true;
+    ForEachDrawnPass(material, drawing, [&](int pass) { all = all && TakesInstances(material, pass); });
+    return all;
+}
+
+void RenderContext::DrawBatches(const DrawingSettings& drawing) {
+    g_instances.resize(_order.size());
+    bool anyInstanced = false;
+    for (const Batch& b : _batches) {
+        if (!b.instanced || b.count < 2) {
+            continue;
+        }
+        anyInstanced = true;
+        for (int k = 0; k < b.count; ++k) {
+            MeshRenderer& r =
+                *_candidates[static_cast<size_t>(_order[static_cast<size_t>(b.first + k)])].renderer;
+            const Material& material =
+                drawing.overrideMaterial != nullptr ? *drawing.overrideMaterial : *r.material();
+            detail::InstanceData& instance = g_instances[static_cast<size_t>(b.first + k)];
+            instance.objectToWorld = r.transform().localToWorldMatrix();
+            instance.normalMatrix = detail::InstanceData::NormalMatrixOf(instance.objectToWorld);
+            instance.color = detail::DrawColor(&r.propertyBlock(), material);
+        }
+    }
+    if (anyInstanced) {
+        detail::UploadInstances(g_instances);
+    }
+
+    for (const Batch& b : _batches) {
+        if (b.instanced && b.count >= 2) {
+            const detail::GpuMesh& gpu = detail::GpuMesh::For(*b.mesh);
+            ForEachDrawnPass(*b.material, drawing, [&](int pass) {
+                detail::DrawGpuMeshInstanced(gpu, b.mirrored, b.first, b.count, *b.material, pass,
+                                             _cameraData);
+            });
+            continue;
+        }
+        for (int k = 0; k < b.count; ++k) {
+            MeshRenderer& r =
+                *_candidates[static_cast<size_t>(_order[static_cast<size_t>(b.first + k)])].renderer;
+            const Mesh* mesh = r.drawnMesh();
+            const glm::mat4& objectToWorld = r.transform().localToWorldMatrix();
+            if (drawing.overrideMaterial != nullptr) {
+                Graphics::DrawMesh(*mesh, objectToWorld, *drawing.overrideMaterial,
+                                   drawing.overrideMaterialPassIndex, _cameraData, &r.propertyBlock());
+                continue;
+            }
+            Material& material = *r.material();
+            ForEachDrawnPass(material, drawing, [&](int pass) {
+                Graphics::DrawMesh(*mesh, objectToWorld, material, pass, _cameraData, &r.propertyBlock());
+            });
+        }
+    }
 }
 
 void RenderContext::Blit(Texture* source, RenderTexture* target, Material* material, int pass) {

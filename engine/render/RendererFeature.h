@@ -13,6 +13,7 @@ namespace Engine {
 
 class Camera;
 class Material;
+class Mesh;
 class MeshRenderer;
 class RenderPass;
 class SpriteBatch;
@@ -125,7 +126,16 @@ public:
 
     // Draws the enabled mesh renderers the camera sees and `filtering` admits, on the current target.
     // Returns how many renderers were drawn.
+    //
+    // Renderers that draw the same mesh with materials alike but for "_Color" (the same material, or
+    // the same shader with the same other values) and set nothing but a colour of their own are drawn
+    // together, one instanced draw per pass, when every pass drawn takes instances (GpuProgram::
+    // instanced). Each batch is drawn where its first renderer comes in the sort, its renderers in sort
+    // order; transparent renderers only batch with the one drawn just before, so their order stays.
     int DrawRenderers(const FilteringSettings& filtering, const DrawingSettings& drawing);
+    // Off: one draw per renderer and pass, as before batching (benchmarks compare the two).
+    bool instancing() const { return _instancing; }
+    void SetInstancing(bool instancing) { _instancing = instancing; }
     // A full-screen pass (see Graphics::Blit); the target stays current.
     void Blit(Texture* source, RenderTexture* target, Material* material = nullptr, int pass = -1);
 
@@ -149,8 +159,26 @@ private:
     struct Candidate {
         MeshRenderer* renderer;
         float depth;
+        bool transparent;
+        int batch = -1;
     };
+    // Renderers drawn together: the same mesh, alike materials, the same winding.
+    struct Batch {
+        const Mesh* mesh;
+        Material* material;  // what the batch draws with: the override or its first renderer's
+        bool mirrored;
+        bool instanced;  // whether more renderers may join
+        int count = 0;
+        int first = 0;  // of the batch's candidates in _order, and of its instances in the upload
+    };
+    bool Instanceable(const MeshRenderer& renderer, const Material& material,
+                      const DrawingSettings& drawing) const;
+    void DrawBatches(const DrawingSettings& drawing);
+
+    bool _instancing = true;
     std::vector<Candidate> _candidates;  // reused by DrawRenderers
+    std::vector<Batch> _batches;         // likewise
+    std::vector<int> _order;             // candidates grouped by batch
 };
 
 // One step a feature adds to a camera's frame. The pipeline calls, per camera that enqueued it:

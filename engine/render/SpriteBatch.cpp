@@ -1,5 +1,7 @@
 #include "engine/render/SpriteBatch.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/render/GraphicsError.h"
@@ -36,6 +38,10 @@ unsigned CoverageTexture::NativeHandle() {
 
 // ---- SpriteBatch
 
+namespace {
+constexpr float Infinity = std::numeric_limits<float>::infinity();
+}  // namespace
+
 SpriteBatch::SpriteBatch() : _gpu(std::make_unique<detail::GpuMesh>()) {}
 
 SpriteBatch::~SpriteBatch() = default;
@@ -62,36 +68,40 @@ Material& SpriteBatch::textMaterial() {
 }
 
 void SpriteBatch::BeginScreen(int width, int height) {
-    if (_begun) {
-        End();
-    }
-    _begun = true;
+    Begin(CameraData::ScreenPixels(width, height), width, height);
     _screen = true;
-    _camera = CameraData::ScreenPixels(width, height);
 }
 
 void SpriteBatch::BeginWorld(const CameraData& camera) {
+    const glm::ivec2 size = Graphics::activeRenderTargetSize();
+    Begin(camera, size.x, size.y);
+    _screen = false;
+}
+
+void SpriteBatch::Begin(const CameraData& camera, int width, int height) {
     if (_begun) {
         End();
     }
     _begun = true;
-    _screen = false;
     _camera = camera;
+    _margin = glm::vec2(4.0f / static_cast<float>(std::max(width, 1)),
+                        4.0f / static_cast<float>(std::max(height, 1)));
 }
 
 void SpriteBatch::End() {
     Flush();
     _begun = false;
-    _texture = nullptr;
-    _material = nullptr;
 }
 
 void SpriteBatch::Abandon() {
-    _vertices.clear();
-    _indices.clear();
+    Clear();
     _begun = false;
-    _texture = nullptr;
-    _material = nullptr;
+}
+
+void SpriteBatch::Clear() {
+    _runs.clear();
+    _segments.clear();
+    _vertices.clear();
 }
 
 void SpriteBatch::Draw(Texture* texture, const Rect& rect, const Rect& uv, const Color& color,
@@ -129,36 +139,109 @@ void SpriteBatch::Quad(Texture* texture, Material* material, const glm::vec3 (&c
     if (material == nullptr) {
         material = &spriteMaterial();
     }
-    if (texture != _texture || material != _material) {
-        Flush();
-        _texture = texture;
-        _material = material;
+    if (_runs.empty() || _runs.back().texture != texture || _runs.back().material != material) {
+        const int segment = static_cast<int>(_segments.size());
+        _segments.push_back({static_cast<uint32_t>(_vertices.size() / 4), 0, -1});
+        _runs.push_back(
+            {texture, material, glm::vec4(Infinity, Infinity, -Infinity, -Infinity), segment, segment, 0});
     }
-    const auto base = static_cast<uint32_t>(_vertices.size());
+    Run& run = _runs.back();
+    ++_segments[static_cast<size_t>(run.tail)].count;
+    ++run.quads;
+    const glm::mat4 toClip = _camera.viewProjection();
     const glm::vec2 uvs[4] = {
         {uv.xMin(), uv.yMin()}, {uv.xMax(), uv.yMin()}, {uv.xMax(), uv.yMax()}, {uv.xMin(), uv.yMax()}};
     for (int i = 0; i < 4; ++i) {
         _vertices.push_back({corners[i], glm::vec3(0.0f, 0.0f, -1.0f), uvs[i], color});
-    }
-    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) {
-        _indices.push_back(base + i);
+        const glm::vec4 clip = toClip * glm::vec4(corners[i], 1.0f);
+        if (clip.w > 0.0f) {
+            const glm::vec2 p = glm::vec2(clip) / clip.w;
+            run.bounds = glm::vec4(glm::min(glm::vec2(run.bounds), p),
+                                   glm::max(glm::vec2(run.bounds.z, run.bounds.w), p));
+        } else {
+            run.bounds =
+                glm::vec4(-Infinity, -Infinity, Infinity, Infinity);  // reaches behind the eye: anywhere
+        }
     }
 }
 
 void SpriteBatch::Flush() {
-    if (_indices.empty()) {
+    if (_runs.empty()) {
         return;
     }
-    Material& material = *_material;
-    int pass = material.shader().FindPass(_screen ? "Screen" : "World");
-    _properties.Clear();
-    _properties.SetTexture(Material::MainTexId(),
-                           _texture != nullptr ? _texture : &Texture2D::whiteTexture());
-    _gpu->Upload(_vertices, _indices, true);
-    detail::DrawGpuMesh(*_gpu, glm::mat4(1.0f), material, pass < 0 ? 0 : pass, &_properties, _camera);
-    ++_flushes;
-    _vertices.clear();
-    _indices.clear();
+    // Each run joins the latest earlier run of its texture and material unless a run drawn after that one
+    // overlaps it: only quads that share no pixel with it are then drawn after it instead of before.
+    const auto overlap = [this](const glm::vec4& a, const glm::vec4& b) {
+        return a.x <= b.z + _margin.x && b.x <= a.z + _margin.x && a.y <= b.w + _margin.y &&
+               b.y <= a.w + _margin.y;
+    };
+    _merged.clear();
+    for (const Run& run : _runs) {
+        Run* into = nullptr;
+        for (size_t j = _merged.size(); j-- > 0;) {
+            if (_merged[j].texture == run.texture && _merged[j].material == run.material) {
+                into = &_merged[j];
+                break;
+            }
+            if (overlap(_merged[j].bounds, run.bounds)) {
+                break;
+            }
+        }
+        if (into == nullptr) {
+            _merged.push_back(run);
+            continue;
+        }
+        _segments[static_cast<size_t>(into->tail)].next = run.head;
+        into->tail = run.tail;
+        into->quads += run.quads;
+        into->bounds = glm::vec4(
+            glm::min(glm::vec2(into->bounds), glm::vec2(run.bounds)),
+            glm::max(glm::vec2(into->bounds.z, into->bounds.w), glm::vec2(run.bounds.z, run.bounds.w)));
+    }
+
+    // One upload: the quads laid out run after run. The indices (two triangles per quad) stay uploaded
+    // until more quads come than they cover.
+    _ordered.clear();
+    for (const Run& run : _merged) {
+        for (int s = run.head; s >= 0; s = _segments[static_cast<size_t>(s)].next) {
+            const Segment& segment = _segments[static_cast<size_t>(s)];
+            _ordered.insert(_ordered.end(), _vertices.begin() + segment.first * 4,
+                            _vertices.begin() + (segment.first + segment.count) * 4);
+        }
+    }
+    const auto quads = static_cast<uint32_t>(_ordered.size() / 4);
+    if (quads > _indexedQuads || _indexedGeneration != detail::CurrentContextGeneration()) {
+        // A new context starts with empty buffers.
+        _indexedQuads = std::max(
+            {quads, _indexedGeneration == detail::CurrentContextGeneration() ? _indexedQuads * 2 : 0u, 256u});
+        _indexedGeneration = detail::CurrentContextGeneration();
+        std::vector<uint32_t> indices;
+        indices.reserve(static_cast<size_t>(_indexedQuads) * 6);
+        for (uint32_t q = 0; q < _indexedQuads; ++q) {
+            for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) {
+                indices.push_back(q * 4 + i);
+            }
+        }
+        _gpu->Upload(_ordered, indices, true);
+    } else {
+        _gpu->UploadVertices(_ordered);
+    }
+    ++_uploads;
+
+    uint32_t first = 0;
+    for (const Run& run : _merged) {
+        const uint32_t count = run.quads;
+        Material& material = *run.material;
+        const int pass = material.shader().FindPass(_screen ? "Screen" : "World");
+        _properties.Clear();
+        _properties.SetTexture(Material::MainTexId(),
+                               run.texture != nullptr ? run.texture : &Texture2D::whiteTexture());
+        detail::DrawGpuMeshRange(*_gpu, static_cast<int>(first * 6), static_cast<int>(count * 6),
+                                 glm::mat4(1.0f), material, pass < 0 ? 0 : pass, &_properties, _camera);
+        ++_flushes;
+        first += count;
+    }
+    Clear();
 }
 
 }  // namespace Engine

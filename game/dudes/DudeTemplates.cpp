@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -52,12 +53,20 @@ Corvane::Core::Effects::EffectConfig Effect(const TemplateReader& read, std::str
                                                     read.prefix() + std::string(key));
 }
 
-// The meshes, materials and textures of one copy: they live and go with it.
+// The meshes, materials and textures of one copy. Materials live and go with it; meshes and textures are
+// shared by every copy made from the same template data (the renderer then draws a part of all the copies
+// in one go, and the sparks of all the fuses), and go with the last of them.
 class ModelResources : public Engine::Component {
 public:
-    Engine::Mesh* Keep(Engine::Mesh mesh) {
-        _meshes.push_back(std::make_unique<Engine::Mesh>(std::move(mesh)));
-        return _meshes.back().get();
+    // `data`: the whole template, so that copies of other data (another file, a test's variant) get
+    // meshes of their own.
+    explicit ModelResources(const json& data) : _key(data.dump()) {}
+
+    // The mesh `part` of this template: made by `make` unless a living copy of the same data has it.
+    template <class Make>
+    Engine::Mesh* Shared(std::string_view part, Make&& make) {
+        return Keep(
+            Cache<Engine::Mesh>(), part, [&] { return std::make_shared<Engine::Mesh>(make()); }, _meshes);
     }
     // Null without a graphics context (tests, tools): the copy works, it is just not drawn.
     Engine::Material* NewMaterial(const char* shader) {
@@ -68,14 +77,40 @@ public:
         return _materials.back().get();
     }
     Engine::Texture2D* LoadTexture(const TemplateReader& read, std::string_view key) {
-        _textures.push_back(read.Texture(key));
-        return _textures.back().get();
+        return Keep(
+            Cache<Engine::Texture2D>(), read.prefix() + std::string(key),
+            [&] { return std::shared_ptr<Engine::Texture2D>(read.Texture(key)); }, _textures);
     }
 
 private:
-    std::vector<std::unique_ptr<Engine::Mesh>> _meshes;
+    template <class T>
+    using WeakCache = std::map<std::string, std::weak_ptr<T>, std::less<>>;
+
+    template <class T>
+    static WeakCache<T>& Cache() {
+        static WeakCache<T> cache;
+        return cache;
+    }
+
+    // What `cache` holds for `name` of this template's data, or what `make` makes (then held there while a
+    // copy keeps it); kept in `kept`.
+    template <class T, class Make>
+    T* Keep(WeakCache<T>& cache, std::string_view name, Make&& make, std::vector<std::shared_ptr<T>>& kept) {
+        const std::string key = std::string(name) + '\n' + _key;
+        std::shared_ptr<T> held = cache[key].lock();
+        if (!held) {
+            held = make();
+            std::erase_if(cache, [](const auto& entry) { return entry.second.expired(); });
+            cache[key] = held;
+        }
+        kept.push_back(held);
+        return held.get();
+    }
+
+    std::string _key;
+    std::vector<std::shared_ptr<Engine::Mesh>> _meshes;
     std::vector<std::unique_ptr<Engine::Material>> _materials;
-    std::vector<std::unique_ptr<Engine::Texture2D>> _textures;
+    std::vector<std::shared_ptr<Engine::Texture2D>> _textures;
 };
 
 // Keeps the other parts of a character in the colour of its main renderer (the one the game colours),
@@ -213,7 +248,7 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     const TemplateReader read(data, context.file);
     Engine::Scene& scene = context.scene;
     const int layer = root.layer();
-    auto& resources = root.AddComponent<ModelResources>();
+    auto& resources = root.AddComponent<ModelResources>(data);
     Engine::Material* material = resources.NewMaterial("Toon");
     Engine::Material* bodyMaterial = resources.NewMaterial("Toon");
 
@@ -233,18 +268,20 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     if (bodySize.x <= 0.0f || bodySize.y <= 0.0f || bodySize.z <= 0.0f) {
         body.Fail("size", "every side must be above 0");
     }
-    Engine::Mesh bodyMesh =
-        Shifted(Engine::MeshFactory::RoundedBox(bodySize, s * body.NonNegative("roundness"), segments),
-                glm::vec3(0.0f, -bodySize.y * 0.5f, 0.0f));
+    const float roundness = s * body.NonNegative("roundness");
     const float squash = body.Number("squash");
     if (!(squash > 0.0f && squash < 1.0f)) {
         body.Fail("squash", "must be between 0 and 1");
     }
-    bodyMesh.SetName("DudeBody");
-    Engine::MeshFactory::AddSquashBlendShape(bodyMesh, "Squash", squash);
+    Engine::Mesh* bodyMesh = resources.Shared("Body", [&] {
+        Engine::Mesh mesh = Shifted(Engine::MeshFactory::RoundedBox(bodySize, roundness, segments),
+                                    glm::vec3(0.0f, -bodySize.y * 0.5f, 0.0f));
+        mesh.SetName("DudeBody");
+        Engine::MeshFactory::AddSquashBlendShape(mesh, "Squash", squash);
+        return mesh;
+    });
     Engine::GameObject& bodyObject = Child(scene, modelTransform, "Body", s * body.Triple("position"), layer);
-    Engine::MeshRenderer& bodyRenderer =
-        AddRenderer(bodyObject, resources.Keep(std::move(bodyMesh)), bodyMaterial, white);
+    Engine::MeshRenderer& bodyRenderer = AddRenderer(bodyObject, bodyMesh, bodyMaterial, white);
 
     const TemplateReader shade = model.Child("shade");
     auto& tint = modelObject.AddComponent<PartTint>(bodyRenderer, shade.Color("color"));
@@ -253,17 +290,20 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     const TemplateReader head = model.Child("head");
     const float headRadius = s * head.Positive("radius");
     Engine::GameObject& headObject = Child(scene, modelTransform, "Head", s * head.Triple("position"), layer);
-    Engine::Mesh* headMesh = resources.Keep(
-        Shifted(Engine::MeshFactory::Sphere(headRadius, sphereSegments, sphereSegments / 2),
-                glm::vec3(0.0f, -headRadius, 0.0f) - s * head.Triple("offset")));
+    Engine::Mesh* headMesh = resources.Shared("Head", [&] {
+        return Shifted(Engine::MeshFactory::Sphere(headRadius, sphereSegments, sphereSegments / 2),
+                       glm::vec3(0.0f, -headRadius, 0.0f) - s * head.Triple("offset"));
+    });
     tint.Add(AddRenderer(headObject, headMesh, material, white), shade.NonNegative("head"));
 
     const TemplateReader eyes = model.Child("eyes");
     const glm::vec3 eyeAt = s * eyes.Triple("position");
     const glm::vec3 eyeScale = eyes.Triple("scale");
-    Engine::Mesh* eyeMesh = resources.Keep(ReadFlattened(
-        Engine::MeshFactory::Sphere(s * eyes.Positive("radius"), sphereSegments / 2, sphereSegments / 4), eyes,
-        "flatten"));
+    Engine::Mesh* eyeMesh = resources.Shared("Eye", [&] {
+        return ReadFlattened(
+            Engine::MeshFactory::Sphere(s * eyes.Positive("radius"), sphereSegments / 2, sphereSegments / 4),
+            eyes, "flatten");
+    });
     const Engine::Color eyeColor = eyes.Color("color");
     for (const auto& [name, side] : {std::pair{"EyeL", -1.0f}, std::pair{"EyeR", 1.0f}}) {
         Engine::GameObject& eye =
@@ -278,10 +318,12 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     const float armLength = s * arms.Positive("length");
     const glm::vec3 shoulder = s * arms.Triple("shoulder");
     const float splay = arms.Number("splay");
-    Engine::Mesh* armMesh = resources.Keep(ReadFlattened(
-        Shifted(Engine::MeshFactory::Capsule(armRadius, armLength, sphereSegments / 2, std::max(1, segments / 2)),
-                glm::vec3(0.0f, armLength * 0.5f - armRadius, 0.0f)),
-        arms, "flatten"));
+    Engine::Mesh* armMesh = resources.Shared("Arm", [&] {
+        return ReadFlattened(Shifted(Engine::MeshFactory::Capsule(armRadius, armLength, sphereSegments / 2,
+                                                                  std::max(1, segments / 2)),
+                                     glm::vec3(0.0f, armLength * 0.5f - armRadius, 0.0f)),
+                             arms, "flatten");
+    });
     for (const auto& [name, side] : {std::pair{"ArmL", -1.0f}, std::pair{"ArmR", 1.0f}}) {
         Engine::GameObject& arm =
             Child(scene, modelTransform, name, glm::vec3(side * shoulder.x, shoulder.y, shoulder.z), layer);
@@ -296,10 +338,12 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     if (footSize.x <= 0.0f || footSize.y <= 0.0f || footSize.z <= 0.0f) {
         feet.Fail("size", "every side must be above 0");
     }
-    Engine::Mesh* footMesh = resources.Keep(ReadFlattened(
-        Shifted(Engine::MeshFactory::RoundedBox(footSize, s * feet.NonNegative("roundness"), segments),
-                glm::vec3(0.0f, -footSize.y * 0.5f, -s * feet.Number("forward"))),
-        feet, "flatten"));
+    Engine::Mesh* footMesh = resources.Shared("Foot", [&] {
+        return ReadFlattened(
+            Shifted(Engine::MeshFactory::RoundedBox(footSize, s * feet.NonNegative("roundness"), segments),
+                    glm::vec3(0.0f, -footSize.y * 0.5f, -s * feet.Number("forward"))),
+            feet, "flatten");
+    });
     std::vector<Engine::Transform*> footAnchors;
     for (const auto& [name, side] : {std::pair{"FootL", -1.0f}, std::pair{"FootR", 1.0f}}) {
         Engine::GameObject& foot =
@@ -403,22 +447,24 @@ void BuildBomb(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     const TemplateReader read(data, context.file);
     Engine::Scene& scene = context.scene;
     const int layer = root.layer();
-    auto& resources = root.AddComponent<ModelResources>();
+    auto& resources = root.AddComponent<ModelResources>(data);
     Engine::Material* material = resources.NewMaterial("Toon");
 
     const TemplateReader model = read.Child("model");
     const int segments = model.Int("sphereSegments", 6, 64);
     const float radius = model.Positive("radius");
     Engine::GameObject& modelObject = Child(scene, root.transform(), "Model", glm::vec3(0.0f, radius, 0.0f), layer);
-    AddRenderer(modelObject, resources.Keep(Engine::MeshFactory::Sphere(radius, segments, segments / 2)), material,
-                model.Color("color"));
+    Engine::Mesh* ball =
+        resources.Shared("Ball", [&] { return Engine::MeshFactory::Sphere(radius, segments, segments / 2); });
+    AddRenderer(modelObject, ball, material, model.Color("color"));
     const TemplateReader band = model.Child("band");
     Engine::GameObject& bandObject = Child(scene, modelObject.transform(), "Band", glm::vec3(0.0f), layer);
     bandObject.transform().SetLocalEulerAngles(band.Triple("rotation"));
-    AddRenderer(bandObject,
-                resources.Keep(Engine::MeshFactory::Cylinder(radius * band.Positive("scale"),
-                                                             band.Positive("width"), segments)),
-                material, band.Color("color"));
+    Engine::Mesh* bandMesh = resources.Shared("Band", [&] {
+        return Engine::MeshFactory::Cylinder(radius * band.Positive("scale"), band.Positive("width"),
+                                             segments);
+    });
+    AddRenderer(bandObject, bandMesh, material, band.Color("color"));
 
     const TemplateReader fuse = read.Child("fuse");
     Engine::GameObject& fuseObject = Child(scene, root.transform(), "Fuse", glm::vec3(0.0f, 2.0f * radius, 0.0f), layer);
@@ -426,9 +472,9 @@ void BuildBomb(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     const float capHeight = cap.Positive("height");
     Engine::GameObject& capObject =
         Child(scene, fuseObject.transform(), "Cap", glm::vec3(0.0f, capHeight * 0.5f - cap.Number("sink"), 0.0f), layer);
-    AddRenderer(capObject,
-                resources.Keep(Engine::MeshFactory::Cylinder(cap.Positive("radius"), capHeight, segments)),
-                material, cap.Color("color"));
+    Engine::Mesh* capMesh = resources.Shared(
+        "Cap", [&] { return Engine::MeshFactory::Cylinder(cap.Positive("radius"), capHeight, segments); });
+    AddRenderer(capObject, capMesh, material, cap.Color("color"));
 
     const TemplateReader cord = fuse.Child("cord");
     const float cordLength = cord.Positive("length");
@@ -436,12 +482,12 @@ void BuildBomb(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     Engine::GameObject& cordObject =
         Child(scene, fuseObject.transform(), "Cord", glm::vec3(0.0f, capHeight * 0.5f, 0.0f), layer);
     cordObject.transform().SetLocalEulerAngles(cord.Triple("rotation"));
-    AddRenderer(cordObject,
-                resources.Keep(ReadFlattened(
-                    Shifted(Engine::MeshFactory::Capsule(cordRadius, cordLength, segments / 2, 2),
-                            glm::vec3(0.0f, -cordLength * 0.5f + cordRadius, 0.0f)),
-                    cord, "flatten")),
-                material, cord.Color("color"));
+    Engine::Mesh* cordMesh = resources.Shared("Cord", [&] {
+        return ReadFlattened(Shifted(Engine::MeshFactory::Capsule(cordRadius, cordLength, segments / 2, 2),
+                                     glm::vec3(0.0f, -cordLength * 0.5f + cordRadius, 0.0f)),
+                             cord, "flatten");
+    });
+    AddRenderer(cordObject, cordMesh, material, cord.Color("color"));
 
     // At the cord's tip a flickering glow and the sparks it throws: particles, drawn after the outline,
     // so that they stay bright (a small glowing mesh there would be all outline).

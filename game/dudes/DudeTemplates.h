@@ -15,7 +15,8 @@ namespace CoreMechanic::Dudes {
 //   "ExplosionEffect" a particle effect (the effects library's format) whose particles kill the dudes
 //                     they touch
 // Every tunable is template data; a missing or wrong field throws Engine::TemplateError naming the file
-// and the field. Meshes and materials are made per copy and live with it.
+// and the field. Materials are made per copy and live with it; the meshes are shared by the copies of one
+// template (so the renderer draws each part of every dude, or bomb, in one instanced draw).
 void RegisterDudeTemplates(Engine::TemplateLibrary& library);
 
 }  // namespace CoreMechanic::Dudes

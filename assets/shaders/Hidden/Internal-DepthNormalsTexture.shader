@@ -2,20 +2,21 @@
 //   r, g  the view-space normal's x and y, mapped from -1..1 to 0..1
 //   b, a  linear depth (view z / far plane), 0..1, in two bytes: b the high byte, a the low byte
 // The depth is stored as 1/255 + d * 254/255, so b is never 0 where something is drawn: a target cleared
-// to opaque black reads as "no geometry".
+// to opaque black reads as "no geometry". The object's matrices come per instance: one draw covers every
+// renderer of a mesh.
 @pass DepthNormals
 @vertex
 layout(location = 0) in vec3 pd_Position;
 layout(location = 1) in vec3 pd_Normal;
-uniform mat4 pd_ObjectToWorld;
-uniform mat4 pd_WorldToObject;
+layout(location = 4) in mat4 pd_InstanceObjectToWorld;
+layout(location = 8) in mat3 pd_InstanceNormalMatrix;
 uniform mat4 pd_MatrixV;
 uniform mat4 pd_MatrixP;
 out vec3 v_viewNormal;
 out float v_depth;
 void main() {
-    vec4 view = pd_MatrixV * (pd_ObjectToWorld * vec4(pd_Position, 1.0));
-    v_viewNormal = mat3(pd_MatrixV) * (transpose(mat3(pd_WorldToObject)) * pd_Normal);
+    vec4 view = pd_MatrixV * (pd_InstanceObjectToWorld * vec4(pd_Position, 1.0));
+    v_viewNormal = mat3(pd_MatrixV) * (pd_InstanceNormalMatrix * pd_Normal);
     // The far plane from the perspective matrix: P[3][2] / (1 - P[2][2]).
     float far = pd_MatrixP[3][2] / (1.0 - pd_MatrixP[2][2]);
     v_depth = view.z / far;

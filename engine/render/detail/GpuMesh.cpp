@@ -80,6 +80,14 @@ void GpuMesh::Upload(std::span<const MeshVertex> vertices, std::span<const uint3
     _indexCount = static_cast<int>(indices.size());
 }
 
+void GpuMesh::UploadVertices(std::span<const MeshVertex> vertices) {
+    EnsureObjects();
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(),
+                 GL_STREAM_DRAW);
+}
+
 void GpuMesh::Sync(const Mesh& mesh) {
     if (_generation == CurrentContextGeneration() && _version == mesh.version()) {
         return;

@@ -1,9 +1,12 @@
 #include "engine/render/detail/GpuProgram.h"
 
 #include <algorithm>
+#include <string>
 
+#include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderError.h"
+#include "engine/render/detail/GpuMesh.h"
 
 namespace Engine::detail {
 
@@ -85,6 +88,29 @@ GpuProgram::GpuProgram(const std::string& vertexSource, const std::string& fragm
         throw ShaderError("link failed:\n" + log);
     }
 
+    // The per-instance inputs sit at fixed locations: the draw binds them without asking the program.
+    struct InstanceInput {
+        const char* name;
+        InstanceAttribute location;
+    };
+    for (const auto& [attribute, location] :
+         {InstanceInput{"pd_InstanceObjectToWorld", InstanceAttribute::ObjectToWorld},
+          InstanceInput{"pd_InstanceNormalMatrix", InstanceAttribute::NormalMatrix},
+          InstanceInput{"pd_InstanceColor", InstanceAttribute::Color}}) {
+        const GLint at = glGetAttribLocation(_program, attribute);
+        if (at < 0) {
+            continue;
+        }
+        if (at != static_cast<GLint>(location)) {
+            glDeleteProgram(_program);
+            _program = 0;
+            throw ShaderError(std::string(attribute) + " must be at location " +
+                              std::to_string(static_cast<GLint>(location)) + ", not " + std::to_string(at));
+        }
+        _instanced = true;
+        _instanceColor = _instanceColor || location == InstanceAttribute::Color;
+    }
+
     GLint count = 0;
     GLint maxName = 0;
     glGetProgramiv(_program, GL_ACTIVE_UNIFORMS, &count);
@@ -126,6 +152,9 @@ GpuProgram::~GpuProgram() {
 }
 
 bool GpuProgram::Declares(int propertyId) const {
+    if (_instanceColor && propertyId == Material::ColorId()) {
+        return true;
+    }
     return std::any_of(_uniforms.begin(), _uniforms.end(),
                        [&](const Uniform& u) { return u.propertyId == propertyId; });
 }

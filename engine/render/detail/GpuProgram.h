@@ -29,7 +29,11 @@ public:
 
     GLuint id() const { return _program; }
     const std::vector<Uniform>& uniforms() const { return _uniforms; }
+    // Declared uniforms; "_Color" also when the program takes it per instance (pd_InstanceColor).
     bool Declares(int propertyId) const;
+    // Whether the vertex stage reads its object's matrices (and colour) from the per-instance attributes
+    // (detail::InstanceAttribute): such a program draws many copies of a mesh in one call.
+    bool instanced() const { return _instanced; }
     // Engine uniforms (pd_*) looked up by name, not through properties.
     GLint blitRectLocation() const { return _blitRect; }
 
@@ -40,6 +44,8 @@ private:
     uint64_t _generation = 0;
     std::vector<Uniform> _uniforms;
     GLint _blitRect = -1;
+    bool _instanced = false;
+    bool _instanceColor = false;
 };
 
 }  // namespace Engine::detail

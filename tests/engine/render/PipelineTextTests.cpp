@@ -101,6 +101,47 @@ TEST_F(PipelineTextTest, SpriteBatchDrawsPixelQuadsWithOneDrawPerTexture) {
     EXPECT_NEAR(blended.b, Background32().b / 2, 2);
 }
 
+// Untextured quads, a green one, then untextured again: the last joins the first in one draw only where
+// it shares no pixel with the green one; over it, it is drawn after it, as it came.
+TEST_F(PipelineTextTest, SpriteRunsOfOneTextureShareADrawUnlessWhatCameBetweenOverlapsThem) {
+    Texture2D green(1, 1);
+    green.SetPixel(0, 0, Color(0, 1, 0, 1));
+    green.Apply();
+    struct Case {
+        const char* what;
+        Rect last;
+        int draws;
+    };
+    for (const Case& c :
+         {Case{"apart", Rect(44, 4, 8, 8), 2}, Case{"over the green", Rect(24, 4, 8, 8), 3}}) {
+        int draws = -1;
+        int uploads = -1;
+        RenderPipeline::DrawerId id = pipeline.AddScreenSpaceDrawer([&](RenderContext& context) {
+            SpriteBatch& batch = context.spriteBatch();
+            const int drawsBefore = batch.flushCount();
+            const int uploadsBefore = batch.uploadCount();
+            batch.BeginScreen(Size, Size);
+            batch.Draw(nullptr, Rect(4, 4, 8, 8), Rect(0, 0, 1, 1), Color(1, 0, 0, 1));
+            batch.Draw(&green, Rect(20, 4, 8, 8), Rect(0, 0, 1, 1), Color::White());
+            batch.Draw(nullptr, c.last, Rect(0, 0, 1, 1), Color(0, 0, 1, 0.5f));
+            batch.End();
+            draws = batch.flushCount() - drawsBefore;
+            uploads = batch.uploadCount() - uploadsBefore;
+        });
+        const std::vector<Color32> px = Frame();
+        pipeline.RemoveDrawer(id);
+        EXPECT_EQ(draws, c.draws) << c.what;
+        EXPECT_EQ(uploads, 1) << c.what;
+        // Half blue over what lies under the last quad's first column: the green quad (x 20 to 27), or the
+        // background.
+        const int x = static_cast<int>(c.last.xMin());
+        const Color32 under = x < 28 ? Color32(0, 255, 0) : Background32();
+        const Color32 seen = At(px, x, 8);
+        EXPECT_NEAR(seen.b, (255 + under.b) / 2, 2) << c.what << ": " << Describe(seen);
+        EXPECT_NEAR(seen.g, under.g / 2, 2) << c.what << ": " << Describe(seen);
+    }
+}
+
 TEST_F(PipelineTextTest, WorldSpaceSpritesAreHiddenBehindNearerMeshes) {
     AddRenderer("capsule", capsule, toon);
     pipeline.AddParticleDrawer([&](RenderContext& c) {

@@ -12,9 +12,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/nav/NavMeshSurface.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TemplateLibrary.h"
 #include "engine/scene/Transform.h"
@@ -89,6 +91,37 @@ TEST_F(DudeTemplatesTest, TheShippedTemplatesBuild) {
     EXPECT_NE(Find(bomb, "Fuse/Cord/Glow"), nullptr);
     EXPECT_NE(Find(bomb, "Fuse/Cord/Spark"), nullptr);
     EXPECT_NO_THROW(Build("Ground"));
+}
+
+// The renderer draws one part of every copy in one go, and the sparks of every fuse, only if the copies
+// share that part's mesh and texture; copies of other data get their own.
+TEST_F(DudeTemplatesTest, CopiesOfOneTemplateShareTheirMeshesAndTextures) {
+    Write("Dude");
+    Write("Bomb");
+    const auto mesh = [](Engine::GameObject& root, const char* part) {
+        return Find(root, part)->gameObject().GetComponent<Engine::MeshRenderer>()->mesh();
+    };
+    const auto spark = [](Engine::GameObject& root) {
+        return Find(root, "Fuse/Cord/Spark")
+            ->gameObject()
+            .GetComponent<Engine::ParticleSystem>()
+            ->renderer.texture;
+    };
+    Engine::GameObject& first = Build("Dude");
+    Engine::GameObject& second = Build("Dude");
+    for (const char* part : {"Model/Body", "Model/Head", "Model/Head/EyeL", "Model/ArmR", "Model/FootL"}) {
+        EXPECT_EQ(mesh(first, part), mesh(second, part)) << part;
+    }
+    EXPECT_NE(mesh(first, "Model/Body"), mesh(first, "Model/Head"));
+    Engine::GameObject& bomb = Build("Bomb");
+    Engine::GameObject& otherBomb = Build("Bomb");
+    EXPECT_EQ(mesh(bomb, "Model"), mesh(otherBomb, "Model"));
+    EXPECT_EQ(spark(bomb), spark(otherBomb));
+
+    Write("Dude", "/model/head/radius", 0.4);
+    Engine::TemplateLibrary rereading(_root);  // a library reads each template once
+    CoreMechanic::Dudes::RegisterDudeTemplates(rereading);
+    EXPECT_NE(mesh(rereading.Build("Dude", _world.scene, nullptr), "Model/Head"), mesh(first, "Model/Head"));
 }
 
 // Dudes and bombs enter just beyond the left and right edges of the view, between 35 % and 80 % of its
