@@ -158,7 +158,9 @@ TEST(AnimatorControllerTest, LoadControllerReadsOnceFromTheAssetsAndRefusesBadFi
     } catch (const TemplateError& e) {
         EXPECT_THAT(e.what(), HasSubstr("MainCamera.json: "));
     }
-    const std::filesystem::path broken = std::filesystem::temp_directory_path() / "pd_anim_broken.json";
+    // Names of this process's own: other test programs may run beside it.
+    const std::filesystem::path broken =
+        std::filesystem::temp_directory_path() / ("pd_anim_broken_" + std::to_string(::getpid()) + ".json");
     std::ofstream(broken) << "{ \"states\": [";
     try {
         AnimatorController::FromFile(broken.string());
