@@ -11,8 +11,8 @@ namespace Tools {
 namespace {
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    return std::ranges::equal(
-        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 AssetFile FromContained(Engine::ContainedPath contained) {

@@ -1,12 +1,12 @@
 #include "foundation/ConfigLoader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 
 namespace Configs {
 
@@ -128,9 +128,7 @@ void ConfigLoader::Fail(std::string_view field, std::string_view reason) const {
 }
 
 std::string ConfigLoader::FormatFloat(float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return Engine::NumberText::Format(value);
 }
 
 const nlohmann::json& ConfigLoader::Field(std::string_view field) {

@@ -1,7 +1,11 @@
 #include "engine/platform/Application.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -91,6 +95,11 @@ bool Application::OpenURL(const std::string& url) {
         Log::Info("OpenURL (headless, not opened): " + url);
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser opens it in a new tab; there are no processes to start in a page.
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+    return true;
+#else
     // The address is one argument of xdg-open: no shell sees it.
     char arg0[] = "xdg-open";
     std::string copy = url;
@@ -114,6 +123,7 @@ bool Application::OpenURL(const std::string& url) {
         waitpid(pid, &status, 0);
     }).detach();
     return true;
+#endif
 }
 
 }  // namespace Engine

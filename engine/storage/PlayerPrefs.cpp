@@ -1,9 +1,9 @@
 #include "engine/storage/PlayerPrefs.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/BitCast.h"
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -16,7 +16,7 @@ bool SameValue(const PrefValue& a, const PrefValue& b) {
         return false;
     }
     if (const float* fa = std::get_if<float>(&a)) {
-        return std::bit_cast<uint32_t>(*fa) == std::bit_cast<uint32_t>(std::get<float>(b));
+        return BitCast<uint32_t>(*fa) == BitCast<uint32_t>(std::get<float>(b));
     }
     return a == b;
 }

@@ -58,7 +58,7 @@ void DudeManager::KillDude(Dude& dude) {
 }
 
 int DudeManager::GetPriority(const Dude& dude) const {
-    const auto it = std::ranges::find(_dudes, &dude);
+    const auto it = std::find(_dudes.begin(), _dudes.end(), &dude);
     return it != _dudes.end() ? static_cast<int>(it - _dudes.begin()) + 2 : 1;
 }
 

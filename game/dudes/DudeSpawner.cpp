@@ -68,7 +68,7 @@ void DudeSpawner::KillDude(Dude& dude) {
 }
 
 void DudeSpawner::SkipDudeColor(const Engine::Color& blobColor) {
-    if (const auto it = std::ranges::find(_defaultColors, blobColor); it != _defaultColors.end()) {
+    if (const auto it = std::find(_defaultColors.begin(), _defaultColors.end(), blobColor); it != _defaultColors.end()) {
         _defaultColors.erase(it);
     }
     ResetLevel();
@@ -137,8 +137,8 @@ Engine::Color DudeSpawner::GetColorRandom() {
 // arithmetic as the waypoint table (the first entry keeps the complementary share and lays the other
 // bounds out from 0).
 void DudeSpawner::SetColorUndesirable(const Engine::Color& color) {
-    const auto it = std::ranges::find_if(_defaultColors,
-                                         [&](const Engine::Color& c) { return Tools::Utils::Compare(c, color); });
+    const auto it = std::find_if(_defaultColors.begin(), _defaultColors.end(),
+                                 [&](const Engine::Color& c) { return Tools::Utils::Compare(c, color); });
     if (it == _defaultColors.end()) {
         return;
     }

@@ -42,8 +42,9 @@ bool IsClear(const Engine::Color& color) {
 WaypointManager::WaypointManager(const Configs::DudesConfig& dudesConfig) : _dudesConfig(dudesConfig) {}
 
 int WaypointManager::CorrectWaypointCount() const {
-    return static_cast<int>(std::ranges::count_if(
-        _colors, [](const auto& entry) { return Tools::Utils::Compare(entry.first, entry.second); }));
+    return static_cast<int>(std::count_if(_colors.begin(), _colors.end(), [](const auto& entry) {
+        return Tools::Utils::Compare(entry.first, entry.second);
+    }));
 }
 
 void WaypointManager::SetWaypoints(std::vector<Waypoint> positions) {
@@ -99,7 +100,7 @@ void WaypointManager::SetWaypointVisited(const Engine::Color& blobColor, const E
     }
     const Waypoint waypoint = _defaultWaypoints[index];
     _visitedWaypoints.push_back(waypoint);
-    if (const auto it = std::ranges::find(_notVisitedWaypoints, waypoint); it != _notVisitedWaypoints.end()) {
+    if (const auto it = std::find(_notVisitedWaypoints.begin(), _notVisitedWaypoints.end(), waypoint); it != _notVisitedWaypoints.end()) {
         _notVisitedWaypoints.erase(it);
     }
 
@@ -120,7 +121,7 @@ void WaypointManager::ClearWaypoint(const Engine::Color& color) {
     }
     const Waypoint waypoint = _defaultWaypoints[index];
     _notVisitedWaypoints.push_back(waypoint);
-    if (const auto it = std::ranges::find(_visitedWaypoints, waypoint); it != _visitedWaypoints.end()) {
+    if (const auto it = std::find(_visitedWaypoints.begin(), _visitedWaypoints.end(), waypoint); it != _visitedWaypoints.end()) {
         _visitedWaypoints.erase(it);
     }
 }

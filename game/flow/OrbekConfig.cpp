@@ -1,7 +1,6 @@
 #include "game/flow/OrbekConfig.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -10,6 +9,7 @@
 
 #include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 #include "foundation/ConfigLoader.h"
 
 namespace CoreMechanic {
@@ -124,12 +124,11 @@ public:
         }
         const std::string variable = OrbekConfig::VariableFor(field);
         if (auto value = _environment(variable)) {
-            double parsed = 0.0;
-            const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), parsed);
-            if (error != std::errc() || end != value->data() + value->size()) {
+            const std::optional<double> parsed = Engine::NumberText::ParseDouble(*value);
+            if (!parsed) {
                 Fail("environment", variable, "expected a number");
             }
-            out = Checked("environment", variable, parsed);
+            out = Checked("environment", variable, *parsed);
         }
     }
 

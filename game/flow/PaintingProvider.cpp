@@ -55,7 +55,7 @@ PaintingProvider::PaintingProvider(std::vector<Painting*> paintings, Engine::Pla
     if (_defaultPaintings.empty()) {
         throw std::invalid_argument("PaintingProvider: no paintings are configured");
     }
-    if (std::ranges::find(_defaultPaintings, nullptr) != _defaultPaintings.end()) {
+    if (std::find(_defaultPaintings.begin(), _defaultPaintings.end(), nullptr) != _defaultPaintings.end()) {
         throw std::invalid_argument("PaintingProvider: a configured painting is null");
     }
 
@@ -209,7 +209,7 @@ void PaintingProvider::Skip(int count) {
 }
 
 bool PaintingProvider::IsCompleted(int32_t hashCode) const {
-    return std::ranges::find(_completedPaintings.list, hashCode) != _completedPaintings.list.end();
+    return std::find(_completedPaintings.list.begin(), _completedPaintings.list.end(), hashCode) != _completedPaintings.list.end();
 }
 
 Engine::RandomState PaintingProvider::ReadShuffleState() {

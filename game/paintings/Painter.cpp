@@ -101,7 +101,7 @@ CanvasAnimation& Painter::SaveAnimation(CanvasAnimation& animation) {
 }
 
 void Painter::Forget(CanvasAnimation& animation) {
-    auto it = std::ranges::find(_activeAnimations, &animation);
+    auto it = std::find(_activeAnimations.begin(), _activeAnimations.end(), &animation);
     if (it != _activeAnimations.end()) {
         _activeAnimations.erase(it);
     }

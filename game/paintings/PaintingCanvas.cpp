@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <map>
 
+#include "engine/core/BitCast.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
@@ -50,8 +50,8 @@ bool Boundable(const Engine::Texture2D& mask) {
 }
 
 std::array<uint32_t, 4> Key(const Engine::Color& c) {
-    return {std::bit_cast<uint32_t>(c.r), std::bit_cast<uint32_t>(c.g), std::bit_cast<uint32_t>(c.b),
-            std::bit_cast<uint32_t>(c.a)};
+    return {Engine::BitCast<uint32_t>(c.r), Engine::BitCast<uint32_t>(c.g), Engine::BitCast<uint32_t>(c.b),
+            Engine::BitCast<uint32_t>(c.a)};
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ std::string DebugLevelControl::PaintingName(int index) const {
     if (index < 0 || index >= static_cast<int>(cycle.size())) {
         return {};
     }
-    const auto named = std::ranges::find(_names, cycle[static_cast<size_t>(index)], &Names::value_type::first);
+    const auto* painting = cycle[static_cast<size_t>(index)];
+    const auto named =
+        std::find_if(_names.begin(), _names.end(), [&](const auto& entry) { return entry.first == painting; });
     return named != _names.end() ? named->second : "#" + std::to_string(index + 1);
 }
 

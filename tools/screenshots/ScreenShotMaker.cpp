@@ -1,7 +1,6 @@
 #include "tools/screenshots/ScreenShotMaker.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -10,6 +9,7 @@
 
 #include "engine/core/Awaitables.h"
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
@@ -163,9 +163,7 @@ std::string ScreenShotMaker::TimeTag(const std::tm& local) {
 }
 
 std::string ScreenShotMaker::SizeText(float value) {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    return std::string(text, result.ptr);
+    return Engine::NumberText::FormatFixed(value);
 }
 
 Engine::Task<> ScreenShotMaker::CaptureSeries(Engine::CancellationToken ct) {

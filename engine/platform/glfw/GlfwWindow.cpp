@@ -16,6 +16,17 @@ namespace Engine {
 
 namespace {
 
+// The last error's text, or null. The browser's GLFW (3.2-level API) has no glfwGetError.
+const char* LastErrorText() {
+#ifdef __EMSCRIPTEN__
+    return nullptr;
+#else
+    const char* description = nullptr;
+    glfwGetError(&description);
+    return description;
+#endif
+}
+
 KeyCode MapKey(int key) {
     if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) {
         return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - GLFW_KEY_A));
@@ -74,8 +85,7 @@ GlfwWindow::GlfwWindow(int width, int height, const std::string& title, bool vsy
         throw GraphicsError("no display to open a window on (DISPLAY is not set); use --headless");
     }
     if (glfwInit() != GLFW_TRUE) {
-        const char* description = nullptr;
-        glfwGetError(&description);
+        const char* description = LastErrorText();
         throw GraphicsError(std::string("cannot start the window system: ") + (description ? description : "unknown"));
     }
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
@@ -84,11 +94,12 @@ GlfwWindow::GlfwWindow(int width, int height, const std::string& title, bool vsy
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+#ifndef __EMSCRIPTEN__  // a 3.3 hint; the browser scales the canvas itself
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+#endif
     _impl->window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
     if (_impl->window == nullptr) {
-        const char* description = nullptr;
-        glfwGetError(&description);
+        const char* description = LastErrorText();
         glfwTerminate();
         throw GraphicsError(std::string("cannot open a window with a GLES 3.0 context: ") +
                             (description ? description : "unknown"));
