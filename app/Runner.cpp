@@ -249,6 +249,10 @@ int Run(const Options& options) {
         });
         scenes.activeSceneChanged().Subscribe([&](LoadableScene& active) {
             game = dynamic_cast<GameScene*>(&active);
+            if (game != nullptr) {  // the loading screen has handed over: start-up measurements end here
+                Log::Debug("first playable frame: " + std::to_string(Time::frameCount()) + ", game time " +
+                           std::to_string(Time::time()) + " s");
+            }
             if (game != nullptr && autoplay) {
                 Autoplayer::Settings settings;
                 settings.levels = options.levels;

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -254,6 +255,16 @@ BusyLevel& Busy() {
     return level;
 }
 
+// The value below which the given share of the samples lie (nearest rank); 0 with no samples.
+double Percentile(std::vector<double> samples, double share) {
+    if (samples.empty()) {
+        return 0.0;
+    }
+    std::sort(samples.begin(), samples.end());
+    const auto rank = static_cast<size_t>(share * static_cast<double>(samples.size() - 1) + 0.5);
+    return samples[std::min(rank, samples.size() - 1)];
+}
+
 }  // namespace
 
 // Frames of the busy level drawn with batching and without, alternating in one loop with a frame that is
@@ -273,14 +284,31 @@ static void BM_BusyLevelBatchedVsOneDrawPerRenderer(benchmark::State& state) {
     double draws[3] = {};
     double cpu[3] = {};
     double wall[3] = {};
+    // Each frame's cost as the game draws (batched) and the game's own share (not drawn), for the spread.
+    std::vector<double> cpuBatched;
+    std::vector<double> cpuNotDrawn;
+    int64_t batchedFrames = 0;
+    int64_t slowFrames = 0;  // batched frames after the first over 100 ms until the GPU is done
     for (auto _ : state) {
         for (int m = 0; m < 3; ++m) {
             const BusyLevel::Frame f = b.RunFrame(Modes[m]);
             draws[m] += f.drawCalls;
             cpu[m] += f.cpuUs;
             wall[m] += f.wallUs;
+            if (Modes[m] == Mode::Batched) {
+                cpuBatched.push_back(f.cpuUs);
+                slowFrames += batchedFrames++ > 0 && f.wallUs > 100000.0 ? 1 : 0;
+            } else if (Modes[m] == Mode::NotDrawn) {
+                cpuNotDrawn.push_back(f.cpuUs);
+            }
         }
     }
+    state.counters["cpu_us_batched_p50"] = Percentile(cpuBatched, 0.5);
+    state.counters["cpu_us_batched_p99"] = Percentile(cpuBatched, 0.99);
+    state.counters["cpu_us_not_drawn_p50"] = Percentile(cpuNotDrawn, 0.5);
+    state.counters["cpu_us_not_drawn_p99"] = Percentile(cpuNotDrawn, 0.99);
+    state.counters["batched_frames"] = static_cast<double>(batchedFrames);
+    state.counters["batched_frames_over_100ms"] = static_cast<double>(slowFrames);
     b.pipeline.SetEnabled(true);
     const auto n = static_cast<double>(state.iterations());
     state.counters["draws_single"] = draws[1] / n;
