@@ -92,9 +92,10 @@ std::string ReadBytes(const std::filesystem::path& file) {
 
 // The big-endian chunk length `length` written at byte `at`.
 std::string WithLength(std::string png, size_t at, uint32_t length) {
-    for (int i = 0; i < 4; ++i) {
-        png[at + static_cast<size_t>(i)] = static_cast<char>(length >> (24 - 8 * i));
-    }
+    const char bytes[4] = {static_cast<char>(length >> 24), static_cast<char>(length >> 16),
+                           static_cast<char>(length >> 8), static_cast<char>(length)};
+    // replace() rather than indexing: GCC 12 at -O3 sees a false overflow in the indexed writes.
+    png.replace(at, 4, bytes, 4);
     return png;
 }
 
