@@ -116,49 +116,50 @@ struct Run {
     uint64_t pixels = 0;  // canvas pixels the steps' passes covered
 };
 
-// Paints every blob of `painting` once on `canvas`, each with its own animation stepped at 60 frames a second
-// until it ends (about 37 passes a blob at the configured paint time). Wall time includes the GPU work.
-Run PaintEveryBlob(Painter& painter, PaintingCanvas& canvas, const Painting& painting, float paintTime,
-                   bool bounded) {
+// Steps `animation` at 60 frames a second until it ends.
+void StepToTheEnd(CanvasAnimation& animation) {
+    while (animation.MoveNext()) {
+        Engine::Time::BeginFrame(FrameSeconds);
+    }
+}
+
+// Runs `paint` with bounded or full passes from time 0: its wall time, GPU work included, and the pixels
+// its passes covered.
+template <class Paint>
+Run Measure(bool bounded, Paint&& paint) {
     Brushes::AnimatedBrush::SetBoundedPasses(bounded);
-    painter.ErasePaint(canvas);
-    Engine::Graphics::Finish();
     Engine::Time::Reset();
     Brushes::AnimatedBrush::ResetShadedPixels();
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<Blob>& blobs = painting.Blobs();
-    const std::vector<Color>& palette = painting.ActivePalette();
-    for (size_t i = 0; i < blobs.size(); ++i) {
-        const Blob& blob = blobs[i];
-        // A palette colour, as a dude would bring; a painting without a palette takes its mask colours.
-        const Color& target =
-            palette.empty() ? blobs[(i + 1) % blobs.size()].MaskColor() : palette[(i + 3) % palette.size()];
-        CanvasAnimation& animation =
-            painter.PaintBlob(canvas, blob.MaskColor(), target, blob.CenterPosition(), paintTime);
-        while (animation.MoveNext()) {
-            Engine::Time::BeginFrame(FrameSeconds);
-        }
-    }
+    paint();
     Engine::Graphics::Finish();
     Run run{std::chrono::steady_clock::now() - start, Brushes::AnimatedBrush::ShadedPixels()};
     Brushes::AnimatedBrush::SetBoundedPasses(true);
     return run;
 }
 
+// Paints every blob of `painting` once on `canvas`, each with its own animation stepped at 60 frames a second
+// until it ends (about 37 passes a blob at the configured paint time).
+Run PaintEveryBlob(Painter& painter, PaintingCanvas& canvas, const Painting& painting, float paintTime,
+                   bool bounded) {
+    painter.ErasePaint(canvas);
+    Engine::Graphics::Finish();
+    return Measure(bounded, [&] {
+        const std::vector<Blob>& blobs = painting.Blobs();
+        const std::vector<Color>& palette = painting.ActivePalette();
+        for (size_t i = 0; i < blobs.size(); ++i) {
+            const Blob& blob = blobs[i];
+            // A palette colour, as a dude would bring; a painting without a palette takes its mask colours.
+            const Color& target =
+                palette.empty() ? blobs[(i + 1) % blobs.size()].MaskColor() : palette[(i + 3) % palette.size()];
+            StepToTheEnd(painter.PaintBlob(canvas, blob.MaskColor(), target, blob.CenterPosition(), paintTime));
+        }
+    });
+}
+
 // The white wash of a completed level: from the centre over twice the paint time.
 Run Wash(Painter& painter, PaintingCanvas& canvas, float paintTime, bool bounded) {
-    Brushes::AnimatedBrush::SetBoundedPasses(bounded);
-    Engine::Time::Reset();
-    Brushes::AnimatedBrush::ResetShadedPixels();
-    const auto start = std::chrono::steady_clock::now();
-    CanvasAnimation& animation = painter.ClearAllBlobs(canvas, {0.5f, 0.5f}, 2.0f * paintTime);
-    while (animation.MoveNext()) {
-        Engine::Time::BeginFrame(FrameSeconds);
-    }
-    Engine::Graphics::Finish();
-    Run run{std::chrono::steady_clock::now() - start, Brushes::AnimatedBrush::ShadedPixels()};
-    Brushes::AnimatedBrush::SetBoundedPasses(true);
-    return run;
+    return Measure(bounded, [&] { StepToTheEnd(painter.ClearAllBlobs(canvas, {0.5f, 0.5f}, 2.0f * paintTime)); });
 }
 
 Run PaintEveryBlob(PainterBench& b, bool bounded) {
