@@ -170,8 +170,8 @@ constexpr int PaintingSteps = 6;
 // background), and lets go of every other painting's.
 class PaintingResidency final : public Engine::Component {
 public:
-    PaintingResidency(std::vector<CoreMechanic::Paintings::Painting*> all, const CoreMechanic::PaintingProvider& provider,
-                      const CoreMechanic::Gameplay& gameplay)
+    PaintingResidency(std::vector<CoreMechanic::Paintings::Painting*> all,
+                      const CoreMechanic::PaintingProvider& provider, const CoreMechanic::Gameplay& gameplay)
         : _all(std::move(all)), _provider(provider), _gameplay(gameplay) {}
 
     void Update() override {
@@ -197,7 +197,10 @@ constexpr float ShadersWeight = 2.0f;
 class RunningGame final : public GameScene {
 public:
     explicit RunningGame(const Setup& setup)
-        : _setup(setup), _scene(setup.loop, "Game"), _templates(setup.assets / "templates"), _container(&setup.project) {
+        : _setup(setup),
+          _scene(setup.loop, "Game"),
+          _templates(setup.assets / "templates"),
+          _container(&setup.project) {
         _templates.Register("Camera", BuildCamera);
         CoreMechanic::Paintings::RegisterPaintingCanvasTemplate(_templates);
         Corvane::Core::Effects::RegisterEffectTemplates(_templates);

@@ -108,7 +108,8 @@ std::string Fixed(T magnitude, const std::string& digits, int exponent) {
         return text;
     }
     if (exponent >= 0) {
-        return digits.substr(0, static_cast<size_t>(exponent) + 1) + "." + digits.substr(static_cast<size_t>(exponent) + 1);
+        return digits.substr(0, static_cast<size_t>(exponent) + 1) + "." +
+               digits.substr(static_cast<size_t>(exponent) + 1);
     }
     return "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
 }

@@ -68,7 +68,8 @@ void DudeSpawner::KillDude(Dude& dude) {
 }
 
 void DudeSpawner::SkipDudeColor(const Engine::Color& blobColor) {
-    if (const auto it = std::find(_defaultColors.begin(), _defaultColors.end(), blobColor); it != _defaultColors.end()) {
+    if (const auto it = std::find(_defaultColors.begin(), _defaultColors.end(), blobColor);
+        it != _defaultColors.end()) {
         _defaultColors.erase(it);
     }
     ResetLevel();

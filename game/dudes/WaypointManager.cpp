@@ -100,7 +100,8 @@ void WaypointManager::SetWaypointVisited(const Engine::Color& blobColor, const E
     }
     const Waypoint waypoint = _defaultWaypoints[index];
     _visitedWaypoints.push_back(waypoint);
-    if (const auto it = std::find(_notVisitedWaypoints.begin(), _notVisitedWaypoints.end(), waypoint); it != _notVisitedWaypoints.end()) {
+    if (const auto it = std::find(_notVisitedWaypoints.begin(), _notVisitedWaypoints.end(), waypoint);
+        it != _notVisitedWaypoints.end()) {
         _notVisitedWaypoints.erase(it);
     }
 
@@ -121,7 +122,8 @@ void WaypointManager::ClearWaypoint(const Engine::Color& color) {
     }
     const Waypoint waypoint = _defaultWaypoints[index];
     _notVisitedWaypoints.push_back(waypoint);
-    if (const auto it = std::find(_visitedWaypoints.begin(), _visitedWaypoints.end(), waypoint); it != _visitedWaypoints.end()) {
+    if (const auto it = std::find(_visitedWaypoints.begin(), _visitedWaypoints.end(), waypoint);
+        it != _visitedWaypoints.end()) {
         _visitedWaypoints.erase(it);
     }
 }

@@ -209,7 +209,8 @@ void PaintingProvider::Skip(int count) {
 }
 
 bool PaintingProvider::IsCompleted(int32_t hashCode) const {
-    return std::find(_completedPaintings.list.begin(), _completedPaintings.list.end(), hashCode) != _completedPaintings.list.end();
+    return std::find(_completedPaintings.list.begin(), _completedPaintings.list.end(), hashCode) !=
+           _completedPaintings.list.end();
 }
 
 Engine::RandomState PaintingProvider::ReadShuffleState() {

@@ -84,8 +84,8 @@ CanvasAnimation& PaintingCanvas::Animation() {
 
 void PaintingCanvas::SetPainting(Paintings::Painting& painting) {
     _painting = &painting;
-    // Only the current painting's mask is asked about. Paintings let go of their masks once the canvas has moved on: what is remembered of another mask
-    // could belong to a new one at the same address.
+    // Only the current painting's mask is asked about. Paintings let go of their masks once the canvas
+    // has moved on: what is remembered of another mask could belong to a new one at the same address.
     const Engine::Texture2D& mask = painting.MaskTexture();
     std::erase_if(_maskRegions, [&mask](const auto& entry) { return entry.first != &mask; });
     if (Boundable(mask)) {

@@ -91,8 +91,8 @@ std::filesystem::path Inside(const std::filesystem::path& folder, const std::fil
     const std::filesystem::path file = folder / name;
     if (!Engine::LiesInside(root, file)) {
         std::error_code error;
-        Fail(file, "leads outside " + root.string() + " (to " + std::filesystem::weakly_canonical(file, error).string() +
-                       ")");
+        Fail(file, "leads outside " + root.string() + " (to " +
+                       std::filesystem::weakly_canonical(file, error).string() + ")");
     }
     return file;
 }
@@ -464,8 +464,9 @@ void PaintingLoader::RequireMaskSize(const std::filesystem::path& maskFile, glm:
     // The game paints every level on one canvas made for the first painting: another size would be
     // stretched onto it.
     if (size != first) {
-        Fail(maskFile, std::to_string(size.x) + "x" + std::to_string(size.y) + " pixels, but the first painting's mask (\"" +
-                           firstName + "\") is " + std::to_string(first.x) + "x" + std::to_string(first.y) +
+        Fail(maskFile, std::to_string(size.x) + "x" + std::to_string(size.y) +
+                           " pixels, but the first painting's mask (\"" + firstName + "\") is " +
+                           std::to_string(first.x) + "x" + std::to_string(first.y) +
                            ": every painting needs the same mask size");
     }
 }

@@ -159,7 +159,8 @@ private:
         constexpr float slack = 1e-6f;
         if (rect.x < 0.0f || rect.y < 0.0f || rect.width <= 0.0f || rect.height <= 0.0f ||
             rect.xMax() > 1.0f + slack || rect.yMax() > 1.0f + slack) {
-            Fail(field, "a rectangle inside [0, 0, 1, 1] with a positive size, got " + Engine::JsonFile::Preview(value));
+            Fail(field, "a rectangle inside [0, 0, 1, 1] with a positive size, got " +
+                            Engine::JsonFile::Preview(value));
         }
         return rect;
     }
