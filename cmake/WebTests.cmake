@@ -69,5 +69,15 @@ endforeach()
 # The OpenAL device's tests run each case in a child process (death tests): no processes under node.
 pd_web_test_dir(engine/audio pd_engine EXCLUDE OpenAlAudioDeviceTests.cpp)
 
-# What the web-tests build preset builds: the test programs only (not the game or the site).
+# What the web-tests build preset builds: the test programs, and the site when the program is built.
 add_custom_target(web-tests DEPENDS ${PD_WEB_TEST_TARGETS})
+
+# The site end to end in Debian's headless chromium (tests/web/e2e.mjs, playwright-core from
+# tests/web/package-lock.json: `npm ci` there first, as scripts/test does).
+if(TARGET paintdudes)
+  add_dependencies(web-tests paintdudes)
+  add_test(NAME web.e2e COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${PROJECT_SOURCE_DIR}/tests/web/e2e.mjs
+                                ${CMAKE_BINARY_DIR}/site)
+  set_tests_properties(web.e2e PROPERTIES TIMEOUT 900 LABELS "web;e2e"
+    REQUIRED_FILES "${PROJECT_SOURCE_DIR}/tests/web/node_modules/playwright-core/package.json")
+endif()
