@@ -55,12 +55,13 @@ export async function serveSite(root, onRequest = () => {}) {
   return { origin, close: () => new Promise((resolve) => server.close(resolve)) };
 }
 
-export async function launchBrowser() {
+export async function launchBrowser({ extraArgs = [] } = {}) {
   return chromium.launch({
     executablePath: CHROMIUM,
     headless: true,
     // WebGL 2 through SwiftShader on machines without a GPU; no sandbox as root (CI runs as root).
-    args: ['--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--use-angle=swiftshader', '--no-sandbox'],
+    args: ['--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--use-angle=swiftshader', '--no-sandbox',
+      ...extraArgs],
   });
 }
 
@@ -114,6 +115,7 @@ export async function winLevel(page, timeoutMs = 120000) {
   let taps = 0;
   while (Date.now() < end) {
     const state = await hookState(page);
+    if (!state) throw new Error(`the test hook went away while playing level ${level}`);
     if (state.level !== level) break;  // the next button was taken and the next level is on
     const points = await page.evaluate(() => window.pdTest.taps());
     if (points.length > 0) {
