@@ -19,9 +19,12 @@ add_subdirectory(${PD_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_
 # same absolute paths as on the desktop. EXIT_RUNTIME: node's exit status is the test program's.
 # WASM_ASYNC_COMPILATION=0: emscripten 3.1.6's loader streams the .wasm through fetch() whenever fetch
 # exists, and node 18+ has one, which takes no file path (ERR_INVALID_URL); compiled in place instead.
+# node-pre.js gives each program a temp folder of its own (TMPDIR; the file says why).
+set(PD_WEB_TEST_PRE_JS ${PROJECT_SOURCE_DIR}/tests/web/node-pre.js)
 add_library(pd_web_test_options INTERFACE)
 target_link_options(pd_web_test_options INTERFACE
-  -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0)
+  -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0
+  --pre-js ${PD_WEB_TEST_PRE_JS})
 
 set(PD_WEB_TEST_TARGETS)
 
@@ -49,6 +52,7 @@ function(pd_web_test_dir dir library)
   # Listed when ctest runs rather than after each link: the build stays a plain build.
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "${arg_FILTER}"
                        TEST_PREFIX "web." PROPERTIES TIMEOUT 300 LABELS web)
+  set_property(TARGET ${name}_tests APPEND PROPERTY LINK_DEPENDS ${PD_WEB_TEST_PRE_JS})
   set(PD_WEB_TEST_TARGETS ${PD_WEB_TEST_TARGETS} ${name}_tests PARENT_SCOPE)
 endfunction()
 
