@@ -83,6 +83,19 @@ const VISIBLE_PROGRESS = () => {
     .filter(visible).map((el) => el.id || el.className || el.tagName);
 };
 
+// Taps where the hook says until one more region than `painted` is painted.
+async function paintOne(page, painted, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const s = await hookState(page);
+    if (s.painted > painted) return;
+    const points = await page.evaluate(() => window.pdTest.taps());
+    if (points.length > 0) await tapCanvas(page, points[0]);
+    await sleep(150);
+  }
+  throw new Error(`no region got painted in ${timeoutMs} ms of tapping; last state ${JSON.stringify(await hookState(page))}`);
+}
+
 const storeEntries = (page) => page.evaluate((prefix) => {
   const out = {};
   for (let i = 0; i < localStorage.length; i++) {
@@ -111,9 +124,16 @@ try {
     const scenes = await page.evaluate(() => window.__pdScenes.map((s) => s.scene));
     expect(scenes[0] === 'loading', `the first scene seen was ${JSON.stringify(scenes[0])}, not the loading screen (${scenes})`);
     await waitForState(page, 'the game scene', (s) => s.scene === 'game', 60000);
-    const bars = await page.evaluate(VISIBLE_PROGRESS);
+    // The page's bar fades out over the game's first frames.
+    let bars = [];
+    for (let i = 0; i < 50; i++) {
+      bars = await page.evaluate(VISIBLE_PROGRESS);
+      if (bars.length === 0) break;
+      await sleep(100);
+    }
     expect(bars.length === 0, `the page's progress bar is still shown over the game: ${bars.join(', ')}`);
-    return `scenes ${scenes.join(' -> ')}`;
+    const seen = await page.evaluate(() => window.__pdScenes.map((s) => `${s.scene}@${s.frame}`));
+    return `scenes ${seen.join(' -> ')}`;
   });
 
   if (ok) {
@@ -146,21 +166,17 @@ try {
         await waitForState(page, 'the game scene', (st) => st.scene === 'game', 60000);
       }
       expect(await page.evaluate(() => !!navigator.serviceWorker.controller), 'no service worker controls the page');
-      const before = served.length;
       await context.setOffline(true);
       try {
         await page.reload({ waitUntil: 'load' });
         const s = await waitForState(page, 'the game scene offline', (st) => st.scene === 'game', 60000);
         expect(s.level === 2, `offline the game shows level ${s.level}, not 2`);
-        // One tap still plays: a region gets painted or a dude sets off (the frame count moves on either way).
-        const points = await page.evaluate(() => window.pdTest.taps());
-        expect(points.length > 0, 'offline there is nothing to tap');
-        await tapCanvas(page, points[0]);
-        await waitForState(page, 'frames after the tap', (st) => st.frame > s.frame + 10, 10000);
+        // Still plays: touches paint a region (the taps come once the dudes are out).
+        await paintOne(page, s.painted);
       } finally {
         await context.setOffline(false);
       }
-      return `${served.length - before} requests reached the server while offline`;
+      return `served by the service worker at level ${(await hookState(page)).level}`;
     });
 
     await step('the canvas shows a picture (not one flat colour)', async () => {
@@ -242,8 +258,10 @@ try {
       for (let i = 0; i < localStorage.length; i++) all[localStorage.key(i)] = localStorage.getItem(localStorage.key(i));
       return all;
     });
-    const lost = Object.values(damaged).filter((v) => !Object.values(after).some((a) => a.includes(v.slice(1, -2))));
-    expect(lost.length === 0, `damaged values were dropped instead of kept aside: ${JSON.stringify(lost)}`);
+    // Each damaged text survives under a key of its own (not where the game goes on writing).
+    const lost = Object.entries(damaged).filter(([key, v]) =>
+      !Object.entries(after).some(([k, a]) => k !== key && a.includes(v.slice(1, -2))));
+    expect(lost.length === 0, `damaged values were not kept aside: ${JSON.stringify(lost.map(([k]) => k))}`);
     await ctx.close();
     return `${keys.length} damaged keys; the game started at level ${s.level}`;
   });
