@@ -73,6 +73,22 @@ endforeach()
 # The OpenAL device's tests run each case in a child process (death tests): no processes under node.
 pd_web_test_dir(engine/audio pd_engine EXCLUDE OpenAlAudioDeviceTests.cpp)
 
+# The localStorage half of the browser's store over a browser-like stand-in (its own small program).
+set(PD_LOCALSTORAGE_CHECK_DIR ${CMAKE_CURRENT_SOURCE_DIR}/engine/storage/web)
+if(EXISTS ${PD_LOCALSTORAGE_CHECK_DIR}/LocalStorageCheck.cpp)
+  add_executable(engine_storage_localstorage_check ${PD_LOCALSTORAGE_CHECK_DIR}/LocalStorageCheck.cpp)
+  target_link_libraries(engine_storage_localstorage_check PRIVATE pd_engine pd_warnings pd_web_test_options)
+  target_link_options(engine_storage_localstorage_check PRIVATE
+    "SHELL:--pre-js ${PD_LOCALSTORAGE_CHECK_DIR}/standin-localstorage.js"
+    -sEXPORTED_RUNTIME_METHODS=UTF8ToString,allocateUTF8 -sEXPORTED_FUNCTIONS=_main,_malloc,_free)
+  set_property(TARGET engine_storage_localstorage_check APPEND PROPERTY LINK_DEPENDS
+               ${PD_LOCALSTORAGE_CHECK_DIR}/standin-localstorage.js)
+  add_test(NAME web.LocalStorageCheck COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR}
+                                              $<TARGET_FILE:engine_storage_localstorage_check>)
+  set_tests_properties(web.LocalStorageCheck PROPERTIES TIMEOUT 120 LABELS web)
+  list(APPEND PD_WEB_TEST_TARGETS engine_storage_localstorage_check)
+endif()
+
 # What the web-tests build preset builds: the test programs, and the site when the program is built.
 add_custom_target(web-tests DEPENDS ${PD_WEB_TEST_TARGETS})
 

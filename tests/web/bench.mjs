@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
-import { serveSite, launchBrowser, PHONE, waitForState, winLevel, hookState } from './lib.mjs';
+import { serveSite, launchBrowser, PHONE, waitForState, winLevel, hookState, StuckError } from './lib.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const options = { site: path.join(here, '../../build/web/site'), runs: 3, levels: 20, net: 'none' };
@@ -118,9 +118,16 @@ try {
   await page.goto(url, { waitUntil: 'load' });
   let afterTwo = null;
   let won = 0;
+  let stuck = '';
   const started = Date.now();
-  for (; won < options.levels; ) {
-    await winLevel(page, 300000);
+  while (won < options.levels) {
+    try {
+      await winLevel(page, 300000);
+    } catch (e) {
+      if (!(e instanceof StuckError)) throw e;
+      stuck = e.message;
+      break;
+    }
     won++;
     if (won === 2) afterTwo = await page.evaluate(MEMORY);
     process.stderr.write(`bench-web: ${won} levels won (${((Date.now() - started) / 1000).toFixed(0)} s)\n`);
@@ -128,7 +135,9 @@ try {
   const afterN = await page.evaluate(MEMORY);
   const level = (await hookState(page)).level;
   await context.close();
-  if (afterTwo) {
+  if (!afterTwo) {
+    rows.push(['memory after 2 won levels', `not measured: ${stuck}`, '', false]);
+  } else {
     const growth = (a, b) => (b - a) / a;
     const fmt = (m) => `wasm ${(m.wasm / MiB).toFixed(1)} MiB, JS heap ${(m.js / MiB).toFixed(1)} MiB`;
     rows.push(['memory after 2 won levels', fmt(afterTwo), '', null]);
@@ -137,6 +146,7 @@ try {
     rows.push([`memory after ${won} won levels (now at level ${level})`, `${fmt(afterN)} (${(g * 100).toFixed(1)} %)`,
       'within 10 % of after 2', Math.abs(g) <= 0.1]);
   }
+  if (stuck) rows.push([`  the run stopped after ${won} won levels`, stuck, '', false]);
 } finally {
   await browser.close();
   await server.close();

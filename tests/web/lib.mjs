@@ -107,26 +107,37 @@ export async function tapCanvas(page, point) {
 }
 
 // Plays the current level with touches at the points the hook offers until it is won, then taps the
-// next button and waits for the next level. Returns the level that was won.
-export async function winLevel(page, timeoutMs = 120000) {
+// next button and waits for the next level. Returns the level that was won. Throws a StuckError when the
+// hook offers nothing to tap for `stuckMs` while the level is not won (no dude stands on a region of its
+// own colour: the hook offers only those).
+export class StuckError extends Error {}
+
+export async function winLevel(page, timeoutMs = 120000, stuckMs = 30000) {
   const start = await waitForState(page, 'the game scene', (s) => s.scene === 'game', 60000);
   const level = start.level;
   const end = Date.now() + timeoutMs;
   let taps = 0;
+  let lastOffer = Date.now();
   while (Date.now() < end) {
     const state = await hookState(page);
     if (!state) throw new Error(`the test hook went away while playing level ${level}`);
-    if (state.level !== level) break;  // the next button was taken and the next level is on
+    if (state.level !== level) break;  // won: the store counts the next level from the win on
     const points = await page.evaluate(() => window.pdTest.taps());
     if (points.length > 0) {
       await tapCanvas(page, points[0]);
       taps++;
+      lastOffer = Date.now();
+    } else if (!state.won && Date.now() - lastOffer > stuckMs) {
+      throw new StuckError(`level ${level}: nothing offered to tap for ${stuckMs / 1000} s at ${state.painted} of ` +
+        `${state.total} painted (${taps} taps so far)`);
     }
     // A tap starts a walk or a paint that takes a moment: let it land before asking again.
     await sleep(state.won ? 400 : 150);
   }
+  // The next level is on when its painting is: nothing painted yet.
   await waitForState(page, `level ${level + 1} after winning level ${level} (${taps} taps)`,
-    (s) => s.scene === 'game' && s.level === level + 1 && !s.won, Math.max(5000, end - Date.now()));
+    (s) => s.scene === 'game' && s.level === level + 1 && !s.won && s.painted === 0 && s.total > 0,
+    Math.max(10000, end - Date.now()));
   return level;
 }
 
