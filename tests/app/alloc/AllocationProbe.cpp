@@ -124,12 +124,16 @@ PD_ALLOCATION_HOOK void Record(std::size_t size) {
         for (Site& s : g_counts.sites) {
             if (s.address == site) {
                 ++s.count;
+                if (s.lastFrame != frame) {
+                    ++s.frames;
+                    s.lastFrame = frame;
+                }
                 known = true;
                 break;
             }
         }
         if (!known && g_counts.sites.size() < static_cast<size_t>(MaxSites)) {
-            g_counts.sites.push_back({site, 1, stack});  // reserved: no allocation here
+            g_counts.sites.push_back({site, 1, 1, frame, stack});  // reserved: no allocation here
         }
     } else {
         ++g_counts.driver;

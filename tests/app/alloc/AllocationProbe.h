@@ -30,6 +30,8 @@ struct Stack {
 struct Site {
     void* address = nullptr;
     long count = 0;
+    long frames = 0;  // how many frames it allocated in
+    long lastFrame = -2;
     Stack first;
 };
 
