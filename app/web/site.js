@@ -96,8 +96,27 @@
   var started = false;  // the game's main() has run: from then on its own screens speak
   var lastErrorLine = '';
 
+  var RETRY = ': check the connection and try again.';
+
+  // Emscripten's words for a failed download, in the player's; any other line as it is.
+  function explain(text) {
+    var line = String(text === undefined || text === null ? '' : text).trim();
+    line = line.replace(/^Uncaught /, '').replace(/^Error: /, '');
+    if (/fetching of the wasm failed|failed to load wasm binary/.test(line)) {
+      return 'Could not download paintdudes.wasm' + RETRY;
+    }
+    var network = /^NetworkError for: (\S+)$/.exec(line);
+    if (network) return 'Could not download ' + network[1].replace(/^.*\//, '') + RETRY;
+    var status = /^(.*?)\s*:\s*(https?:\/\/\S+)$/.exec(line);  // the data package's "<status text> : <url>"
+    if (status) {
+      var name = status[2].replace(/[?#].*$/, '').replace(/^.*\//, '');
+      return 'Could not download ' + name + (status[1] ? ' (' + status[1] + ')' : '') + RETRY;
+    }
+    return line || 'Unknown error';
+  }
+
   function showError(text, title) {
-    var line = String(text === undefined || text === null ? '' : text).trim() || 'Unknown error';
+    var line = explain(text);
     if (failed) {
       console.error('paintdudes:', line);
       return;
@@ -249,7 +268,7 @@
   script.src = 'paintdudes.js';
   script.async = true;
   script.onerror = function () {
-    showError('Could not download paintdudes.js: check the connection and try again.');
+    showError('Could not download paintdudes.js' + RETRY);
   };
   document.body.appendChild(script);
 })();
