@@ -286,6 +286,20 @@ TEST_F(WebStorageTest, AFullStorageMidCommitKeepsTheStoreWholeAndRecovers) {
     EXPECT_EQ(reloaded.GetString("z.big"), std::string(200, 'z'));
 }
 
+// Removals go first, so a commit that frees room fits where its writes alone would not.
+TEST_F(WebStorageTest, ACommitThatFreesRoomFitsInANearlyFullStorage) {
+    PlayerPrefs& game = Start();
+    game.SetString("z.old", std::string(300, 'o'));
+    game.CommitFrame(0.0);
+    storage.LeaveRoomFor(50);
+    game.DeleteKey("z.old");
+    game.SetString("a.new", std::string(300, 'n'));
+    game.CommitFrame(1.0);
+    EXPECT_EQ(game.Fault(), PrefsFault::None);
+    EXPECT_EQ(storage.items, (std::map<std::string, std::string>{
+                                 {"paintdudes.prefs.a.new", "s:" + std::string(300, 'n')}}));
+}
+
 // Storage that refuses every access (turned off, blocked for the site): at the start, the game plays
 // from memory with the fault shown; during play, writes wait and go out once it takes them again.
 TEST_F(WebStorageTest, BlockedStorageIsPlayedOnFromMemory) {
