@@ -31,7 +31,8 @@ namespace Engine {
 // before the next write, which fails rather than overwrite it.
 //
 // The store is synchronous: a value is kept from the moment Set returns, through a crash or a reload of
-// the tab, so Full durability costs nothing more. A commit writes only its changed keys, removals first
+// the tab, so Full durability costs nothing more (the browser puts it on disk on its own schedule; a
+// page has no way to ask for sooner). A commit writes only its changed keys, removals first
 // (they free room); when a write fails mid-way (a quota), the keys already written are put back as they
 // were, so a commit is kept whole or not at all.
 class WebStoragePrefsBackend final : public IPrefsBackend {
@@ -68,7 +69,7 @@ private:
     IKeyValueStore& _store;
     std::string _prefix;
     bool _loaded = false;
-    // Damaged entries whose copy could not be written yet, the one to copy first at the back.
+    // Damaged entries whose copy could not be written yet, in the order they are to be copied.
     std::vector<Damaged> _damaged;
     bool _rollbackWarned = false;
     std::string _lastError;
