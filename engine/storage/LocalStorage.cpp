@@ -150,7 +150,9 @@ std::string Take(int length) {
     return text;
 }
 
-int Length(std::string_view text) { return static_cast<int>(text.size()); }
+int Length(std::string_view text) {
+    return static_cast<int>(text.size());
+}
 
 }  // namespace
 

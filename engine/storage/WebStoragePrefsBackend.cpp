@@ -312,8 +312,9 @@ bool WebStoragePrefsBackend::Apply(const PrefsBatch& batch, PrefsDurability /*du
         return false;  // nothing is written over a damaged value before its copy is
     }
     for (const PrefChange& change : batch.changes) {
-        target.insert_or_assign(StoreKey(change.key),
-                                change.value ? std::optional<std::string>(Encode(*change.value)) : std::nullopt);
+        target.insert_or_assign(StoreKey(change.key), change.value
+                                                          ? std::optional<std::string>(Encode(*change.value))
+                                                          : std::nullopt);
     }
 
     struct Step {
@@ -337,7 +338,8 @@ bool WebStoragePrefsBackend::Apply(const PrefsBatch& batch, PrefsDurability /*du
 
     for (size_t done = 0; done < steps.size(); ++done) {
         const Step& step = steps[done];
-        const KeyValueStatus status = step.after ? _store.Set(step.key, *step.after) : _store.Remove(step.key);
+        const KeyValueStatus status =
+            step.after ? _store.Set(step.key, *step.after) : _store.Remove(step.key);
         if (status == KeyValueStatus::Ok) {
             continue;
         }
@@ -346,12 +348,14 @@ bool WebStoragePrefsBackend::Apply(const PrefsBatch& batch, PrefsDurability /*du
         bool restored = true;
         for (size_t i = done; i-- > 0;) {
             const Step& undo = steps[i];
-            const KeyValueStatus back = undo.before ? _store.Set(undo.key, *undo.before) : _store.Remove(undo.key);
+            const KeyValueStatus back =
+                undo.before ? _store.Set(undo.key, *undo.before) : _store.Remove(undo.key);
             restored = restored && back == KeyValueStatus::Ok;
         }
         if (!restored && !_rollbackWarned) {
             _rollbackWarned = true;
-            Log::Warning("Prefs store: a failed commit could not be fully undone; the store may hold part of it");
+            Log::Warning(
+                "Prefs store: a failed commit could not be fully undone; the store may hold part of it");
         }
         return false;
     }

@@ -48,9 +48,10 @@ public:
     // Template data.
     CustomToggle* vibration = nullptr;
     CustomToggle* sound = nullptr;  // optional
-    Engine::GameObject* unsavedNote = nullptr;  // optional: shown only while progress cannot be saved
     float time = 0.0f;              // seconds of the slide-out and of the slide-back
     float delay = 0.0f;             // kept with the template; not used
+    // Optional: the note shown only while progress cannot be saved.
+    Engine::GameObject* unsavedNote = nullptr;
 
     void Inject(Engine::Container& container) override;
     void Construct(CoreMechanic::IVibrate& vibrator, CoreMechanic::ISoundPlayer& soundPlayer,

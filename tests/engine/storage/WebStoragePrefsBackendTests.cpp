@@ -51,7 +51,7 @@ class FakeLocalStorage final : public IKeyValueStore {
 public:
     std::map<std::string, std::string> items;
     size_t quota = std::numeric_limits<size_t>::max();  // bytes of keys and values together
-    bool blocked = false;                                // every call throws, as where storage is off
+    bool blocked = false;                               // every call throws, as where storage is off
     int sets = 0;
 
     KeyValueStatus Get(std::string_view key, std::optional<std::string>& value) override {
@@ -149,14 +149,18 @@ protected:
     std::unique_ptr<PlayerPrefs> prefs;
 };
 
-uint32_t Bits(float value) { return BitCast<uint32_t>(value); }
+uint32_t Bits(float value) {
+    return BitCast<uint32_t>(value);
+}
 
 struct RoundTripCase {
     const char* name;
     PrefValue value;
     const char* stored;  // the entry's text, when it is worth pinning down
 };
-void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RoundTripCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class WebStorageRoundTripTest : public WebStorageTest, public ::testing::WithParamInterface<RoundTripCase> {};
 
@@ -296,8 +300,8 @@ TEST_F(WebStorageTest, ACommitThatFreesRoomFitsInANearlyFullStorage) {
     game.SetString("a.new", std::string(300, 'n'));
     game.CommitFrame(1.0);
     EXPECT_EQ(game.Fault(), PrefsFault::None);
-    EXPECT_EQ(storage.items, (std::map<std::string, std::string>{
-                                 {"paintdudes.prefs.a.new", "s:" + std::string(300, 'n')}}));
+    EXPECT_EQ(storage.items,
+              (std::map<std::string, std::string>{{"paintdudes.prefs.a.new", "s:" + std::string(300, 'n')}}));
 }
 
 // Storage that refuses every access (turned off, blocked for the site): at the start, the game plays
@@ -332,7 +336,9 @@ struct DamageCase {
     const char* name;
     const char* text;
 };
-void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class WebStorageDamageTest : public WebStorageTest, public ::testing::WithParamInterface<DamageCase> {};
 
@@ -351,9 +357,9 @@ TEST_P(WebStorageDamageTest, IsKeptAsideAndTheKeyStartsAfresh) {
     EXPECT_EQ(game.GetInt("Sound", 1), 0);
     ASSERT_EQ(log.Count(LogLevel::Warning), 1u);
     EXPECT_TRUE(log.Contains("'paintdudes.prefs.PaintingIndex'"));
-    EXPECT_EQ(storage.items, (std::map<std::string, std::string>{
-                                 {"paintdudes.prefs.PaintingIndex.corrupt", "s:" + text},
-                                 {"paintdudes.prefs.Sound", "i:0"}}));
+    EXPECT_EQ(storage.items,
+              (std::map<std::string, std::string>{{"paintdudes.prefs.PaintingIndex.corrupt", "s:" + text},
+                                                  {"paintdudes.prefs.Sound", "i:0"}}));
 
     // Read again, the copy is an ordinary string now.
     PlayerPrefs& reloaded = Start();
@@ -380,9 +386,9 @@ TEST_F(WebStorageTest, DamageOfADamagedCopyIsKeptToo) {
     PlayerPrefs& game = Start();
     EXPECT_EQ(game.GetString("k.corrupt"), "new damage");
     EXPECT_EQ(game.GetString("k.corrupt.corrupt"), "old damage");
-    EXPECT_EQ(storage.items, (std::map<std::string, std::string>{
-                                 {"paintdudes.prefs.k.corrupt", "s:new damage"},
-                                 {"paintdudes.prefs.k.corrupt.corrupt", "s:old damage"}}));
+    EXPECT_EQ(storage.items,
+              (std::map<std::string, std::string>{{"paintdudes.prefs.k.corrupt", "s:new damage"},
+                                                  {"paintdudes.prefs.k.corrupt.corrupt", "s:old damage"}}));
 }
 
 // With no room for the copy, the damaged entry stays as it is, and no write goes over it until its copy
@@ -402,9 +408,9 @@ TEST_F(WebStorageTest, ADamagedEntryIsNeverOverwrittenBeforeItsCopyIsWritten) {
     storage.quota = std::numeric_limits<size_t>::max();
     game.CommitFrame(2.0);
     EXPECT_EQ(game.Fault(), PrefsFault::None);
-    EXPECT_EQ(storage.items, (std::map<std::string, std::string>{
-                                 {"paintdudes.prefs.PaintingIndex", "i:7"},
-                                 {"paintdudes.prefs.PaintingIndex.corrupt", "s:i:lots"}}));
+    EXPECT_EQ(storage.items,
+              (std::map<std::string, std::string>{{"paintdudes.prefs.PaintingIndex", "i:7"},
+                                                  {"paintdudes.prefs.PaintingIndex.corrupt", "s:i:lots"}}));
 }
 
 // The page, the analytics ring and other apps of the site keep their keys: none is read, written over

@@ -1,7 +1,8 @@
 // The JavaScript half of the browser's store, run under node: LocalStorage over a stand-in for
 // window.localStorage that behaves as browsers do (text only, a quota that throws QuotaExceededError,
 // an access that throws SecurityError), and PlayerPrefs on top of it across a reload.
-// The stand-in is standin-localstorage.js. Built and run by run-localstorage-check (em++ and node); prints each failed check, exits 1 on any.
+// The stand-in is standin-localstorage.js. Built and run by run-localstorage-check (em++ and node); prints
+// each failed check, exits 1 on any.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -18,19 +19,19 @@ using namespace Engine;
 
 EM_JS(char*, raw_item, (const char* key), {
     var value = globalThis.localStorage.getItem(UTF8ToString(key));
-    return allocateUTF8(value === null ? "<none>" : value);
+    return allocateUTF8(value == = null ? "<none>" : value);
 });
 
 namespace {
 
 int failures = 0;
 
-#define CHECK(condition)                                                     \
-    do {                                                                     \
-        if (!(condition)) {                                                  \
-            std::printf("FAILED line %d: %s\n", __LINE__, #condition);       \
-            ++failures;                                                      \
-        }                                                                    \
+#define CHECK(condition)                                               \
+    do {                                                               \
+        if (!(condition)) {                                            \
+            std::printf("FAILED line %d: %s\n", __LINE__, #condition); \
+            ++failures;                                                \
+        }                                                              \
     } while (0)
 
 // What the page's localStorage holds under `key`, or "<none>".
