@@ -17,10 +17,12 @@
 
 using namespace Engine;
 
+// clang-format off
 EM_JS(char*, raw_item, (const char* key), {
     var value = globalThis.localStorage.getItem(UTF8ToString(key));
-    return allocateUTF8(value == = null ? "<none>" : value);
+    return allocateUTF8(value === null ? "<none>" : value);
 });
+// clang-format on
 
 namespace {
 
