@@ -1,7 +1,9 @@
 // The session: store, configs, graphics, audio, input, frame loop and scenes, a frame at a time.
 #include "app/GameSession.h"
 
+#include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -120,6 +122,7 @@ private:
 };
 
 constexpr long DefaultHeadlessFrames = 120;
+constexpr double LongFrameSeconds = 0.1;
 
 }  // namespace
 
@@ -332,6 +335,7 @@ bool GameSession::RunFrame(double deltaTime) {
         return false;
     }
     World& w = *s.world;
+    const auto started = std::chrono::steady_clock::now();
     s.platform.audio->Pause(!Application::isFocused());
     w.loop.RunFrame(deltaTime);
     s.storeScreenshots->AfterFrame(w.game, w.autoplayer);
@@ -350,6 +354,12 @@ bool GameSession::RunFrame(double deltaTime) {
         } else {
             ScreenCapture::CaptureToPng(nullptr, s.options.screenshot);
         }
+    }
+    // A hitch a player would see (--verbose; scripts/bench counts them). The first frame builds the
+    // loading screen and is not counted.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (seconds > LongFrameSeconds && s.frame > 1) {
+        Log::Debug("long frame " + std::to_string(s.frame) + ": " + std::to_string(std::lround(seconds * 1000.0)) + " ms");
     }
     return !last;
 }
