@@ -85,16 +85,22 @@ const Engine::Color* IntendedColour(const std::vector<Engine::Color>& palette, c
     return best;
 }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
+// Whether `text` holds `lowerHint` (lower case), ignoring case.
+bool ContainsIgnoringCase(std::string_view text, std::string_view lowerHint) {
+    const auto it = std::search(text.begin(), text.end(), lowerHint.begin(), lowerHint.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
+    });
+    return it != text.end() || lowerHint.empty();
 }
 
-// The first live, active component of that type in the scene.
+// The first live, active component of that type in the scene. The player looks every few frames: its
+// lists keep their room from one look to the next (one thread only).
 template <class T>
 T* FindActive(const Engine::Scene& scene) {
-    std::vector<T*> found;
-    for (Engine::GameObject* root : scene.RootObjects()) {
+    static std::vector<Engine::GameObject*> roots;
+    static std::vector<T*> found;
+    scene.GetRootObjects(roots);
+    for (Engine::GameObject* root : roots) {
         found.clear();
         root->GetComponentsInChildren(found, /*includeInactive=*/false);
         for (T* t : found) {
@@ -327,9 +333,12 @@ void Autoplayer::Step() {
         Wait(LookAgainMin, LookAgainMax);
         return;
     }
-    std::vector<Target> targets = FindTargets(/*anyColour=*/_now - _lastHit > OwnColourPatience);
-    std::vector<Target> dudes, bombs;
-    for (const Target& t : targets) {
+    FindTargets(/*anyColour=*/_now - _lastHit > OwnColourPatience, _targets);
+    std::vector<Target>& dudes = _dudeTargets;
+    std::vector<Target>& bombs = _bombTargets;
+    dudes.clear();
+    bombs.clear();
+    for (const Target& t : _targets) {
         (t.bomb ? bombs : dudes).push_back(t);
     }
     const Target* chosen = nullptr;
@@ -351,11 +360,11 @@ void Autoplayer::Step() {
     Wait(TapGapMin, TapGapMax);
 }
 
-std::vector<Autoplayer::Target> Autoplayer::FindTargets(bool anyColour) const {
-    std::vector<Target> targets;
+void Autoplayer::FindTargets(bool anyColour, std::vector<Target>& targets) const {
+    targets.clear();
     Engine::Camera* camera = Engine::Camera::main();
     if (camera == nullptr) {
-        return targets;
+        return;
     }
     auto& painting = _gameplay.CurrentPainting();
     const auto& view = _gameplay.PaintingCanvasView();
@@ -400,7 +409,6 @@ std::vector<Autoplayer::Target> Autoplayer::FindTargets(bool anyColour) const {
             targets.push_back({*screen, true, true});
         }
     }
-    return targets;
 }
 
 // The middle of the thing's collider on screen, if a tap there would reach it: on screen, not under a
@@ -479,10 +487,11 @@ std::optional<glm::vec2> Autoplayer::ButtonOnScreen(const Engine::Button& button
 // tapped now.
 std::optional<glm::vec2> Autoplayer::ButtonOnScreen(const Engine::GameObject& panel,
                                                     const std::string& nameHint) const {
-    std::vector<Engine::Button*> buttons;
+    static std::vector<Engine::Button*> buttons;  // kept with its room, as FindActive's lists
+    buttons.clear();
     panel.GetComponentsInChildren(buttons, /*includeInactive=*/false);
     for (Engine::Button* button : buttons) {
-        if (!nameHint.empty() && Lower(button->gameObject().name()).find(nameHint) == std::string::npos) {
+        if (!ContainsIgnoringCase(button->gameObject().name(), nameHint)) {
             continue;
         }
         if (auto centre = ButtonOnScreen(*button)) {

@@ -102,7 +102,7 @@ private:
     bool PressNext();
     bool Restart();
 
-    std::vector<Target> FindTargets(bool anyColour) const;
+    void FindTargets(bool anyColour, std::vector<Target>& targets) const;
     std::optional<glm::vec2> TapPoint(const Engine::GameObject& object, Engine::Camera& camera) const;
     void Tap(glm::vec2 screen);
     void Wait(float min, float max);
@@ -133,6 +133,8 @@ private:
     int _attempts = 0;
     int _won = 0;
     bool _waitLogged = false;
+    // Step's lists, kept with their room from one look to the next.
+    std::vector<Target> _targets, _dudeTargets, _bombTargets;
 
     Engine::Event<>::Id _startedId = 0, _completedId = 0, _levelCompletedId = 0, _restartedId = 0;
     Engine::PlayerLoop::SystemId _system = 0;
