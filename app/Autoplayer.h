@@ -50,6 +50,7 @@ public:
         uint64_t seed = 0;
         std::map<int32_t, std::string> paintingNames;  // by hash code, for the won-level lines
         bool printWins = true;                         // one line per won level on stdout
+        bool taps = true;  // false: it only watches, for TapPoints (no taps, no quit, no lines)
     };
 
     // `services` is the game scene's container; the game loop must have been started.
@@ -62,6 +63,13 @@ public:
     static constexpr int LateUpdateOrder = 150;
 
     int WonLevels() const { return _won; }
+
+    // Where it would tap now, in screen pixels from the bottom-left, without tapping: a prompt's close
+    // button while one is up; the next button of a won level; else every dude standing on an unpainted blob
+    // of its own colour (none between levels). For players from outside, such as the browser's test hook.
+    std::vector<glm::vec2> TapPoints() const;
+    // Between the level's completion and the press of next.
+    bool Celebrating() const { return _phase == Phase::Celebrating; }
 
     // The painting folders under `paintingsDir`, by the hash code in their description (unreadable ones are
     // left out: the game itself reports those).
@@ -99,6 +107,7 @@ private:
     std::optional<glm::vec2> ScreenCentre(const Engine::RectTransform& rect) const;
     bool OverScreenUI(glm::vec2 screen) const;
     bool DismissPanels();
+    std::optional<glm::vec2> PanelCloseButton() const;
     bool PressNext();
     bool Restart();
 
