@@ -542,9 +542,16 @@ std::vector<glm::vec2> Autoplayer::TapPoints() const {
     if (_phase != Phase::Playing) {
         return points;
     }
-    for (const Target& target : FindTargets(/*anyColour=*/false)) {
-        if (!target.bomb) {
-            points.push_back(target.screen);
+    // Its own colour first; when no dude stands on such a blob, any unpainted blob, as the player does once
+    // its patience runs out.
+    for (const bool anyColour : {false, true}) {
+        for (const Target& target : FindTargets(anyColour)) {
+            if (!target.bomb) {
+                points.push_back(target.screen);
+            }
+        }
+        if (!points.empty()) {
+            break;
         }
     }
     return points;

@@ -66,7 +66,8 @@ public:
 
     // Where it would tap now, in screen pixels from the bottom-left, without tapping: a prompt's close
     // button while one is up; the next button of a won level; else every dude standing on an unpainted blob
-    // of its own colour (none between levels). For players from outside, such as the browser's test hook.
+    // of its own colour, or when there is none, on any unpainted blob (none between levels). For players
+    // from outside, such as the browser's test hook.
     std::vector<glm::vec2> TapPoints() const;
     // Between the level's completion and the press of next.
     bool Celebrating() const { return _phase == Phase::Celebrating; }

@@ -8,7 +8,7 @@ class GameSession;
 // window.pdTest for the browser's end-to-end test, only when the page set Module.pdTestHook: state() ->
 // {scene: "loading"|"game", level, painted, total, won, frame} and taps() -> [{x, y}], where a player's
 // tap does something now (the built-in autoplayer's choice: a dude on an unpainted blob of its own
-// colour, the next button of a won level, a prompt's close button), in CSS pixels from the canvas's top
+// colour, else of any colour; the next button of a won level; a prompt's close button), in CSS pixels from the canvas's top
 // left. It only watches: nothing is tapped by it.
 class WebTestHook {
 public:

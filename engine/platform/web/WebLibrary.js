@@ -65,7 +65,9 @@ mergeInto(LibraryManager.library, {
             err('paintdudes: cannot fetch ' + PDWeb.base + painting.name + '/' + file + ' (' + error +
                 '); trying again');
           }
-          // Offline or a server hiccup: the game waits for this painting, so keep trying, more slowly.
+          // Offline or a server hiccup: the game waits for this painting, so keep trying, more slowly. The
+          // others go first meanwhile (the game's asking brings a wanted one back to the front).
+          PDWeb.queue.push(PDWeb.queue.shift());
           setTimeout(PDWeb.fetchNext, Math.min(30000, 1000 * PDWeb.failures));
         });
       };
