@@ -34,8 +34,9 @@ WebGraphicsContext::WebGraphicsContext(std::string canvas) : _canvas(std::move(c
     attributes.enableExtensionsByDefault = EM_TRUE;
     _context = emscripten_webgl_create_context(_canvas.c_str(), &attributes);
     if (_context <= 0) {
-        throw GraphicsError("this browser cannot give the canvas " + _canvas + " a WebGL 2 context (error " +
-                            std::to_string(_context) + ")");
+        // Zero: the browser said no; below zero: emscripten's reason (no such canvas, ...).
+        throw GraphicsError("this browser cannot give the canvas " + _canvas + " a WebGL 2 context" +
+                            (_context < 0 ? " (emscripten result " + std::to_string(_context) + ")" : ""));
     }
     MakeCurrent();
     UpdateLayout();
