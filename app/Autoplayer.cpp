@@ -243,6 +243,7 @@ void Autoplayer::OnLevelStarted() {
     ++_attempts;
     _phase = Phase::Playing;
     _lastHit = _now;
+    _ownColourSeen = _now;
     _waitLogged = false;
     Wait(FirstTapMin, FirstTapMax);
     // Chaos restarts only a level's first attempt, so that every level is won in the end.
@@ -542,15 +543,22 @@ std::vector<glm::vec2> Autoplayer::TapPoints() const {
     if (_phase != Phase::Playing) {
         return points;
     }
-    // Its own colour first; when no dude stands on such a blob, any unpainted blob, as the player does once
-    // its patience runs out.
+    // Its own colour; when no dude has stood on such a blob for a while, any unpainted blob, as the player
+    // does once its patience runs out.
+    const double now = Engine::Time::time();
     for (const bool anyColour : {false, true}) {
+        if (anyColour && now - _ownColourSeen <= OwnColourPatience) {
+            break;
+        }
         for (const Target& target : FindTargets(anyColour)) {
             if (!target.bomb) {
                 points.push_back(target.screen);
             }
         }
         if (!points.empty()) {
+            if (!anyColour) {
+                _ownColourSeen = now;
+            }
             break;
         }
     }

@@ -66,8 +66,8 @@ public:
 
     // Where it would tap now, in screen pixels from the bottom-left, without tapping: a prompt's close
     // button while one is up; the next button of a won level; else every dude standing on an unpainted blob
-    // of its own colour, or when there is none, on any unpainted blob (none between levels). For players
-    // from outside, such as the browser's test hook.
+    // of its own colour, or when there has been none for a while, on any unpainted blob (none between
+    // levels). For players from outside, such as the browser's test hook.
     std::vector<glm::vec2> TapPoints() const;
     // Between the level's completion and the press of next.
     bool Celebrating() const { return _phase == Phase::Celebrating; }
@@ -136,6 +136,7 @@ private:
     double _levelStart = 0.0;    // first start of the level being played (restarts included)
     double _completedAt = 0.0;
     double _lastHit = 0.0;       // last tap on a dude or bomb, or the start of the attempt
+    mutable double _ownColourSeen = 0.0;  // TapPoints: when it last found a dude on its own colour
     double _restartAt = -1.0;    // chaos: when to restart this attempt; negative: not this time
     int _level = 0;              // the level number of the level being played
     int _levelTaps = 0;

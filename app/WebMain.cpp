@@ -19,7 +19,8 @@
 #include "engine/platform/web/WebGraphicsContext.h"
 #include "engine/platform/web/WebInput.h"
 #include "engine/render/GraphicsError.h"
-#include "engine/storage/MemoryPrefsBackend.h"
+#include "engine/storage/LocalStorage.h"
+#include "engine/storage/WebStoragePrefsBackend.h"
 
 namespace {
 
@@ -29,8 +30,11 @@ constexpr const char* DataDir = "/data";      // the page's in-memory files (ana
 // The paintings fetched after the start, as the build listed them.
 constexpr const char* FetchManifest = "/web/fetched.json";
 
-// The player's store. The page's localStorage back end takes this place once it is there.
-using Store = Engine::MemoryPrefsBackend;
+// The player's store: the browser's localStorage, one entry a preference (the back end's header says how).
+struct Store {
+    Engine::LocalStorage storage;
+    Engine::WebStoragePrefsBackend prefs{storage};
+};
 
 void ReportStartFailure(const std::string& line) {
     std::fprintf(stderr, "paintdudes: %s\n", line.c_str());
@@ -81,8 +85,8 @@ int Start(WebGame& game) {
 
     GamePlatform platform;
     platform.graphics = game.graphics.get();
-    platform.store = &game.store;
-    platform.storeName = "the page's memory";
+    platform.store = &game.store.prefs;
+    platform.storeName = "localStorage";
     platform.audio = AudioDevice::Create(/*allowReal=*/true);
     platform.realTime = true;
     platform.showError = [](const std::string& line) { Web::ShowError(line); };

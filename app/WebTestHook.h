@@ -7,9 +7,9 @@ class GameSession;
 
 // window.pdTest for the browser's end-to-end test, only when the page set Module.pdTestHook: state() ->
 // {scene: "loading"|"game", level, painted, total, won, frame} and taps() -> [{x, y}], where a player's
-// tap does something now (the built-in autoplayer's choice: a dude on an unpainted blob of its own
-// colour, else of any colour; the next button of a won level; a prompt's close button), in CSS pixels from the canvas's top
-// left. It only watches: nothing is tapped by it.
+// tap does something now, in CSS pixels from the canvas's top left: the built-in autoplayer's choice (a
+// dude on an unpainted blob of its own colour, or of any colour once there has been none for a while; the
+// next button of a won level; a prompt's close button). It only watches: nothing is tapped by it.
 class WebTestHook {
 public:
     // Null when the page did not ask for the hook.
