@@ -188,13 +188,20 @@ Autoplayer::Autoplayer(Engine::PlayerLoop& loop, Engine::Scene& scene, Engine::C
     _completedId = _levelManager.Completed().Subscribe([this] { OnCompleted(); });
     _levelCompletedId = _gameplay.LevelCompleted().Subscribe([this] { OnLevelCompleted(); });
     _restartedId = _gameplay.LevelRestarted().Subscribe([this] { OnLevelRestarted(); });
-    _system = _loop.AddSystem(Engine::LoopPhase::LateUpdate, LateUpdateOrder, [this] { Step(); });
+    if (_settings.taps) {
+        _system = _loop.AddSystem(Engine::LoopPhase::LateUpdate, LateUpdateOrder, [this] { Step(); });
+    } else {
+        _settings.printWins = false;
+        _settings.levels = 0;
+    }
     // The first level usually started while the game scene was made, before anyone could listen.
     OnLevelStarted();
 }
 
 Autoplayer::~Autoplayer() {
-    _loop.RemoveSystem(_system);
+    if (_settings.taps) {
+        _loop.RemoveSystem(_system);
+    }
     _gameplay.LevelStarted().Unsubscribe(_startedId);
     _levelManager.Completed().Unsubscribe(_completedId);
     _gameplay.LevelCompleted().Unsubscribe(_levelCompletedId);
@@ -242,6 +249,7 @@ void Autoplayer::OnLevelStarted() {
     ++_attempts;
     _phase = Phase::Playing;
     _lastHit = _now;
+    _ownColourSeen = _now;
     _waitLogged = false;
     Wait(FirstTapMin, FirstTapMax);
     // Chaos restarts only a level's first attempt, so that every level is won in the end.
@@ -502,24 +510,68 @@ std::optional<glm::vec2> Autoplayer::ButtonOnScreen(const Engine::GameObject& pa
 }
 
 bool Autoplayer::DismissPanels() {
+    if (auto centre = PanelCloseButton()) {
+        Engine::Log::Debug("autoplay: closing a prompt");
+        Tap(*centre);
+        return true;
+    }
+    return false;
+}
+
+std::optional<glm::vec2> Autoplayer::PanelCloseButton() const {
     // The rate-us prompt is answered with its close button: rating would open the store page.
     if (auto* rateUs = FindActive<GameUI::RateUs>(_scene); rateUs != nullptr && rateUs->closeButton != nullptr) {
         if (auto centre = ButtonOnScreen(*rateUs->closeButton)) {
-            Engine::Log::Debug("autoplay: closing the rate-us prompt");
-            Tap(*centre);
-            return true;
+            return centre;
         }
     }
     // A placeholder advert is closed like a player would.
     if (auto* advert = FindActive<GameUI::InterstitialPanel>(_scene);
         advert != nullptr && advert->closeButton != nullptr) {
         if (auto centre = ButtonOnScreen(*advert->closeButton)) {
-            Engine::Log::Debug("autoplay: closing the advert");
-            Tap(*centre);
-            return true;
+            return centre;
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+std::vector<glm::vec2> Autoplayer::TapPoints() const {
+    std::vector<glm::vec2> points;
+    if (auto centre = PanelCloseButton()) {
+        points.push_back(*centre);
+        return points;
+    }
+    if (_phase == Phase::Celebrating) {
+        if (auto* next = FindActive<GameUI::NextButton>(_scene)) {
+            if (auto centre = ButtonOnScreen(next->gameObject(), "")) {
+                points.push_back(*centre);
+            }
+        }
+        return points;
+    }
+    if (_phase != Phase::Playing) {
+        return points;
+    }
+    // Its own colour; when no dude has stood on such a blob for a while, any unpainted blob, as the player
+    // does once its patience runs out.
+    const double now = Engine::Time::time();
+    for (const bool anyColour : {false, true}) {
+        if (anyColour && now - _ownColourSeen <= OwnColourPatience) {
+            break;
+        }
+        for (const Target& target : FindTargets(anyColour)) {
+            if (!target.bomb) {
+                points.push_back(target.screen);
+            }
+        }
+        if (!points.empty()) {
+            if (!anyColour) {
+                _ownColourSeen = now;
+            }
+            break;
+        }
+    }
+    return points;
 }
 
 bool Autoplayer::PressNext() {

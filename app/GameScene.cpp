@@ -343,12 +343,16 @@ private:
         });
     }
 
-    // Plan steps that load the pictures of `painting()` a piece a step; the last one finishes them.
+    // Plan steps that load the pictures of `painting()` a piece a step; the last one finishes them. A painting
+    // whose files have not arrived is left to the level loop, which waits for it.
     void PlanPictures(Engine::SceneLoadPlan& plan, const std::string& what,
                       std::function<CoreMechanic::Paintings::Painting*()> painting) {
         for (int i = 0; i < PaintingSteps; ++i) {
             plan.Add(what, PaintingWeight / PaintingSteps, [painting, last = i + 1 == PaintingSteps] {
                 CoreMechanic::Paintings::Painting* p = painting();
+                if (p->Pending()) {
+                    return;  // its files are still on their way: the level loop waits for them
+                }
                 if (last) {
                     p->Load();
                 } else {

@@ -364,6 +364,10 @@ bool GameSession::RunFrame(double deltaTime) {
     return !last;
 }
 
+GameScene* GameSession::Game() const { return _state->world ? _state->world->game : nullptr; }
+
+Engine::PlayerLoop& GameSession::Loop() const { return _state->world->loop; }
+
 int GameSession::Finish() {
     using namespace Engine;
     State& s = *_state;

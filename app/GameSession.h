@@ -11,7 +11,9 @@ namespace Engine {
 class AudioDevice;
 class GraphicsContext;
 class IPrefsBackend;
+class PlayerLoop;
 }  // namespace Engine
+class GameScene;
 
 // What the platform's main() hands the game: made by it, outliving the session.
 struct GamePlatform {
@@ -38,6 +40,12 @@ public:
 
     // Ends the session (once): scenes and their tasks go, the store is saved a last time. The exit status.
     int Finish();
+
+    // For tools that watch the game from outside (the browser's test hook): the game scene once the
+    // loading screen has handed over (else null, and null after Finish), and the frame loop (only before
+    // Finish).
+    GameScene* Game() const;
+    Engine::PlayerLoop& Loop() const;
 
 private:
     struct State;
