@@ -26,12 +26,16 @@ void UIFactory::SpawnRoot() {
     _safeArea = safeArea != nullptr ? &safeArea->transform() : nullptr;
 }
 
+Engine::Transform* UIFactory::HudParent() const {
+    return _safeArea != nullptr ? _safeArea : _root;
+}
+
 template <class Panel>
-Panel& UIFactory::Get(Panel*& cached, const std::string& templateName) {
+Panel& UIFactory::Get(Panel*& cached, const std::string& templateName, Engine::Transform* parent) {
     if (cached != nullptr) {
         return *cached;
     }
-    Engine::GameObject& copy = _container.Instantiate(templateName, _root);
+    Engine::GameObject& copy = _container.Instantiate(templateName, parent != nullptr ? parent : _root);
     Panel* panel = copy.GetComponent<Panel>();
     if (panel == nullptr) {
         Engine::GameObject::Destroy(copy);
@@ -49,11 +53,11 @@ Panel& UIFactory::Get(Panel*& cached, const std::string& templateName) {
 }
 
 ILevelUI& UIFactory::GetLevelUI() {
-    return Get(_levelUI, _config.LevelUI());
+    return Get(_levelUI, _config.LevelUI(), HudParent());
 }
 
 IProgressBar& UIFactory::GetProgressBar() {
-    return Get(_progressBar, _config.ProgressBar());
+    return Get(_progressBar, _config.ProgressBar(), HudParent());
 }
 
 INextButton& UIFactory::GetNextButton() {
