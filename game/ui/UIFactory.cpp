@@ -26,16 +26,12 @@ void UIFactory::SpawnRoot() {
     _safeArea = safeArea != nullptr ? &safeArea->transform() : nullptr;
 }
 
-Engine::Transform* UIFactory::HudParent() const {
-    return _safeArea != nullptr ? _safeArea : _root;
-}
-
 template <class Panel>
-Panel& UIFactory::Get(Panel*& cached, const std::string& templateName, Engine::Transform* parent) {
+Panel& UIFactory::Get(Panel*& cached, const std::string& templateName) {
     if (cached != nullptr) {
         return *cached;
     }
-    Engine::GameObject& copy = _container.Instantiate(templateName, parent != nullptr ? parent : _root);
+    Engine::GameObject& copy = _container.Instantiate(templateName, _root);
     Panel* panel = copy.GetComponent<Panel>();
     if (panel == nullptr) {
         Engine::GameObject::Destroy(copy);
@@ -53,11 +49,11 @@ Panel& UIFactory::Get(Panel*& cached, const std::string& templateName, Engine::T
 }
 
 ILevelUI& UIFactory::GetLevelUI() {
-    return Get(_levelUI, _config.LevelUI(), HudParent());
+    return Get(_levelUI, _config.LevelUI());
 }
 
 IProgressBar& UIFactory::GetProgressBar() {
-    return Get(_progressBar, _config.ProgressBar(), HudParent());
+    return Get(_progressBar, _config.ProgressBar());
 }
 
 INextButton& UIFactory::GetNextButton() {

@@ -35,9 +35,7 @@ public:
 private:
     // The cached panel, or a fresh copy of `templateName` under the root, cached until it closes.
     template <class Panel>
-    Panel& Get(Panel*& cached, const std::string& templateName, Engine::Transform* parent = nullptr);
-    // The HUD (level, buttons, progress) keeps clear of notches: it lives in the safe area.
-    Engine::Transform* HudParent() const;
+    Panel& Get(Panel*& cached, const std::string& templateName);
 
     Engine::Instantiator& _container;
     const Configs::UIConfig& _config;
