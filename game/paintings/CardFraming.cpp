@@ -29,9 +29,10 @@ Engine::Rect CardFraming::HudRect(glm::vec2 screen, const Engine::Rect& safeArea
     const float m = _settings.matchWidthOrHeight;
     const float scale =
         std::exp2((1.0f - m) * std::log2(screen.x / ref.x) + m * std::log2(screen.y / ref.y));
-    const float top = safeArea.yMax();
-    const float height = _settings.hudHeight * scale;
-    return Engine::Rect(0.0f, top - height, screen.x, height);
+    // From the screen's top edge (where the HUD is laid out) down to its height below the safe area's
+    // top, so a HUD kept clear of a notch fits in it as well.
+    const float bottom = safeArea.yMax() - _settings.hudHeight * scale;
+    return Engine::Rect(0.0f, bottom, screen.x, screen.y - bottom);
 }
 
 Engine::Rect CardFraming::FreeRect(glm::vec2 screen, const Engine::Rect& safeArea) const {

@@ -37,7 +37,8 @@ public:
 
     // The card's four corners on the ground.
     std::array<glm::vec3, 4> CardCorners() const;
-    // The HUD's rectangle in screen pixels (origin bottom-left) on a screen of `screen` with `safeArea`.
+    // The band the HUD may take, in screen pixels (origin bottom-left), on a screen of `screen` with
+    // `safeArea`: from the top edge down to the HUD's height below the safe area's top.
     Engine::Rect HudRect(glm::vec2 screen, const Engine::Rect& safeArea) const;
     // The free band the card is fitted into (below the HUD, above the safe area's bottom).
     Engine::Rect FreeRect(glm::vec2 screen, const Engine::Rect& safeArea) const;
