@@ -28,9 +28,6 @@ target_link_options(pd_web_test_options INTERFACE
 
 set(PD_WEB_TEST_TARGETS)
 
-# em++'s link runs Debian's acorn (package node-acorn, under /usr/share/nodejs), which a node that is not
-# Debian's own (NodeSource's) does not look for there.
-set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
 # One test program per folder under tests/, as on the desktop (tests/engine/core -> engine_core_tests),
 # linked to the smallest library that covers it. EXCLUDE: file names left out of the browser build;
