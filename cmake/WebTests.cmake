@@ -79,7 +79,7 @@ if(EXISTS ${PD_LOCALSTORAGE_CHECK_DIR}/LocalStorageCheck.cpp)
     "SHELL:--pre-js ${PD_LOCALSTORAGE_CHECK_DIR}/standin-localstorage.js"
     -sEXPORTED_RUNTIME_METHODS=UTF8ToString,allocateUTF8 -sEXPORTED_FUNCTIONS=_main,_malloc,_free)
   set_property(TARGET engine_storage_localstorage_check APPEND PROPERTY LINK_DEPENDS
-               ${PD_LOCALSTORAGE_CHECK_DIR}/standin-localstorage.js)
+               ${PD_LOCALSTORAGE_CHECK_DIR}/standin-localstorage.js ${PD_WEB_TEST_PRE_JS})
   add_test(NAME web.LocalStorageCheck COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR}
                                               $<TARGET_FILE:engine_storage_localstorage_check>)
   set_tests_properties(web.LocalStorageCheck PROPERTIES TIMEOUT 120 LABELS web)

@@ -10,6 +10,7 @@
     fs.rmSync(dir, { recursive: true, force: true });
   });
   Module['preRun'] = [].concat(Module['preRun'] || [], function () {
-    ENV['TMPDIR'] = dir;
+    // ENV exists only in programs that read their environment (the rest have no temp folder to find).
+    if (typeof ENV !== 'undefined') ENV['TMPDIR'] = dir;
   });
 })();
