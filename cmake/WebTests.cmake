@@ -28,7 +28,6 @@ target_link_options(pd_web_test_options INTERFACE
 
 set(PD_WEB_TEST_TARGETS)
 
-
 # One test program per folder under tests/, as on the desktop (tests/engine/core -> engine_core_tests),
 # linked to the smallest library that covers it. EXCLUDE: file names left out of the browser build;
 # FILTER: a gtest filter of the tests that are listed and run ("-Suite.Name:..." leaves those out).
