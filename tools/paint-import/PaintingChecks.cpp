@@ -56,7 +56,8 @@ struct Piece {
 };
 
 // 4-connected pieces of stroke pixels (alpha at least half) away from the line colour.
-std::vector<Piece> OffColorPieces(int width, int height, std::span<const Color32> lines, const Color32& line) {
+std::vector<Piece> OffColorPieces(int width, int height, std::span<const Color32> lines,
+                                  const Color32& line) {
     const Lab lineLab = Lab::FromSrgb(line);
     std::unordered_map<uint32_t, bool> offOf;
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -99,7 +100,8 @@ std::vector<Piece> OffColorPieces(int width, int height, std::span<const Color32
                 if (n[0] < 0 || n[1] < 0 || n[0] >= width || n[1] >= height) {
                     continue;
                 }
-                const size_t q = static_cast<size_t>(n[1]) * static_cast<size_t>(width) + static_cast<size_t>(n[0]);
+                const size_t q =
+                    static_cast<size_t>(n[1]) * static_cast<size_t>(width) + static_cast<size_t>(n[0]);
                 if (off[q] == 1) {
                     off[q] = 2;
                     stack.push_back(static_cast<int>(q));
@@ -111,8 +113,9 @@ std::vector<Piece> OffColorPieces(int width, int height, std::span<const Color32
         }
         const auto most = std::max_element(colors.begin(), colors.end(),
                                            [](const auto& a, const auto& b) { return a.second < b.second; });
-        piece.color = Color32(static_cast<uint8_t>(most->first >> 24), static_cast<uint8_t>(most->first >> 16),
-                              static_cast<uint8_t>(most->first >> 8), 255);
+        piece.color =
+            Color32(static_cast<uint8_t>(most->first >> 24), static_cast<uint8_t>(most->first >> 16),
+                    static_cast<uint8_t>(most->first >> 8), 255);
         piece.x /= piece.pixels;
         piece.y /= piece.pixels;
         pieces.push_back(piece);
@@ -197,7 +200,8 @@ double DeltaE2000(const Lab& x, const Lab& y) {
         }
     }
     const double t = 1.0 - 0.17 * std::cos(Radians(hMean - 30.0)) + 0.24 * std::cos(Radians(2.0 * hMean)) +
-                     0.32 * std::cos(Radians(3.0 * hMean + 6.0)) - 0.20 * std::cos(Radians(4.0 * hMean - 63.0));
+                     0.32 * std::cos(Radians(3.0 * hMean + 6.0)) -
+                     0.20 * std::cos(Radians(4.0 * hMean - 63.0));
     const double dTheta = 30.0 * std::exp(-std::pow((hMean - 275.0) / 25.0, 2.0));
     const double cpMean7 = std::pow(cpMean, 7.0);
     const double rc = 2.0 * std::sqrt(cpMean7 / (cpMean7 + std::pow(25.0, 7.0)));
@@ -271,7 +275,8 @@ std::vector<std::string> PaintingChecks::Run(std::string_view name, int width, i
         }
         for (const auto& [piece, pieces] : byColor) {
             warnings.push_back(Format(
-                "%s: the line art carries colour %s in %d stroke piece(s), the largest around (%.0f, %.0f) px: "
+                "%s: the line art carries colour %s in %d stroke piece(s), the largest around (%.0f, %.0f) "
+                "px: "
                 "it looks painted from the start; draw it in the line colour %s or make it a region",
                 painting.c_str(), Hex(piece.color).c_str(), pieces, piece.x, piece.y, Hex(*line).c_str()));
         }
@@ -280,7 +285,8 @@ std::vector<std::string> PaintingChecks::Run(std::string_view name, int width, i
             if (DeltaE2000(Lab::FromSrgb(m.fill), lineLab) > LineColorTolerance) {
                 warnings.push_back(Format(
                     "%s: a fill of %s at (%.0f, %.0f) px is too small to be a region (inscribed radius %.1f "
-                    "px) and goes into the line art in its colour: enlarge it, or draw it in the line colour %s",
+                    "px) and goes into the line art in its colour: enlarge it, or draw it in the line colour "
+                    "%s",
                     painting.c_str(), Hex(m.fill).c_str(), m.center.x, m.center.y, m.radius,
                     Hex(*line).c_str()));
             }

@@ -84,7 +84,6 @@ std::optional<Color32> Nudge(const Color32& from, const std::vector<Color32>& ta
     return std::nullopt;
 }
 
-
 struct Settings {
     int32_t hashCode = 0;
     bool hashFromName = false;

@@ -258,8 +258,9 @@ TEST_F(PaintImport, TheCommandLineImportsAndPrintsWhatItMade) {
     std::ostringstream stderrText;
     ASSERT_EQ(Tools::PaintImport::CommandLine::Run(12, argv, stdoutText, stderrText), 0) << stderrText.str();
     // The dot too small to be a region is the only warning: its colour goes into the lines.
-    EXPECT_THAT(stderrText.str(), ::testing::MatchesRegex("paint-import: warning: squares-and-circle: a fill of "
-                                                          "#7BC47F at \\(360, 260\\) px is too small[^\n]*\n"));
+    EXPECT_THAT(stderrText.str(),
+                ::testing::MatchesRegex("paint-import: warning: squares-and-circle: a fill of "
+                                        "#7BC47F at \\(360, 260\\) px is too small[^\n]*\n"));
     EXPECT_THAT(stdoutText.str(), HasSubstr("regions 3:"));
     EXPECT_THAT(stdoutText.str(), HasSubstr("regions merged into the lines 1:"));
     EXPECT_THAT(stdoutText.str(), HasSubstr("#7BC47FFF at (360, 260) px"));
