@@ -559,7 +559,9 @@ std::vector<glm::vec2> Autoplayer::TapPoints() const {
         if (anyColour && now - _ownColourSeen <= OwnColourPatience) {
             break;
         }
-        for (const Target& target : FindTargets(anyColour)) {
+        std::vector<Target> targets;  // a query from the page, not a frame's work
+        FindTargets(anyColour, targets);
+        for (const Target& target : targets) {
             if (!target.bomb) {
                 points.push_back(target.screen);
             }
