@@ -93,7 +93,9 @@ try {
     await waitForState(page, 'the first playable frame', (s) => s.scene === 'game' && s.frame > 0, 120000);
     const first = await page.evaluate(() => window.__pdFirst);
     const bytes = [...fetched.values()].reduce((a, b) => a + b, 0);
-    loads.push({ loading: first.loading ?? NaN, game: first.game, bytes, files: fetched.size });
+    // The paintings fetched after the start (plain files beside the package) that had come by then.
+    const later = [...fetched.entries()].filter(([p]) => p.startsWith('/assets/')).reduce((a, [, b]) => a + b, 0);
+    loads.push({ loading: first.loading ?? NaN, game: first.game, bytes, later, files: fetched.size });
     await context.close();
   }
   const siteGzip = (function walk(dir) {
@@ -103,8 +105,10 @@ try {
     }, 0);
   })(siteDir);
   const bytes = median(loads.map((l) => l.bytes));
+  const later = median(loads.map((l) => l.later));
   rows.push(['fetched before the first level is playable (gzip -9)', `${(bytes / MiB).toFixed(2)} MiB in ${loads[0].files} files`,
     '<= 2.5 MiB', bytes <= 2.5 * MiB]);
+  rows.push(['  of which later paintings, fetched after the start', `${(later / MiB).toFixed(2)} MiB`, '', null]);
   rows.push(['  the whole site, as the service worker precaches it (gzip -9)', `${(siteGzip / MiB).toFixed(2)} MiB`, '', null]);
   const loading = median(loads.map((l) => l.loading));
   rows.push([`first frame of the loading screen (median of ${options.runs})`, `${(loading / 1000).toFixed(2)} s`, '<= 1.5 s',
