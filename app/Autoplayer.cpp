@@ -85,16 +85,22 @@ const Engine::Color* IntendedColour(const std::vector<Engine::Color>& palette, c
     return best;
 }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
+// Whether `text` holds `lowerHint` (lower case), ignoring case.
+bool ContainsIgnoringCase(std::string_view text, std::string_view lowerHint) {
+    const auto it = std::search(text.begin(), text.end(), lowerHint.begin(), lowerHint.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
+    });
+    return it != text.end() || lowerHint.empty();
 }
 
-// The first live, active component of that type in the scene.
+// The first live, active component of that type in the scene. The player looks every few frames: its
+// lists keep their room from one look to the next (one thread only).
 template <class T>
 T* FindActive(const Engine::Scene& scene) {
-    std::vector<T*> found;
-    for (Engine::GameObject* root : scene.RootObjects()) {
+    static std::vector<Engine::GameObject*> roots;
+    static std::vector<T*> found;
+    scene.GetRootObjects(roots);
+    for (Engine::GameObject* root : roots) {
         found.clear();
         root->GetComponentsInChildren(found, /*includeInactive=*/false);
         for (T* t : found) {
@@ -182,13 +188,20 @@ Autoplayer::Autoplayer(Engine::PlayerLoop& loop, Engine::Scene& scene, Engine::C
     _completedId = _levelManager.Completed().Subscribe([this] { OnCompleted(); });
     _levelCompletedId = _gameplay.LevelCompleted().Subscribe([this] { OnLevelCompleted(); });
     _restartedId = _gameplay.LevelRestarted().Subscribe([this] { OnLevelRestarted(); });
-    _system = _loop.AddSystem(Engine::LoopPhase::LateUpdate, LateUpdateOrder, [this] { Step(); });
+    if (_settings.taps) {
+        _system = _loop.AddSystem(Engine::LoopPhase::LateUpdate, LateUpdateOrder, [this] { Step(); });
+    } else {
+        _settings.printWins = false;
+        _settings.levels = 0;
+    }
     // The first level usually started while the game scene was made, before anyone could listen.
     OnLevelStarted();
 }
 
 Autoplayer::~Autoplayer() {
-    _loop.RemoveSystem(_system);
+    if (_settings.taps) {
+        _loop.RemoveSystem(_system);
+    }
     _gameplay.LevelStarted().Unsubscribe(_startedId);
     _levelManager.Completed().Unsubscribe(_completedId);
     _gameplay.LevelCompleted().Unsubscribe(_levelCompletedId);
@@ -236,6 +249,7 @@ void Autoplayer::OnLevelStarted() {
     ++_attempts;
     _phase = Phase::Playing;
     _lastHit = _now;
+    _ownColourSeen = _now;
     _waitLogged = false;
     Wait(FirstTapMin, FirstTapMax);
     // Chaos restarts only a level's first attempt, so that every level is won in the end.
@@ -327,9 +341,12 @@ void Autoplayer::Step() {
         Wait(LookAgainMin, LookAgainMax);
         return;
     }
-    std::vector<Target> targets = FindTargets(/*anyColour=*/_now - _lastHit > OwnColourPatience);
-    std::vector<Target> dudes, bombs;
-    for (const Target& t : targets) {
+    FindTargets(/*anyColour=*/_now - _lastHit > OwnColourPatience, _targets);
+    std::vector<Target>& dudes = _dudeTargets;
+    std::vector<Target>& bombs = _bombTargets;
+    dudes.clear();
+    bombs.clear();
+    for (const Target& t : _targets) {
         (t.bomb ? bombs : dudes).push_back(t);
     }
     const Target* chosen = nullptr;
@@ -351,11 +368,11 @@ void Autoplayer::Step() {
     Wait(TapGapMin, TapGapMax);
 }
 
-std::vector<Autoplayer::Target> Autoplayer::FindTargets(bool anyColour) const {
-    std::vector<Target> targets;
+void Autoplayer::FindTargets(bool anyColour, std::vector<Target>& targets) const {
+    targets.clear();
     Engine::Camera* camera = Engine::Camera::main();
     if (camera == nullptr) {
-        return targets;
+        return;
     }
     auto& painting = _gameplay.CurrentPainting();
     const auto& view = _gameplay.PaintingCanvasView();
@@ -400,7 +417,6 @@ std::vector<Autoplayer::Target> Autoplayer::FindTargets(bool anyColour) const {
             targets.push_back({*screen, true, true});
         }
     }
-    return targets;
 }
 
 // The middle of the thing's collider on screen, if a tap there would reach it: on screen, not under a
@@ -479,10 +495,11 @@ std::optional<glm::vec2> Autoplayer::ButtonOnScreen(const Engine::Button& button
 // tapped now.
 std::optional<glm::vec2> Autoplayer::ButtonOnScreen(const Engine::GameObject& panel,
                                                     const std::string& nameHint) const {
-    std::vector<Engine::Button*> buttons;
+    static std::vector<Engine::Button*> buttons;  // kept with its room, as FindActive's lists
+    buttons.clear();
     panel.GetComponentsInChildren(buttons, /*includeInactive=*/false);
     for (Engine::Button* button : buttons) {
-        if (!nameHint.empty() && Lower(button->gameObject().name()).find(nameHint) == std::string::npos) {
+        if (!ContainsIgnoringCase(button->gameObject().name(), nameHint)) {
             continue;
         }
         if (auto centre = ButtonOnScreen(*button)) {
@@ -493,24 +510,70 @@ std::optional<glm::vec2> Autoplayer::ButtonOnScreen(const Engine::GameObject& pa
 }
 
 bool Autoplayer::DismissPanels() {
+    if (auto centre = PanelCloseButton()) {
+        Engine::Log::Debug("autoplay: closing a prompt");
+        Tap(*centre);
+        return true;
+    }
+    return false;
+}
+
+std::optional<glm::vec2> Autoplayer::PanelCloseButton() const {
     // The rate-us prompt is answered with its close button: rating would open the store page.
     if (auto* rateUs = FindActive<GameUI::RateUs>(_scene); rateUs != nullptr && rateUs->closeButton != nullptr) {
         if (auto centre = ButtonOnScreen(*rateUs->closeButton)) {
-            Engine::Log::Debug("autoplay: closing the rate-us prompt");
-            Tap(*centre);
-            return true;
+            return centre;
         }
     }
     // A placeholder advert is closed like a player would.
     if (auto* advert = FindActive<GameUI::InterstitialPanel>(_scene);
         advert != nullptr && advert->closeButton != nullptr) {
         if (auto centre = ButtonOnScreen(*advert->closeButton)) {
-            Engine::Log::Debug("autoplay: closing the advert");
-            Tap(*centre);
-            return true;
+            return centre;
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+std::vector<glm::vec2> Autoplayer::TapPoints() const {
+    std::vector<glm::vec2> points;
+    if (auto centre = PanelCloseButton()) {
+        points.push_back(*centre);
+        return points;
+    }
+    if (_phase == Phase::Celebrating) {
+        if (auto* next = FindActive<GameUI::NextButton>(_scene)) {
+            if (auto centre = ButtonOnScreen(next->gameObject(), "")) {
+                points.push_back(*centre);
+            }
+        }
+        return points;
+    }
+    if (_phase != Phase::Playing) {
+        return points;
+    }
+    // Its own colour; when no dude has stood on such a blob for a while, any unpainted blob, as the player
+    // does once its patience runs out.
+    const double now = Engine::Time::time();
+    for (const bool anyColour : {false, true}) {
+        if (anyColour && now - _ownColourSeen <= OwnColourPatience) {
+            break;
+        }
+        std::vector<Target> targets;  // a query from the page, not a frame's work
+        FindTargets(anyColour, targets);
+        for (const Target& target : targets) {
+            if (!target.bomb) {
+                points.push_back(target.screen);
+            }
+        }
+        if (!points.empty()) {
+            if (!anyColour) {
+                _ownColourSeen = now;
+            }
+            break;
+        }
+    }
+    return points;
 }
 
 bool Autoplayer::PressNext() {

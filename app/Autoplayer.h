@@ -50,6 +50,7 @@ public:
         uint64_t seed = 0;
         std::map<int32_t, std::string> paintingNames;  // by hash code, for the won-level lines
         bool printWins = true;                         // one line per won level on stdout
+        bool taps = true;  // false: it only watches, for TapPoints (no taps, no quit, no lines)
     };
 
     // `services` is the game scene's container; the game loop must have been started.
@@ -62,6 +63,14 @@ public:
     static constexpr int LateUpdateOrder = 150;
 
     int WonLevels() const { return _won; }
+
+    // Where it would tap now, in screen pixels from the bottom-left, without tapping: a prompt's close
+    // button while one is up; the next button of a won level; else every dude standing on an unpainted blob
+    // of its own colour, or when there has been none for a while, on any unpainted blob (none between
+    // levels). For players from outside, such as the browser's test hook.
+    std::vector<glm::vec2> TapPoints() const;
+    // Between the level's completion and the press of next.
+    bool Celebrating() const { return _phase == Phase::Celebrating; }
 
     // The painting folders under `paintingsDir`, by the hash code in their description (unreadable ones are
     // left out: the game itself reports those).
@@ -99,10 +108,11 @@ private:
     std::optional<glm::vec2> ScreenCentre(const Engine::RectTransform& rect) const;
     bool OverScreenUI(glm::vec2 screen) const;
     bool DismissPanels();
+    std::optional<glm::vec2> PanelCloseButton() const;
     bool PressNext();
     bool Restart();
 
-    std::vector<Target> FindTargets(bool anyColour) const;
+    void FindTargets(bool anyColour, std::vector<Target>& targets) const;
     std::optional<glm::vec2> TapPoint(const Engine::GameObject& object, Engine::Camera& camera) const;
     void Tap(glm::vec2 screen);
     void Wait(float min, float max);
@@ -126,6 +136,7 @@ private:
     double _levelStart = 0.0;    // first start of the level being played (restarts included)
     double _completedAt = 0.0;
     double _lastHit = 0.0;       // last tap on a dude or bomb, or the start of the attempt
+    mutable double _ownColourSeen = 0.0;  // TapPoints: when it last found a dude on its own colour
     double _restartAt = -1.0;    // chaos: when to restart this attempt; negative: not this time
     int _level = 0;              // the level number of the level being played
     int _levelTaps = 0;
@@ -133,6 +144,8 @@ private:
     int _attempts = 0;
     int _won = 0;
     bool _waitLogged = false;
+    // Step's lists, kept with their room from one look to the next.
+    std::vector<Target> _targets, _dudeTargets, _bombTargets;
 
     Engine::Event<>::Id _startedId = 0, _completedId = 0, _levelCompletedId = 0, _restartedId = 0;
     Engine::PlayerLoop::SystemId _system = 0;

@@ -33,6 +33,7 @@
 #include "game/flow/GameInstaller.h"
 #include "game/flow/Gameplay.h"
 #include "game/flow/PaintingProvider.h"
+#include "game/paintings/CardFraming.h"
 #include "game/flow/SoundPlayer.h"
 #include "game/flow/GizmosDrawer.h"
 #include "game/flow/TimeScaler.h"
@@ -56,7 +57,9 @@ namespace {
 
 // The camera from its template: "position", "rotation" (Euler degrees), "fieldOfView" (vertical),
 // "fitWidthAspect" (narrower screens keep the width seen at this width / height), "near", "far",
-// "background" ("#RRGGBB").
+// "background" ("#RRGGBB"); optional "framing": the card the camera keeps in view below the HUD
+// ("cardCenter", "cardSize", "hudHeight", "referenceResolution", "matchWidthOrHeight", "widthFraction",
+// "gap"; see CardFraming). With framing, "position" is only where the camera starts.
 void BuildCamera(Engine::GameObject& root, const nlohmann::json& data, Engine::TemplateLibrary::Context& context) {
     const Tools::TemplateReader read(data, context.file);
     root.transform().SetPosition(read.Triple("position"));
@@ -67,6 +70,18 @@ void BuildCamera(Engine::GameObject& root, const nlohmann::json& data, Engine::T
     camera.SetClipPlanes(read.Number("near"), read.Number("far"));
     camera.SetBackgroundColor(read.Color("background"));
     camera.SetAsMain();
+    if (read.Has("framing")) {
+        const Tools::TemplateReader f = read.Child("framing");
+        CoreMechanic::Paintings::CardFraming::Settings s;
+        s.cardCenter = f.Triple("cardCenter");
+        s.cardSize = f.Pair("cardSize");
+        s.hudHeight = f.Number("hudHeight");
+        s.referenceResolution = f.Pair("referenceResolution");
+        s.matchWidthOrHeight = f.Number("matchWidthOrHeight");
+        s.widthFraction = f.Positive("widthFraction");
+        s.gap = f.Number("gap");
+        root.AddComponent<CoreMechanic::Paintings::CardFraming>().Configure(s);
+    }
 }
 
 using PaintingList = std::vector<std::unique_ptr<CoreMechanic::Paintings::Painting>>;
@@ -342,12 +357,16 @@ private:
         });
     }
 
-    // Plan steps that load the pictures of `painting()` a piece a step; the last one finishes them.
+    // Plan steps that load the pictures of `painting()` a piece a step; the last one finishes them. A painting
+    // whose files have not arrived is left to the level loop, which waits for it.
     void PlanPictures(Engine::SceneLoadPlan& plan, const std::string& what,
                       std::function<CoreMechanic::Paintings::Painting*()> painting) {
         for (int i = 0; i < PaintingSteps; ++i) {
             plan.Add(what, PaintingWeight / PaintingSteps, [painting, last = i + 1 == PaintingSteps] {
                 CoreMechanic::Paintings::Painting* p = painting();
+                if (p->Pending()) {
+                    return;  // its files are still on their way: the level loop waits for them
+                }
                 if (last) {
                     p->Load();
                 } else {

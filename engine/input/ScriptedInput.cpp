@@ -33,16 +33,18 @@ ScriptedInput& ScriptedInput::Click(int64_t frame, glm::vec2 at, int heldFrames)
 
 void ScriptedInput::Play() {
     const int64_t now = Time::frameCount();
-    // Steps for frames already past are played late rather than dropped.
-    std::vector<Step> due;
-    std::vector<Step> later;
+    // Steps for frames already past are played late rather than dropped. The lists are members, kept
+    // with their room: a frame that plays steps allocates nothing.
+    _due.clear();
+    _later.clear();
     for (Step& s : _steps) {
-        (s.frame <= now ? due : later).push_back(std::move(s));
+        (s.frame <= now ? _due : _later).push_back(std::move(s));
     }
-    _steps = std::move(later);
-    for (Step& s : due) {
-        s.post();
+    _steps.swap(_later);
+    for (Step& s : _due) {
+        s.post();  // may schedule more steps, into _steps
     }
+    _due.clear();
 }
 
 }  // namespace Engine

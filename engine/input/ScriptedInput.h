@@ -37,6 +37,7 @@ private:
     PlayerLoop& _loop;
     PlayerLoop::SystemId _system;
     std::vector<Step> _steps;  // in the order scheduled
+    std::vector<Step> _due, _later;  // Play's
 };
 
 }  // namespace Engine

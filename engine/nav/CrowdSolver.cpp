@@ -168,13 +168,15 @@ void CrowdSolver::Solve(std::span<const Agent> agents, float deltaTime, bool avo
         return;
     }
     // The most important first: whoever gives way to an agent then sees the velocity that agent really
-    // takes this step, not the one it had (a stable sort keeps the given order among equals).
+    // takes this step, not the one it had (equals in the given order: a stable sort, without the buffer
+    // std::stable_sort would allocate every step).
     _order.resize(agents.size());
     for (size_t i = 0; i < agents.size(); ++i) {
         _order[i] = i;
     }
-    std::stable_sort(_order.begin(), _order.end(),
-                     [agents](size_t x, size_t y) { return agents[x].priority < agents[y].priority; });
+    std::sort(_order.begin(), _order.end(), [agents](size_t x, size_t y) {
+        return agents[x].priority < agents[y].priority || (!(agents[y].priority < agents[x].priority) && x < y);
+    });
     for (size_t i : _order) {
         result[i] = agents[i].frozen ? glm::vec2(0.0f) : Avoid(agents, i, deltaTime, result);
     }

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/WebBrowser.h"
+#endif
 
 namespace Engine::Publisher {
 
@@ -17,6 +20,11 @@ AnalyticsLog::~AnalyticsLog() {
 }
 
 bool AnalyticsLog::Append(const nlohmann::ordered_json& entry) {
+#ifdef __EMSCRIPTEN__
+    // The page's file system goes with the tab: the console and the page's ring of recent lines (in the
+    // browser's storage) are where they can be read.
+    Web::RecordAnalytics(entry.dump());
+#endif
     if (_file == nullptr) {
         // Append mode: earlier runs' lines stay, and every write lands at the end.
         _file = std::fopen(_path.string().c_str(), "ab");

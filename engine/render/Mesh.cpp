@@ -135,11 +135,18 @@ void Mesh::ClearBlendShapes() {
 }
 
 Mesh::Deformed Mesh::ApplyBlendShapes(std::span<const float> weights) const {
+    Deformed out;
+    ApplyBlendShapes(weights, out);
+    return out;
+}
+
+void Mesh::ApplyBlendShapes(std::span<const float> weights, Deformed& out) const {
     if (weights.size() > _blendShapes.size()) {
         throw std::invalid_argument("Mesh '" + _name + "': " + std::to_string(weights.size()) +
                                     " blend weights for " + std::to_string(_blendShapes.size()) + " shapes");
     }
-    Deformed out{_positions, _normals};
+    out.positions.assign(_positions.begin(), _positions.end());
+    out.normals.assign(_normals.begin(), _normals.end());
     bool normalsMoved = false;
     for (size_t s = 0; s < weights.size(); ++s) {
         const float w = weights[s] / 100.0f;
@@ -165,7 +172,31 @@ Mesh::Deformed Mesh::ApplyBlendShapes(std::span<const float> weights) const {
             }
         }
     }
-    return out;
+}
+
+void Mesh::SwapPositions(std::vector<glm::vec3>& values) {
+    if (values.size() != _positions.size()) {
+        throw std::invalid_argument("Mesh '" + _name + "': " + std::to_string(values.size()) + " positions for " +
+                                    std::to_string(_positions.size()) + " vertices");
+    }
+    _positions.swap(values);
+    if (!_positions.empty()) {
+        _bounds.min = _bounds.max = _positions.front();
+        for (const glm::vec3& p : _positions) {
+            _bounds.min = glm::min(_bounds.min, p);
+            _bounds.max = glm::max(_bounds.max, p);
+        }
+    }
+    Touch();
+}
+
+void Mesh::SwapNormals(std::vector<glm::vec3>& values) {
+    if (values.size() != _positions.size()) {
+        throw std::invalid_argument("Mesh '" + _name + "': " + std::to_string(values.size()) + " normals for " +
+                                    std::to_string(_positions.size()) + " vertices");
+    }
+    _normals.swap(values);
+    Touch();
 }
 
 void Mesh::RecalculateNormals() {

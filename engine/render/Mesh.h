@@ -92,6 +92,12 @@ public:
     // shape in blendShapes() order, 0..100 by convention (not clamped); missing trailing weights count
     // as 0 and extra weights throw std::invalid_argument. Blended normals are renormalised.
     Deformed ApplyBlendShapes(std::span<const float> weights) const;
+    // The same into `out`, reusing its storage: no allocation once it has held this mesh's vertices.
+    void ApplyBlendShapes(std::span<const float> weights, Deformed& out) const;
+    // Trade the positions (normals) for `values`, which must hold vertexCount() entries (throws
+    // std::invalid_argument otherwise): a mesh deformed every frame cycles two buffers, allocating nothing.
+    void SwapPositions(std::vector<glm::vec3>& values);
+    void SwapNormals(std::vector<glm::vec3>& values);
 
     // Smooth normals from the triangles: each vertex gets the area-weighted sum of the faces that use it,
     // so hard edges stay hard where the vertices are split.

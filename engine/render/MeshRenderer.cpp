@@ -95,16 +95,21 @@ const Mesh* MeshRenderer::drawnMesh() {
         }
     }
     if (!_blended || _blendedFrom != _mesh->version()) {
-        _blended = std::make_unique<Mesh>(*_mesh);
+        if (_blended) {
+            *_blended = *_mesh;  // into the storage it has
+        } else {
+            _blended = std::make_unique<Mesh>(*_mesh);
+        }
         _blended->ClearBlendShapes();
         _blendedFrom = _mesh->version();
         _blendedDirty = true;
     }
     if (_blendedDirty) {
-        Mesh::Deformed d = _mesh->ApplyBlendShapes(_weights);
-        _blended->SetPositions(std::move(d.positions));  // same count: uv, colours and indices stay
+        // Two buffers trade places with the copy's: a shape animated every frame allocates nothing.
+        _mesh->ApplyBlendShapes(_weights, _deformed);
+        _blended->SwapPositions(_deformed.positions);  // same count: uv, colours and indices stay
         if (!_mesh->normals().empty()) {
-            _blended->SetNormals(std::move(d.normals));
+            _blended->SwapNormals(_deformed.normals);
         }
         _blendedDirty = false;
     }

@@ -6,12 +6,13 @@
 
 #include "engine/math/Color.h"
 #include "engine/render/MaterialPropertyBlock.h"
+#include "engine/render/Mesh.h"
 #include "engine/scene/Component.h"
 
 namespace Engine {
 
 class Material;
-class Mesh;
+
 
 // Draws a mesh with a material at its object's transform. Neither is owned. While enabled on an active
 // object it is in the registry the render pipeline draws from; cameras whose culling mask leaves out the
@@ -73,6 +74,7 @@ private:
     uint32_t _renderingLayerMask = 0xFFFFFFFFu;
     std::vector<float> _weights;
     std::unique_ptr<Mesh> _blended;
+    Mesh::Deformed _deformed;  // the buffers the next blend is made in
     uint64_t _blendedFrom = 0;  // version of the mesh the copy was made from
     bool _blendedDirty = true;
 };

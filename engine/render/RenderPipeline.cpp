@@ -15,6 +15,7 @@
 #include "engine/render/detail/GpuMesh.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/core/InsertionSort.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
 
@@ -112,13 +113,14 @@ void RenderPipeline::RunPasses(RenderContext& context, RenderPassEvent event) {
 void RenderPipeline::CollectCameras() {
     _cameras.clear();
     for (const PreparedScene& s : _scenes) {
-        for (GameObject* root : s.scene->RootObjects()) {
+        s.scene->GetRootObjects(_roots);
+        for (GameObject* root : _roots) {
             root->GetComponentsInChildren(_cameras, false);
         }
     }
     std::erase_if(_cameras, [](const Camera* c) { return !c->isActiveAndEnabled(); });
-    std::stable_sort(_cameras.begin(), _cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
+    InsertionSort(_cameras.begin(), _cameras.end(),
+                  [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
 }
 
 void RenderPipeline::Render() {
@@ -148,6 +150,8 @@ void RenderPipeline::RenderCamera(Camera& camera) {
     RenderTexture* output = camera.targetTexture() != nullptr ? camera.targetTexture() : _outputTarget;
     try {
         RenderContext context(camera, *color);
+        context.SwapBuffers(_contextBuffers);
+        context._lent = &_contextBuffers;
         context._spriteBatch = _spriteBatch.get();
         context.SetInstancing(_instancing);
         for (const auto& feature : _features) {
@@ -155,9 +159,9 @@ void RenderPipeline::RenderCamera(Camera& camera) {
                 feature->AddRenderPasses(context);
             }
         }
-        std::stable_sort(
-            context._queue.begin(), context._queue.end(),
-            [](const RenderPass* a, const RenderPass* b) { return a->renderPassEvent < b->renderPassEvent; });
+        InsertionSort(context._queue.begin(), context._queue.end(), [](const RenderPass* a, const RenderPass* b) {
+            return a->renderPassEvent < b->renderPassEvent;
+        });
         for (RenderPass* pass : context._queue) {
             pass->ResetTarget();
             pass->OnCameraSetup(context);

@@ -12,6 +12,7 @@
 namespace Engine {
 
 class Camera;
+class GameObject;
 class RenderTexture;
 class Scene;
 class SpriteBatch;
@@ -113,6 +114,8 @@ private:
     DrawerId _nextDrawerId = 1;
     std::unique_ptr<SpriteBatch> _spriteBatch;
     std::vector<Camera*> _cameras;  // reused each frame
+    std::vector<GameObject*> _roots;  // likewise
+    RenderContext::Buffers _contextBuffers;  // lent to each camera's context
     int _camerasRendered = 0;
 };
 

@@ -113,6 +113,21 @@ RenderContext::RenderContext(Camera& camera, RenderTexture& colorTarget)
 
 RenderContext::~RenderContext() {
     ReleaseAll();
+    if (_lent != nullptr) {
+        _queue.clear();
+        _candidates.clear();
+        _batches.clear();
+        _order.clear();
+        SwapBuffers(*_lent);
+    }
+}
+
+void RenderContext::SwapBuffers(Buffers& buffers) {
+    _queue.swap(buffers.queue);
+    _held.swap(buffers.held);
+    _candidates.swap(buffers.candidates);
+    _batches.swap(buffers.batches);
+    _order.swap(buffers.order);
 }
 
 void RenderContext::EnqueuePass(RenderPass& pass) {
@@ -123,7 +138,9 @@ RenderTexture* RenderContext::GetTemporaryRT(int nameId, RenderTextureDescriptor
     ReleaseTemporaryRT(nameId);
     desc.filterMode = filter;
     RenderTexture* texture = RenderTexture::GetTemporary(desc);
-    texture->SetName(Shader::PropertyName(nameId));
+    if (const std::string& name = Shader::PropertyName(nameId); texture->name() != name) {
+        texture->SetName(name);  // pooled textures come back with the same name mostly: no copy then
+    }
     Shader::SetGlobalTexture(nameId, texture);
     _held.push_back({nameId, texture});
     return texture;
@@ -200,14 +217,18 @@ int RenderContext::DrawRenderers(const FilteringSettings& filtering, const Drawi
         }
         const glm::vec4 centre =
             r->transform().localToWorldMatrix() * glm::vec4(r->mesh()->bounds().center(), 1.0f);
-        _candidates.push_back({r, (_cameraData.view * centre).z, queue >= RenderQueue::Transparent});
+        _candidates.push_back({r, (_cameraData.view * centre).z, queue >= RenderQueue::Transparent, -1,
+                               static_cast<int>(_candidates.size())});
     }
+    // Ties keep the order found in, as a stable sort would, without the buffer a stable sort allocates.
     if (drawing.sorting == SortingCriteria::FrontToBack) {
-        std::stable_sort(_candidates.begin(), _candidates.end(),
-                         [](const Candidate& a, const Candidate& b) { return a.depth < b.depth; });
+        std::sort(_candidates.begin(), _candidates.end(), [](const Candidate& a, const Candidate& b) {
+            return a.depth < b.depth || (!(b.depth < a.depth) && a.seq < b.seq);
+        });
     } else if (drawing.sorting == SortingCriteria::BackToFront) {
-        std::stable_sort(_candidates.begin(), _candidates.end(),
-                         [](const Candidate& a, const Candidate& b) { return a.depth > b.depth; });
+        std::sort(_candidates.begin(), _candidates.end(), [](const Candidate& a, const Candidate& b) {
+            return a.depth > b.depth || (!(b.depth > a.depth) && a.seq < b.seq);
+        });
     }
 
     _batches.clear();

@@ -161,6 +161,7 @@ private:
         float depth;
         bool transparent;
         int batch = -1;
+        int seq = 0;  // the order found in, which breaks ties in the sort
     };
     // Renderers drawn together: the same mesh, alike materials, the same winding.
     struct Batch {
@@ -179,6 +180,19 @@ private:
     std::vector<Candidate> _candidates;  // reused by DrawRenderers
     std::vector<Batch> _batches;         // likewise
     std::vector<int> _order;             // candidates grouped by batch
+
+    // The lists above, kept by the pipeline from one camera's frame to the next so that a warm frame
+    // allocates none of them: taken over (empty, with their capacity) when the context is made, handed
+    // back when it goes.
+    struct Buffers {
+        std::vector<RenderPass*> queue;
+        std::vector<Held> held;
+        std::vector<Candidate> candidates;
+        std::vector<Batch> batches;
+        std::vector<int> order;
+    };
+    void SwapBuffers(Buffers& buffers);
+    Buffers* _lent = nullptr;
 };
 
 // One step a feature adds to a camera's frame. The pipeline calls, per camera that enqueued it:

@@ -63,12 +63,17 @@ GameObject* Scene::FindRoot(std::string_view name) const {
 
 std::vector<GameObject*> Scene::RootObjects() const {
     std::vector<GameObject*> roots;
+    GetRootObjects(roots);
+    return roots;
+}
+
+void Scene::GetRootObjects(std::vector<GameObject*>& roots) const {
+    roots.clear();
     for (const auto& o : _objects) {
         if (o->transform().parent() == nullptr && !o->IsDestroyed()) {
             roots.push_back(o.get());
         }
     }
-    return roots;
 }
 
 template <class Visit>

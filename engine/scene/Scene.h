@@ -32,6 +32,8 @@ public:
 
     GameObject* FindRoot(std::string_view name) const;
     std::vector<GameObject*> RootObjects() const;
+    // The same into `roots` (cleared first): a caller that keeps the vector allocates nothing once warm.
+    void GetRootObjects(std::vector<GameObject*>& roots) const;
     size_t ObjectCount() const { return _objects.size(); }
 
     // Runs the end-of-frame removal now (the loop does this itself; tests may call it).

@@ -54,6 +54,8 @@ enum class PrefsFault {
     NoFolder,  // the folder cannot be made
     InUse,     // locked by another program
     Damaged,   // unreadable and could not be moved aside
+    StorageFull,     // the browser's storage for the game is used up
+    StorageBlocked,  // the browser keeps no data for the page (storage turned off, blocked, missing)
     Other,
 };
 
@@ -72,6 +74,10 @@ inline const char* PrefsFaultText(PrefsFault fault) {
             return "the save file is in use by another program";
         case PrefsFault::Damaged:
             return "the save file is damaged";
+        case PrefsFault::StorageFull:
+            return "the browser's storage is full";
+        case PrefsFault::StorageBlocked:
+            return "the browser does not allow this page to store data";
         case PrefsFault::Other:
             break;
     }

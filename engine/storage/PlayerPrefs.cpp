@@ -118,7 +118,26 @@ void PlayerPrefs::Set(std::string_view key, PrefValue value) {
     } else {
         _values.emplace(std::string(key), value);
     }
-    _pending.insert_or_assign(std::string(key), std::move(value));
+    MarkPending(key, std::move(value));
+}
+
+void PlayerPrefs::MarkPending(std::string_view key, std::optional<PrefValue> value) {
+    auto it = _pending.find(key);
+    if (it == _pending.end()) {
+        it = _pending.emplace(std::string(key), Pending{}).first;
+    }
+    it->second.value = std::move(value);
+    if (!it->second.waiting) {
+        it->second.waiting = true;
+        ++_pendingCount;
+    }
+}
+
+void PlayerPrefs::ClearPending() {
+    for (auto& [key, pending] : _pending) {
+        pending.waiting = false;
+    }
+    _pendingCount = 0;
 }
 
 void PlayerPrefs::DeleteKey(std::string_view key) {
@@ -127,15 +146,16 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
         return;
     }
     _values.erase(it);
-    _pending.insert_or_assign(std::string(key), std::nullopt);
+    MarkPending(key, std::nullopt);
 }
 
 void PlayerPrefs::DeleteAll() {
-    if (_values.empty() && _pending.empty()) {
+    if (_values.empty() && !HasPendingChanges()) {
         return;
     }
     _values.clear();
     _pending.clear();
+    _pendingCount = 0;
     _deleteAllPending = true;
 }
 
@@ -167,6 +187,9 @@ void PlayerPrefs::CommitFrame(double now) {
     }
     bool due = _deleteAllPending || _saveOwed || _writeFailing;
     for (auto it = _pending.begin(); !due && it != _pending.end(); ++it) {
+        if (!it->second.waiting) {
+            continue;
+        }
         const auto committed = _committedAt.find(it->first);
         due = committed == _committedAt.end() || now - committed->second >= RepeatInterval;
     }
@@ -202,7 +225,7 @@ bool PlayerPrefs::Save() {
 bool PlayerPrefs::Commit(PrefsDurability durability) {
     if (!_loaded) {
         // Nothing to write to; the values live on in _values.
-        _pending.clear();
+        ClearPending();
         _deleteAllPending = false;
         return false;
     }
@@ -210,24 +233,44 @@ bool PlayerPrefs::Commit(PrefsDurability durability) {
         // Kept pending, with no I/O, until a Save() finds the store writable.
         return false;
     }
-    PrefsBatch batch;
-    batch.deleteAll = _deleteAllPending;
-    batch.changes.reserve(_pending.size());
-    for (const auto& [key, value] : _pending) {
-        batch.changes.push_back({key, value});
+    // The batch's entries are assigned over, not made anew: their strings keep their room.
+    _batch.deleteAll = _deleteAllPending;
+    size_t count = 0;
+    for (const auto& [key, pending] : _pending) {
+        if (!pending.waiting) {
+            continue;
+        }
+        if (count == _batch.changes.size() && !_spareChanges.empty()) {
+            _batch.changes.push_back(std::move(_spareChanges.back()));
+            _spareChanges.pop_back();
+        }
+        if (count < _batch.changes.size()) {
+            _batch.changes[count].key = key;
+            _batch.changes[count].value = pending.value;
+        } else {
+            _batch.changes.push_back({key, pending.value});
+        }
+        ++count;
     }
-    const bool ok = _backend.Apply(batch, durability);
+    while (_batch.changes.size() > count) {  // kept for a bigger commit later
+        _spareChanges.push_back(std::move(_batch.changes.back()));
+        _batch.changes.pop_back();
+    }
+    const bool ok = _backend.Apply(_batch, durability);
     ReportWrite(ok);
     if (ok) {
-        for (const auto& change : _pending) {
-            if (auto it = _committedAt.find(change.first); it != _committedAt.end()) {
+        for (const auto& [key, pending] : _pending) {
+            if (!pending.waiting) {
+                continue;
+            }
+            if (auto it = _committedAt.find(key); it != _committedAt.end()) {
                 it->second = _now;
             } else {
-                _committedAt.emplace(change.first, _now);
+                _committedAt.emplace(key, _now);
             }
         }
         // On failure the changes stay pending, so the next commit retries them with whatever comes next.
-        _pending.clear();
+        ClearPending();
         _deleteAllPending = false;
         if (durability == PrefsDurability::Full) {
             _saveOwed = false;

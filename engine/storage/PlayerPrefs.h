@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "engine/storage/IPrefsBackend.h"
 
@@ -61,20 +62,30 @@ public:
     bool IsPersistent() const { return _loaded && !_readOnly && !_writeFailing; }
     // Why not, while not persistent; None while persistent.
     PrefsFault Fault() const { return IsPersistent() ? PrefsFault::None : _fault; }
-    bool HasPendingChanges() const { return _deleteAllPending || !_pending.empty(); }
+    bool HasPendingChanges() const { return _deleteAllPending || _pendingCount > 0; }
 
 private:
     template <typename T>
     const T* FindAs(std::string_view key, PrefKind asked) const;
     void Set(std::string_view key, PrefValue value);
+    void MarkPending(std::string_view key, std::optional<PrefValue> value);
+    void ClearPending();
     bool Commit(PrefsDurability durability);
     void ReportWrite(bool ok);
     PrefsFault BackendFault() const;
 
     IPrefsBackend& _backend;
     PrefMap _values;
-    // Changes since the last commit; an empty value is a delete.
-    std::map<std::string, std::optional<PrefValue>, std::less<>> _pending;
+    // Changes since the last commit (those waiting); an empty value is a delete. A committed entry stays,
+    // no longer waiting, so that a key written every frame costs no allocation once it has been written.
+    struct Pending {
+        std::optional<PrefValue> value;
+        bool waiting = false;
+    };
+    std::map<std::string, Pending, std::less<>> _pending;
+    size_t _pendingCount = 0;  // entries waiting
+    PrefsBatch _batch;         // reused by every commit
+    std::vector<PrefChange> _spareChanges;  // entries of a bigger commit, with their room
     bool _deleteAllPending = false;
     bool _loaded = false;
     bool _readOnly = false;

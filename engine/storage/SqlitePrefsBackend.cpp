@@ -53,10 +53,12 @@ struct OpenResult {
     PrefsFault fault = PrefsFault::None;
 };
 
-// The WAL is folded into the main file once it holds this many pages (about half a MiB), and a longer
-// one left by a big transaction is cut back to kWalSizeLimit when it restarts: the store never takes
-// much more of a nearly full disk than its values need.
-constexpr int kCheckpointPages = 128;
+// During play the WAL is not folded into the main file (a checkpoint syncs the disk, up to tens of
+// milliseconds on the main thread): Save(), a full disk and closing fold it. Only a WAL that a long
+// session without a win has let grow to this many pages (16 MiB, over an hour of once-a-second commits)
+// is folded at a frame's commit. One left longer than kWalSizeLimit is cut back to it when it restarts:
+// the store never takes much more of a nearly full disk than its values need.
+constexpr int kCheckpointPagesDuringPlay = 4096;
 constexpr sqlite3_int64 kWalSizeLimit = 1 << 20;
 // Free space under which a failed write counts as a full disk.
 constexpr double kLowSpace = 16.0 * (1 << 20);
@@ -321,6 +323,12 @@ struct SqlitePrefsBackend::Impl {
     bool unsynced = false;
     bool directorySynced = false;
     bool checkpointWarned = false;
+    int walPages = 0;  // frames in the WAL after the last commit
+
+    static int CountWalPages(void* pages, sqlite3*, const char*, int count) {
+        *static_cast<int*>(pages) = count;
+        return SQLITE_OK;
+    }
 
     void Close() {
         begin.reset();
@@ -428,7 +436,8 @@ OpenResult SqlitePrefsBackend::Impl::Open(const std::string& path, PrefMap& valu
         Log::Warning("Prefs store '" + path + "': WAL is not available here, using journal mode " + mode);
     }
     journal.reset();
-    sqlite3_wal_autocheckpoint(db.get(), kCheckpointPages);
+    // Replaces SQLite's automatic checkpoint (which would run at a frame's commit): it only counts.
+    sqlite3_wal_hook(db.get(), CountWalPages, &walPages);
     rc = sqlite3_exec(db.get(), ("PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimit)).c_str(),
                       nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
@@ -802,6 +811,9 @@ bool SqlitePrefsBackend::Apply(const PrefsBatch& batch, PrefsDurability durabili
         }
     } else if (ok) {
         _impl->unsynced = true;
+        if (_impl->walPages >= kCheckpointPagesDuringPlay) {
+            _impl->Checkpoint(SQLITE_CHECKPOINT_PASSIVE);  // a failure leaves the WAL as it was: nothing lost
+        }
     }
     return ok;
 }

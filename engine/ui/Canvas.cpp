@@ -1,3 +1,4 @@
+#include "engine/core/InsertionSort.h"
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
@@ -149,8 +150,8 @@ struct RaycastVisitor {
 };
 
 void SortByOrder(std::vector<Canvas*>& canvases) {
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+    InsertionSort(canvases.begin(), canvases.end(),
+                  [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
 }
 
 }  // namespace

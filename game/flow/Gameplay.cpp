@@ -59,12 +59,18 @@ Task<> DriveAnimation(CanvasAnimation& animation, CancellationToken token) {
 // painting that cannot be loaded is skipped with a warning (its one-line fault names the file), and the
 // next of the cycle that has not failed is taken instead: the game never starts a level it cannot play.
 // When no painting of the cycle can be played, the run ends with the fault (status 2) and this throws it.
-Paintings::Painting& TakeUp(PaintingProvider& provider, Paintings::Painting& wanted) {
+// A painting whose files have not arrived yet (the browser fetches the later ones after the start) is
+// waited for, a frame at a time, while the game goes on drawing.
+Task<Paintings::Painting*> TakeUp(PaintingProvider& provider, Paintings::Painting& wanted,
+                                  Engine::CancellationToken token) {
     Paintings::Painting* painting = &wanted;
     while (true) {
+        while (painting->Pending()) {
+            co_await Engine::NextFrame(Engine::PlayerLoopTiming::Update, token);
+        }
         try {
             painting->Load();
-            return *painting;
+            co_return painting;
         } catch (const Paintings::PaintingError& e) {
             const std::vector<Paintings::Painting*>& cycle = provider.CurrentCycle();
             const int count = static_cast<int>(cycle.size());
@@ -125,7 +131,7 @@ Gameplay::~Gameplay() { _levelManager.PlayerClicked().Unsubscribe(_clickSubscrip
 
 Task<> Gameplay::GameLoop(CancellationToken token) {
     Engine::Time::SetTargetFrameRate(60);
-    _currentPainting = &TakeUp(_paintingProvider, _paintingProvider.Current());
+    _currentPainting = co_await TakeUp(_paintingProvider, _paintingProvider.Current(), token);
     _canvas = _painter.CreateCanvas(Paintings::CreateCanvasParameters(*_currentPainting));
     _levelUI = &_uiFactory.GetLevelUI();
     _progressBar = &_uiFactory.GetProgressBar();
@@ -158,7 +164,7 @@ Task<> Gameplay::GameLoop(CancellationToken token) {
         // the next level's first taps.
         _painter.FinishAllAnimations();
         _painter.ErasePaint(*_canvas);
-        _currentPainting = &TakeUp(_paintingProvider, *_currentPainting);
+        _currentPainting = co_await TakeUp(_paintingProvider, *_currentPainting, token);
         _canvas->SetPainting(*_currentPainting);
     }
 }

@@ -46,6 +46,9 @@ bool Painting::LoadStep() {
     if (_failure) {
         throw PaintingError(*_failure);
     }
+    if (!_loading && Pending()) {
+        return false;
+    }
     try {
         if (!_loading) {
             _loading = _source();
@@ -68,6 +71,9 @@ bool Painting::LoadStep() {
 }
 
 void Painting::Load() {
+    if (Pending()) {
+        throw std::logic_error("Painting " + std::to_string(hashCode) + ": its files have not arrived yet");
+    }
     while (!LoadStep()) {
     }
 }
@@ -112,7 +118,7 @@ bool KeepResident(std::span<Painting* const> all, std::span<Painting* const> wan
         }
     }
     for (Painting* painting : wanted) {
-        if (painting == nullptr || painting->IsLoaded() || painting->LoadFailure()) {
+        if (painting == nullptr || painting->IsLoaded() || painting->LoadFailure() || painting->Pending()) {
             continue;
         }
         try {

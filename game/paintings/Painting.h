@@ -64,10 +64,17 @@ public:
 
     // Whether the pictures are in memory (the picture accessors below need them).
     bool IsLoaded() const { return _pictures.mask != nullptr; }
+    // Whether the pictures' files have not arrived yet (the browser build fetches the later paintings
+    // after the start): not an error, the painting is waited for. Never once loaded or without a check.
+    bool Pending() const { return !IsLoaded() && _pending && _pending(); }
+    // How to tell that the files are still on their way (PaintingLoader asks Engine::PendingAssets).
+    void SetPendingCheck(std::function<bool()> pending) { _pending = std::move(pending); }
     // One piece of the loading; true once the pictures are in memory. A failure (PaintingError) is kept:
-    // every later call throws it again without touching the files.
+    // every later call throws it again without touching the files. While Pending, a step does nothing
+    // (and returns false).
     bool LoadStep();
-    // Loads what is still missing, all at once. Throws PaintingError.
+    // Loads what is still missing, all at once. Throws PaintingError; std::logic_error while Pending
+    // (the caller waits for the files first).
     void Load();
     // Drops the pictures (and a load under way) of a painting that can load them again; nothing for one made
     // with its pictures. Whoever shows or samples them must have let go.
@@ -118,6 +125,7 @@ private:
 
     PaintingPictures _pictures;
     PictureSource _source;           // empty: the pictures came with the painting
+    std::function<bool()> _pending;  // empty: the files are always there
     std::optional<PictureSteps> _loading;  // a load under way
     PaintingPictures _partial;       // what the load under way has brought in so far
     std::optional<glm::ivec2> _maskSize;

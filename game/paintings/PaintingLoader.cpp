@@ -16,6 +16,7 @@
 #include "engine/core/ContainedPath.h"
 #include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/PendingAssets.h"
 #include "engine/platform/GraphicsContext.h"
 #include "engine/render/Color32.h"
 #include "engine/render/GraphicsError.h"
@@ -527,8 +528,10 @@ std::unique_ptr<Painting> PaintingLoader::ReadFolder(const std::filesystem::path
             }
         });
     };
-    return std::make_unique<Painting>(std::move(source), std::move(palette), std::move(blobs), behaviour,
-                                      std::move(modifiers), hashCode);
+    auto painting = std::make_unique<Painting>(std::move(source), std::move(palette), std::move(blobs), behaviour,
+                                               std::move(modifiers), hashCode);
+    painting->SetPendingCheck([folder] { return Engine::PendingAssets::IsPending(folder); });
+    return painting;
 }
 
 }  // namespace CoreMechanic::Paintings

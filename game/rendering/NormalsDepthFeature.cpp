@@ -8,7 +8,12 @@ namespace Outlines {
 NormalsDepthFeature::RenderPass::RenderPass(Engine::Material& material)
     : _material(material),
       _destinationHandle(Engine::RenderTargetHandle::Named("_DepthNormalsTexture")),
-      _filteringSettings{Engine::RenderQueueRange::opaque(), -1, 0xFFFFFFFFu, false} {}
+      _filteringSettings{Engine::RenderQueueRange::opaque(), -1, 0xFFFFFFFFu, false} {
+    _drawing.shaderTags = {"DepthOnly"};
+    _drawing.sorting = Engine::SortingCriteria::FrontToBack;
+    _drawing.overrideMaterial = &_material;
+    _drawing.overrideMaterialPassIndex = 0;
+}
 
 void NormalsDepthFeature::RenderPass::OnCameraSetup(Engine::RenderContext& context) {
     Engine::RenderTexture* target = context.GetTemporaryRT(
@@ -18,12 +23,7 @@ void NormalsDepthFeature::RenderPass::OnCameraSetup(Engine::RenderContext& conte
 }
 
 void NormalsDepthFeature::RenderPass::Execute(Engine::RenderContext& context) {
-    Engine::DrawingSettings drawing;
-    drawing.shaderTags = _shaderTags;
-    drawing.sorting = Engine::SortingCriteria::FrontToBack;
-    drawing.overrideMaterial = &_material;
-    drawing.overrideMaterialPassIndex = 0;
-    context.DrawRenderers(_filteringSettings, drawing);
+    context.DrawRenderers(_filteringSettings, _drawing);
 }
 
 void NormalsDepthFeature::RenderPass::OnCameraCleanup(Engine::RenderContext& context) {

@@ -22,7 +22,7 @@ public:
 
         Engine::Material& material() const { return _material; }
         const Engine::RenderTargetHandle& destinationHandle() const { return _destinationHandle; }
-        const std::vector<std::string>& shaderTags() const { return _shaderTags; }
+        const std::vector<std::string>& shaderTags() const { return _drawing.shaderTags; }
         const Engine::FilteringSettings& filteringSettings() const { return _filteringSettings; }
 
         // A temporary like the camera's target, point-filtered, as "_DepthNormalsTexture"; cleared to
@@ -36,8 +36,8 @@ public:
     private:
         Engine::Material& _material;
         Engine::RenderTargetHandle _destinationHandle;
-        const std::vector<std::string> _shaderTags{"DepthOnly"};
         Engine::FilteringSettings _filteringSettings;
+        Engine::DrawingSettings _drawing;  // made once: copying its tags each frame would allocate
     };
 
     NormalsDepthFeature();

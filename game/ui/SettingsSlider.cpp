@@ -44,7 +44,21 @@ void SettingsSlider::SetSwitchesInteractable(bool interactable) {
     }
 }
 
+bool SettingsSlider::IsUnsavedNoteShown() const { return unsavedNote != nullptr && unsavedNote->activeSelf(); }
+
+void SettingsSlider::RefreshUnsavedNote() {
+    if (unsavedNote == nullptr || _prefs == nullptr) {
+        return;
+    }
+    // Looking costs no I/O: the store keeps its state from the last commit.
+    const bool shown = !_closing && _prefs->Fault() != Engine::PrefsFault::None;
+    if (unsavedNote->activeSelf() != shown) {
+        unsavedNote->SetActive(shown);
+    }
+}
+
 void SettingsSlider::Start() {
+    RefreshUnsavedNote();
     // The switches show the services' state as they are; nothing is stored until the player flips one.
     if (vibration != nullptr) {
         vibration->SetIsOnWithoutNotify(_vibrator->Enabled());
@@ -89,6 +103,9 @@ void SettingsSlider::OnPointerDown(Engine::PointerEventData&) { Hide(); }
 
 void SettingsSlider::Hide() {
     _closed.Invoke();
+    // The note does not slide; it leaves with the panel's first step back.
+    _closing = true;
+    RefreshUnsavedNote();
     // A press during the slide-out: the slide-back takes over from where the switches are.
     _slideOut.Kill();
     const std::vector<CustomToggle*> switches = Switches();

@@ -11,6 +11,7 @@
 
 namespace Engine {
 class Container;
+class GameObject;
 class PlayerPrefs;
 }  // namespace Engine
 
@@ -30,6 +31,9 @@ class CustomToggle;
 //
 // Each Hide raises Closed at once and starts its own slide-back; the panel leaves the scene when the
 // first slide-back ends.
+//
+// While progress cannot be saved (the store refuses writes), a short note under the switches says so;
+// it goes as soon as a write gets through.
 class SettingsSlider final : public Engine::Component,
                              public Interfaces::ISettingsUI,
                              public Engine::IPointerDownHandler {
@@ -46,6 +50,8 @@ public:
     CustomToggle* sound = nullptr;  // optional
     float time = 0.0f;              // seconds of the slide-out and of the slide-back
     float delay = 0.0f;             // kept with the template; not used
+    // Optional: the note shown only while progress cannot be saved.
+    Engine::GameObject* unsavedNote = nullptr;
 
     void Inject(Engine::Container& container) override;
     void Construct(CoreMechanic::IVibrate& vibrator, CoreMechanic::ISoundPlayer& soundPlayer,
@@ -57,20 +63,25 @@ public:
     // A press that no switch took: the panel closes.
     void OnPointerDown(Engine::PointerEventData& eventData) override;
 
+    bool IsUnsavedNoteShown() const;
+
 protected:
     void Start() override;
+    void Update() override { RefreshUnsavedNote(); }
 
 private:
     void OnVibrationToggled(bool value);
     void OnSoundToggled(bool value);
     std::vector<CustomToggle*> Switches() const;
     void SetSwitchesInteractable(bool interactable);
+    void RefreshUnsavedNote();
 
     Engine::Event<> _closed;
     CoreMechanic::IVibrate* _vibrator = nullptr;
     CoreMechanic::ISoundPlayer* _sound = nullptr;
     Engine::PlayerPrefs* _prefs = nullptr;
     Engine::Sequence _slideOut;
+    bool _closing = false;
 };
 
 }  // namespace GameUI

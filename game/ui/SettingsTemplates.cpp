@@ -49,6 +49,21 @@ Engine::Transform& PanelArea(Builder& build, Engine::GameObject& root, const Fie
     return origin.transform();
 }
 
+// The note that progress cannot be saved: a rounded card (Place fields, "color", "radius", shadow) with a
+// "label". Neither takes a press, so a press on it closes the panel as one on its area does. Hidden
+// until the panel finds the store failing.
+Engine::GameObject& UnsavedNote(Builder& build, Engine::Transform& parent, const Fields& read) {
+    Engine::GameObject& note = build.Object("UnsavedNote", parent);
+    const glm::vec2 size = build.Place(note, read).sizeDelta();
+    build.Shadow(note.transform(), read, size);
+    Engine::GameObject& face = build.Object("Face", note.transform());
+    face.AddComponent<Engine::RectTransform>().SetSizeDelta(size);
+    build.Rounded(face, read, false);
+    build.Label(note.transform(), read.Child("label"));
+    note.SetActive(false);
+    return note;
+}
+
 void BuildSettings(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
     const Fields read(data, context.file);
     Builder build{context.scene, root.AddComponent<PanelResources>()};
@@ -57,6 +72,9 @@ void BuildSettings(Engine::GameObject& root, const json& data, Engine::TemplateL
     auto& panel = root.AddComponent<SettingsSlider>();
     panel.vibration = &build.Switch(origin, "Vibration", style, read.Child("vibration"));
     panel.sound = &build.Switch(origin, "Sound", style, read.Child("sound"));
+    if (read.Has("unsavedNote")) {
+        panel.unsavedNote = &UnsavedNote(build, origin, read.Child("unsavedNote"));
+    }
     panel.time = read.NonNegative("time");
     panel.delay = read.NonNegative("delay");
 }

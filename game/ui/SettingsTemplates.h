@@ -9,7 +9,7 @@ namespace GameUI {
 // Registers the builders of the settings, rate-us and interstitial panels:
 //   "SettingsSlider"       assets/templates/UI/Settings.json: the settings panel (SettingsSlider): the
 //                          area whose presses close it, and the haptics and sound switches that slide out
-//                          of its origin
+//                          of its origin, and the optional "unsavedNote" shown while progress cannot be saved
 //   "SettingsDebugSlider"  assets/templates/UI/DebugSettings.json: the development variant, which closes
 //                          itself at once
 //   "RateUs"               assets/templates/UI/RateUs.json: the rating prompt (RateUs): a dimmed backdrop,

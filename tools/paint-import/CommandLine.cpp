@@ -57,6 +57,9 @@ int CommandLine::Run(int argc, const char* const* argv, std::ostream& out, std::
     try {
         ImportReport report = PaintingImporter::Import(input, outDir, options);
         out << PaintingImporter::Describe(report);
+        for (const std::string& warning : report.warnings) {
+            err << "paint-import: warning: " << warning << "\n";
+        }
         return 0;
     } catch (const ImportError& e) {
         err << "paint-import: " << e.what() << "\n";

@@ -17,6 +17,7 @@
 #include "game/paintings/BehaviourOverrides.h"
 #include "game/paintings/Modifier.h"
 #include "tools/paint-import/ImportError.h"
+#include "tools/paint-import/PaintingChecks.h"
 #include "tools/paint-import/RegionFinder.h"
 #include "tools/paint-import/SvgDocument.h"
 
@@ -82,7 +83,6 @@ std::optional<Color32> Nudge(const Color32& from, const std::vector<Color32>& ta
     }
     return std::nullopt;
 }
-
 
 struct Settings {
     int32_t hashCode = 0;
@@ -336,6 +336,8 @@ ImportReport PaintingImporter::Import(const std::filesystem::path& svg, const st
     for (const FoundRegion& region : search.merged) {
         report.merged.push_back({region.fill, region.center, region.radius});
     }
+    report.warnings =
+        PaintingChecks::Run(svg.stem().string(), width, height, search.regions, search.merged, lines);
 
     std::error_code error;
     std::filesystem::create_directories(outDir, error);
@@ -393,6 +395,7 @@ std::string PaintingImporter::Describe(const ImportReport& report) {
     if (report.slivers > 0) {
         out << "  slivers cleaned " << report.slivers << " (seams and specks a few pixels thin)\n";
     }
+    out << "  warnings " << report.warnings.size() << "\n";
     return out.str();
 }
 

@@ -59,6 +59,8 @@ struct ImportReport {
     std::vector<MergedRegion> merged;
     std::vector<std::pair<Engine::Color32, Engine::Color32>> joinedFills;
     int slivers = 0;
+    // What makes the painting hard to play (PaintingChecks), one line each; the import is done regardless.
+    std::vector<std::string> warnings;
 };
 
 // Turns an SVG drawing into a painting folder: mask.png, outline.png and painting.json.

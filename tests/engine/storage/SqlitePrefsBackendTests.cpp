@@ -285,6 +285,31 @@ TEST_F(SqlitePrefsTest, FramesWithoutChangesLeaveTheFilesAlone) {
     EXPECT_GT(sizes().second, before.second);
 }
 
+// A checkpoint syncs the disk: during play only a win's Save() folds the WAL into the main file.
+TEST_F(SqlitePrefsTest, FrameCommitsLeaveTheMainFileAloneUntilASave) {
+    Store store(path);
+    store.prefs.SetInt("level", 1);
+    ASSERT_TRUE(store.prefs.Save());
+    const std::string mainBefore = ReadBytes(path);
+
+    // Far more pages than SQLite's own automatic checkpoint would let the WAL hold (1,000 by default).
+    for (int frame = 1; frame <= 1500; ++frame) {
+        store.prefs.SetFloat("progress", static_cast<float>(frame));
+        store.prefs.SetInt(Key("k", frame % 7), frame);
+        store.prefs.CommitFrame();
+    }
+    EXPECT_EQ(ReadBytes(path), mainBefore) << "a frame's commit checkpointed";
+    EXPECT_GT(fs::file_size(path + "-wal"), 1000u * 4096u);
+
+    store.prefs.SetInt("level", 2);
+    ASSERT_TRUE(store.prefs.Save());
+    EXPECT_NE(ReadBytes(path), mainBefore);
+    EXPECT_EQ(fs::file_size(path + "-wal"), 0u);  // folded and cut back
+    Store reopened(path);
+    EXPECT_EQ(reopened.prefs.GetInt("level"), 2);
+    EXPECT_EQ(reopened.prefs.GetFloat("progress"), 1500.0f);
+}
+
 // The child plays frames until killed; each frame sets several keys and reports its number once
 // committed.
 [[noreturn]] void PlayFramesUntilKilled(const std::string& path, int reportFd) {
@@ -306,7 +331,7 @@ TEST_F(SqlitePrefsTest, FramesWithoutChangesLeaveTheFilesAlone) {
 }
 
 TEST_F(SqlitePrefsTest, KilledMidRunKeepsTheLastReportedFrameAndNoHalfFrame) {
-    // Kill points spread over the run, some past SQLite's first automatic checkpoint.
+    // Kill points spread over the run.
     for (int killAfter : {150, 640, 1370, 2100}) {
         SCOPED_TRACE(killAfter);
         int fds[2];

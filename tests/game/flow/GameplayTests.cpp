@@ -243,6 +243,45 @@ TEST_F(LevelLoopTest, ALevelTakesItsPaintingsPicturesUpAndTheViewLetsThoseOfTheO
     EXPECT_EQ(View().layers().linesLayer->sprite(), &paintings[1]->Outline());
 }
 
+// The browser build fetches the later paintings after the start: the loop waits for one that has not
+// arrived, the game running meanwhile, and plays it once it is there.
+TEST_F(LevelLoopTest, APaintingWhoseFilesHaveNotArrivedIsWaitedForAndThenPlayed) {
+    const auto arrived = std::make_shared<bool>(false);
+    paintings[1] = OnDemandPainting(SecondHash);
+    paintings[1]->SetPendingCheck([arrived] { return !*arrived; });
+    Start();
+    TapEveryBlob();
+    ASSERT_GT(StepUntilNextButton(), 0);
+    ui.live->clicked.Invoke();
+    Step(Frames(0.2 + 0.9 + 0.35 + 0.6 + 0.5) + 6);
+    Step(120);
+    EXPECT_EQ(Count("started"), 1);
+    EXPECT_FALSE(paintings[1]->LoadFailure().has_value());
+    EXPECT_FALSE(Engine::Application::isQuitting());
+
+    *arrived = true;
+    Step(Frames(0.5) + 4);
+    EXPECT_EQ(Count("started"), 2);
+    EXPECT_EQ(&gameplay->CurrentPainting(), paintings[1].get());
+    EXPECT_EQ(&gameplay->Canvas()->Painting(), paintings[1].get());
+    EXPECT_EQ(ui.hud.level, 2);
+}
+
+TEST_F(LevelLoopTest, TheFirstLevelWaitsForItsPaintingsFiles) {
+    const auto arrived = std::make_shared<bool>(false);
+    paintings[0] = OnDemandPainting(FirstHash);
+    paintings[0]->SetPendingCheck([arrived] { return !*arrived; });
+    Start();
+    Step(30);
+    EXPECT_EQ(Count("started"), 0);
+    EXPECT_EQ(gameplay->Canvas(), nullptr);
+
+    *arrived = true;
+    Step(2);
+    EXPECT_EQ(Count("started"), 1);
+    EXPECT_EQ(&gameplay->Canvas()->Painting(), paintings[0].get());
+}
+
 TEST_F(LevelLoopTest, APaintingThatCannotBeLoadedIsSkippedWithAWarningNamingItsFile) {
     const std::string fault = "paintings/second/mask.png: missing or cannot be opened";
     paintings[1] = OnDemandPainting(SecondHash, std::make_shared<int>(), fault);

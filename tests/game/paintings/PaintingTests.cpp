@@ -147,6 +147,42 @@ TEST(OnDemandPainting, AFailedLoadIsKeptAndThrownAgainWithoutTouchingTheFilesAga
     EXPECT_FALSE(painting->IsLoaded());
 }
 
+TEST(OnDemandPainting, FilesThatHaveNotArrivedAreWaitedForWithoutReadingThemOrFailing) {
+    auto loads = std::make_shared<int>(0);
+    auto painting = OnDemandPainting(5, loads);
+    auto arrived = std::make_shared<bool>(false);
+    painting->SetPendingCheck([arrived] { return !*arrived; });
+    EXPECT_TRUE(painting->Pending());
+    EXPECT_FALSE(painting->LoadStep());
+    EXPECT_FALSE(painting->LoadStep());
+    EXPECT_EQ(*loads, 0);
+    EXPECT_FALSE(painting->LoadFailure().has_value());
+    EXPECT_THROW(painting->Load(), std::logic_error) << "its callers wait while it is pending";
+
+    *arrived = true;
+    EXPECT_FALSE(painting->Pending());
+    painting->Load();
+    EXPECT_TRUE(painting->IsLoaded());
+    EXPECT_EQ(*loads, 1);
+    *arrived = false;
+    EXPECT_FALSE(painting->Pending()) << "loaded pictures are not pending";
+}
+
+TEST(KeepResident, APaintingWhoseFilesHaveNotArrivedIsPassedOverForTheNextWanted) {
+    auto waitedLoads = std::make_shared<int>(0);
+    auto waited = OnDemandPainting(1, waitedLoads);
+    waited->SetPendingCheck([] { return true; });
+    auto next = OnDemandPainting(2);
+    const std::vector<Painting*> all = {waited.get(), next.get()};
+    const std::vector<Painting*> wanted = {waited.get(), next.get()};
+    EXPECT_TRUE(KeepResident(all, wanted, {}));
+    EXPECT_TRUE(KeepResident(all, wanted, {}));
+    EXPECT_TRUE(next->IsLoaded());
+    EXPECT_FALSE(KeepResident(all, wanted, {}));
+    EXPECT_EQ(*waitedLoads, 0);
+    EXPECT_FALSE(waited->LoadFailure().has_value());
+}
+
 TEST(KeepResident, LoadsTheWantedAStepAtATimeAndReleasesWhatIsNeitherWantedNorInUse) {
     auto shown = OnDemandPainting(1);
     auto current = OnDemandPainting(2);

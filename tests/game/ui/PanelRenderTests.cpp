@@ -10,6 +10,7 @@
 
 #include "HudRenderFixture.h"
 #include "PanelFixture.h"
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/storage/MemoryPrefsBackend.h"
@@ -118,6 +119,27 @@ TEST_F(PanelRenderTest, SettingsSwitchesShowTheirIconsOnAndARedCrossOff) {
         EXPECT_LT(CountAround(centre, SwitchHalf * 0.6f, Ink), 20) << "the icon veiled pale";
         EXPECT_EQ(At(centre + glm::vec2(SwitchHalf - 6.0f, 0.0f)), Color32(255, 255, 255, 255)) << "the white disc";
     }
+}
+
+// While the store refuses writes, the note under the switches reads in ink on a white card, on screen and
+// clear of the switches.
+TEST_F(PanelRenderTest, SettingsNoteThatProgressIsNotSavedIsReadable) {
+    Engine::LogCapture log;  // the store's errors are expected
+    backend.SetFailing(true);
+    prefs.SetInt("PaintingIndex", 2);
+    prefs.CommitFrame();
+    auto& panel = dynamic_cast<GameUI::SettingsSlider&>(factory.GetSettings());
+    Run(1.0);
+    ASSERT_TRUE(panel.IsUnsavedNoteShown());
+    Render("settings_unsaved_note");
+    const glm::vec2 centre(panel.unsavedNote->transform().position());
+    const glm::vec2 half(130.0f, 22.0f);  // the card's 520 x 88 at half scale
+    EXPECT_GT(centre.x - half.x, 0.0f);
+    EXPECT_LT(centre.x + half.x, static_cast<float>(W));
+    EXPECT_LT(centre.y + half.y, glm::vec2(panel.sound->transform().position()).y - SwitchHalf)
+        << "below the sound switch";
+    EXPECT_GT(CountAround(centre, 20.0f, Ink), 60) << "the text, in ink";
+    EXPECT_EQ(At(centre + glm::vec2(half.x - 14.0f, 0.0f)), Color32(255, 255, 255, 255)) << "the white card";
 }
 
 // The prompt dims the screen behind its white card; its stars have dark rims, chosen ones warm gold,

@@ -8,7 +8,9 @@
 
 #include "PanelFixture.h"
 #include "engine/core/Cancellation.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "game/ui/CustomToggle.h"
 #include "game/ui/SettingsDebugSlider.h"
@@ -121,6 +123,48 @@ TEST_F(SettingsTest, APressWhileTheSwitchesSlideOutClosesThePanelToo) {
     EXPECT_EQ(closed, 1);
     world.Step(SlideFrames);
     EXPECT_TRUE(gone.IsCancellationRequested());
+}
+
+// While the store refuses writes, the panel says progress is not being saved: from its first frame when
+// the store was failing already, or as soon as a write fails; the note goes once a write gets through,
+// takes no press (a press on it closes the panel) and leaves as the panel closes.
+TEST_F(SettingsTest, ANoteSaysProgressIsNotSavedOnlyWhileTheStoreFails) {
+    Engine::LogCapture log;  // the store's errors are expected
+    backend.SetFailing(true);
+    prefs.SetInt("PaintingIndex", 2);
+    prefs.CommitFrame();
+    SettingsSlider& failingAtOpen = OpenSettings();
+    world.Step();
+    ASSERT_NE(failingAtOpen.unsavedNote, nullptr);
+    EXPECT_TRUE(failingAtOpen.IsUnsavedNoteShown());
+    backend.SetFailing(false);
+    prefs.CommitFrame();
+    world.Step();
+    EXPECT_FALSE(failingAtOpen.IsUnsavedNoteShown());
+    failingAtOpen.Hide();
+    world.Step(SlideFrames);
+
+    SettingsSlider& panel = OpenSettings();
+    world.Step(SlideFrames);
+    EXPECT_FALSE(panel.IsUnsavedNoteShown());
+    auto* label = panel.unsavedNote->GetComponentInChildren<Engine::Text>(true);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "Progress is not being saved");
+
+    backend.SetFailing(true);
+    TapOn(panel.sound->transform());  // a flip the store refuses
+    prefs.CommitFrame();
+    world.Step();
+    EXPECT_TRUE(panel.IsUnsavedNoteShown());
+    world.Step(10);
+    EXPECT_TRUE(panel.IsUnsavedNoteShown()) << "it stays while the store fails";
+
+    closed = 0;
+    TapOn(panel.unsavedNote->transform());
+    EXPECT_EQ(closed, 1) << "a press on the note closes the panel";
+    EXPECT_FALSE(panel.IsUnsavedNoteShown()) << "the note leaves with the panel";
+    world.Step();
+    EXPECT_FALSE(panel.IsUnsavedNoteShown());
 }
 
 TEST_F(SettingsTest, TheDebugVariantClosesItselfInItsFirstFrame) {

@@ -20,6 +20,7 @@
 #include "game/paintings/PaintingLoader.h"
 #include "tools/paint-import/CommandLine.h"
 #include "tools/paint-import/ImportError.h"
+#include "tools/paint-import/PaintingChecks.h"
 #include "tools/paint-import/SvgScreen.h"
 
 namespace {
@@ -256,7 +257,10 @@ TEST_F(PaintImport, TheCommandLineImportsAndPrintsWhatItMade) {
     std::ostringstream stdoutText;
     std::ostringstream stderrText;
     ASSERT_EQ(Tools::PaintImport::CommandLine::Run(12, argv, stdoutText, stderrText), 0) << stderrText.str();
-    EXPECT_EQ(stderrText.str(), "");
+    // The dot too small to be a region is the only warning: its colour goes into the lines.
+    EXPECT_THAT(stderrText.str(),
+                ::testing::MatchesRegex("paint-import: warning: squares-and-circle: a fill of "
+                                        "#7BC47F at \\(360, 260\\) px is too small[^\n]*\n"));
     EXPECT_THAT(stdoutText.str(), HasSubstr("regions 3:"));
     EXPECT_THAT(stdoutText.str(), HasSubstr("regions merged into the lines 1:"));
     EXPECT_THAT(stdoutText.str(), HasSubstr("#7BC47FFF at (360, 260) px"));
@@ -438,5 +442,114 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "bytes, more than the 4194304 a drawing may have"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// CIEDE2000 against published reference pairs (Sharma, Wu and Dalal's test data).
+TEST(PaintingChecks, DeltaE2000MatchesTheReferencePairs) {
+    using Tools::PaintImport::DeltaE2000;
+    using Tools::PaintImport::Lab;
+    struct Pair {
+        Lab x, y;
+        double expected;
+    };
+    const Pair pairs[] = {
+        {{50.0, 2.6772, -79.7751}, {50.0, 0.0, -82.7485}, 2.0425},
+        {{50.0, 2.5, 0.0}, {73.0, 25.0, -18.0}, 27.1492},
+        {{50.0, -0.001, 2.49}, {50.0, 0.0011, -2.49}, 4.7461},
+        {{60.2574, -34.0099, 36.2677}, {60.4626, -34.1751, 39.4387}, 1.2644},
+        {{2.0776, 0.0795, -1.135}, {0.9033, -0.0636, -0.5514}, 0.9082},
+    };
+    for (const Pair& p : pairs) {
+        EXPECT_NEAR(DeltaE2000(p.x, p.y), p.expected, 1e-4);
+        EXPECT_NEAR(DeltaE2000(p.y, p.x), p.expected, 1e-4);
+    }
+    const Lab white = Lab::FromSrgb(Color32(255, 255, 255));
+    EXPECT_NEAR(white.l, 100.0, 0.01);
+    EXPECT_NEAR(white.Chroma(), 0.0, 0.01);
+}
+
+struct WarningCase {
+    const char* name;
+    std::string extra;    // shapes drawn over the clean picture
+    const char* message;  // the one warning expected, or "" for none
+};
+
+void PrintTo(const WarningCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A 1024-unit square: a blue ground and a big red circle, lined in one dark colour. Nothing to warn about.
+std::string CheckedDrawing(const std::string& extra) {
+    return R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1024 1024">)svg"
+           R"svg(<g stroke="#3B3049" stroke-width="10" stroke-linejoin="round">)svg"
+           R"svg(<rect x="10" y="10" width="1004" height="1004" fill="#7FB8E6"/>)svg"
+           R"svg(<circle cx="300" cy="300" r="200" fill="#E98A7E"/>)svg" +
+           extra + "</g></svg>";
+}
+
+class ImportWarnings : public PaintImport, public ::testing::WithParamInterface<WarningCase> {};
+
+TEST_P(ImportWarnings, EachProblemGetsOneLineNamingThePaintingAndTheRegion) {
+    const WarningCase& c = GetParam();
+    fs::create_directories(_out.parent_path());
+    const fs::path svg = _out.parent_path() / ("pd-checked-" + std::to_string(::getpid()) + ".svg");
+    std::ofstream(svg) << CheckedDrawing(c.extra);
+    const ImportReport report = PaintingImporter::Import(svg, _out, ImportOptions{});
+    fs::remove(svg);
+    if (std::string_view(c.message).empty()) {
+        EXPECT_THAT(report.warnings, ::testing::IsEmpty());
+        return;
+    }
+    ASSERT_EQ(report.warnings.size(), 1u) << ::testing::PrintToString(report.warnings);
+    const std::string& warning = report.warnings[0];
+    EXPECT_THAT(warning, ::testing::StartsWith(svg.stem().string() + ": "));
+    EXPECT_THAT(warning, HasSubstr(c.message));
+    EXPECT_EQ(warning.find('\n'), std::string::npos);
+}
+
+// The regions are numbered as in painting.json: 0 the ground, 1 the red circle, 2 the first shape added.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportWarnings,
+    ::testing::Values(
+        WarningCase{"Clean", R"svg(<circle cx="700" cy="700" r="150" fill="#FFD66B"/>)svg", ""},
+        WarningCase{"NearWhite", R"svg(<circle cx="700" cy="700" r="150" fill="#F4F1EA"/>)svg",
+                    "region 2 (#F4F1EA) has a near-white target"},
+        WarningCase{"CloseColours",
+                    R"svg(<circle cx="700" cy="300" r="150" fill="#8CC084"/>)svg"
+                    R"svg(<circle cx="700" cy="700" r="150" fill="#A8D8A0"/>)svg",
+                    "regions 2 (#8CC084) and 3 (#A8D8A0) have targets 6.5 apart (CIEDE2000)"},
+        WarningCase{"StrokeOfAnotherColour",
+                    R"svg(<path d="M600 800 L900 800" fill="none" stroke="#F2B880" stroke-width="40"/>)svg",
+                    "the line art carries colour #F2B880 in 1 stroke piece(s)"},
+        WarningCase{"FillTooSmallForARegion", R"svg(<circle cx="700" cy="700" r="25" fill="#FFD66B"/>)svg",
+                    "a fill of #FFD66B at (700, 700) px is too small to be a region"},
+        WarningCase{"RegionUnder7mm", R"svg(<circle cx="700" cy="700" r="58" fill="#FFD66B"/>)svg",
+                    "region 2 (#FFD66B) at (700, 700) px is 5.9 mm across"},
+        WarningCase{"LineColouredDetailsAreFine",
+                    R"svg(<circle cx="700" cy="700" r="150" fill="#FFD66B"/>)svg"
+                    R"svg(<circle cx="700" cy="700" r="14" fill="#3B3049" stroke="none"/>)svg",
+                    ""}),
+    [](const ::testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
+
+// The command line prints each warning on its own line to the error stream and still succeeds.
+TEST_F(PaintImport, TheCommandLinePrintsWarningsAndSucceeds) {
+    fs::create_directories(_out.parent_path());
+    const std::string svg = _out.string() + ".svg";
+    std::ofstream(svg) << CheckedDrawing(R"svg(<circle cx="700" cy="700" r="150" fill="#FFFFFF"/>)svg");
+    const std::string out = _out.string();
+    const char* argv[] = {"paint-import", svg.c_str(), "--out", out.c_str()};
+    std::ostringstream stdoutText;
+    std::ostringstream stderrText;
+    EXPECT_EQ(Tools::PaintImport::CommandLine::Run(4, argv, stdoutText, stderrText), 0);
+    const std::string err = stderrText.str();
+    EXPECT_THAT(stdoutText.str(), HasSubstr("warnings 1\n"));
+    EXPECT_THAT(err, ::testing::StartsWith("paint-import: warning: "));
+    EXPECT_THAT(err, HasSubstr("region 2 (#FFFFFF) has a near-white target"));
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    fs::remove(svg);
+}
 
 }  // namespace

@@ -116,7 +116,11 @@ protected:
 TEST_P(ShippedArt, CommittedFolderIsAFreshImportOfTheDrawing) {
     const fs::path committed = PaintingsDir / GetParam();
     ASSERT_TRUE(fs::is_directory(committed)) << committed << " is missing (rebuild the target `paintings`)";
-    PaintingImporter::Import(ArtDir / (GetParam() + ".svg"), _out, ImportOptions{});
+    const auto report = PaintingImporter::Import(ArtDir / (GetParam() + ".svg"), _out, ImportOptions{});
+    // No near-white or look-alike targets, no colour in the lines, no region too small to tap.
+    for (const std::string& warning : report.warnings) {
+        ADD_FAILURE() << warning;
+    }
 
     const nlohmann::json made = ReadJson(_out / PaintingLoader::DescriptionFile);
     const nlohmann::json kept = ReadJson(committed / PaintingLoader::DescriptionFile);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace Engine::Web {
+
+// The page's services that the rest of the engine reaches through here (the browser build only; the
+// --js-library WebLibrary.js has their page side).
+
+// A vibration of `milliseconds` where the browser has navigator.vibrate; nothing elsewhere.
+void Vibrate(int milliseconds);
+// One analytics line (a JSON object's text) to the console and the page's ring of recent lines (the last
+// 500 under localStorage "paintdudes.analytics"). False when the ring could not be written.
+bool RecordAnalytics(const std::string& line);
+// A start-up failure's one line, shown by the page over the canvas (Module.pdShowError).
+void ShowError(const std::string& line);
+
+// Starts fetching, in the background and one at a time, the paintings that `manifestPath` (a JSON file in
+// the in-memory file system) lists: {"base": URL prefix, "root": "/assets/paintings/", "paintings":
+// [{"name", "files": [...]}]}. Each file is written under a temporary name and renamed into root/name/;
+// a painting counts as arrived once all its files are in. From here on PendingAssets answers for them.
+// Returns how many paintings are on their way (0 without a manifest).
+int StartFetchingPaintings(const std::string& manifestPath);
+
+}  // namespace Engine::Web

@@ -1,0 +1,264 @@
+#include "AllocationProbe.h"
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <link.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+// The hook's own functions live in a section of their own, so that a stack walk can step past them by
+// address alone (dladdr scans symbol tables: far too slow for every allocation of a long run).
+#define PD_ALLOCATION_HOOK [[gnu::noinline, gnu::section("pd_allocation_hook")]]
+extern "C" char __start_pd_allocation_hook[];
+extern "C" char __stop_pd_allocation_hook[];
+
+namespace AllocationProbe {
+namespace {
+
+enum class ModuleKind { Ours, Runtime, Other };
+struct Module {
+    uintptr_t begin = 0, end = 0;
+    ModuleKind kind = ModuleKind::Other;
+};
+constexpr int MaxModules = 256;
+std::array<Module, MaxModules> g_modules;
+int g_moduleCount = 0;
+
+std::atomic<long> g_total{0};
+std::atomic<bool> g_recording{false};
+std::atomic<long> g_frame{-1};
+std::atomic_flag g_lock = ATOMIC_FLAG_INIT;
+thread_local bool t_inHook = false;
+Counts g_counts;
+long g_frames = 0;
+
+bool StartsModule(const char* path, const char* stem) {
+    const char* slash = std::strrchr(path, '/');
+    return std::strncmp(slash != nullptr ? slash + 1 : path, stem, std::strlen(stem)) == 0;
+}
+
+// The C and C++ runtimes: an allocation they make (a string's growth in libstdc++) belongs to their caller.
+bool IsRuntime(const char* path) {
+    return path != nullptr && (StartsModule(path, "libstdc++") || StartsModule(path, "libc.so") ||
+                               StartsModule(path, "libgcc_s") || StartsModule(path, "libm.so"));
+}
+
+// The executable segments of every loaded module. The executable itself has an empty name here.
+int AddModule(dl_phdr_info* info, size_t, void*) {
+    const ModuleKind kind = info->dlpi_name == nullptr || info->dlpi_name[0] == '\0' ? ModuleKind::Ours
+                            : IsRuntime(info->dlpi_name)                               ? ModuleKind::Runtime
+                                                                                       : ModuleKind::Other;
+    for (int i = 0; i < info->dlpi_phnum && g_moduleCount < MaxModules; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0) {
+            const uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+            g_modules[static_cast<size_t>(g_moduleCount++)] = {begin, begin + segment.p_memsz, kind};
+        }
+    }
+    return 0;
+}
+
+bool InHook(const void* address) {
+    return address >= __start_pd_allocation_hook && address < __stop_pd_allocation_hook;
+}
+
+// Unknown addresses (code the driver generates, for one) count as the driver's: they are never ours.
+ModuleKind KindOf(const void* address) {
+    const auto a = reinterpret_cast<uintptr_t>(address);
+    for (int i = 0; i < g_moduleCount; ++i) {
+        if (a >= g_modules[static_cast<size_t>(i)].begin && a < g_modules[static_cast<size_t>(i)].end) {
+            return g_modules[static_cast<size_t>(i)].kind;
+        }
+    }
+    return ModuleKind::Other;
+}
+
+int PastHook(void* const* addresses, int depth) {
+    int past = 0;
+    while (past < depth && InHook(addresses[past])) {
+        ++past;
+    }
+    return past;
+}
+
+// The innermost frame past the hook and the runtimes decides, and is the allocation's site: ours when it
+// is in the test executable (the game's code is linked into it). Anything else is a shared library's own:
+// here, the GL driver (Mesa, its LLVM).
+int Deciding(void* const* addresses, int depth, bool& ours) {
+    for (int i = PastHook(addresses, depth); i < depth; ++i) {
+        const ModuleKind kind = KindOf(addresses[i]);
+        if (kind != ModuleKind::Runtime) {
+            ours = kind == ModuleKind::Ours;
+            return i;
+        }
+    }
+    ours = true;  // nothing to tell: counted as ours, so that it is looked at
+    return -1;
+}
+
+PD_ALLOCATION_HOOK void Record(std::size_t size) {
+    Stack stack;
+    stack.size = size;
+    stack.depth = backtrace(stack.addresses.data(), MaxStackDepth);
+    bool ours = true;
+    const int deciding = Deciding(stack.addresses.data(), stack.depth, ours);
+    void* site = deciding >= 0 ? stack.addresses[static_cast<size_t>(deciding)] : nullptr;
+    while (g_lock.test_and_set(std::memory_order_acquire)) {
+    }
+    const long frame = g_frame.load();
+    stack.frame = frame;
+    if (frame < 0 || frame >= g_frames) {
+        ++g_counts.outsideFrames;
+    } else if (ours) {
+        ++g_counts.oursPerFrame[static_cast<size_t>(frame)];
+    } else {
+        ++g_counts.driverPerFrame[static_cast<size_t>(frame)];
+    }
+    if (ours) {
+        ++g_counts.ours;
+        bool known = false;
+        for (Site& s : g_counts.sites) {
+            if (s.address == site) {
+                ++s.count;
+                if (s.lastFrame != frame) {
+                    ++s.frames;
+                    s.lastFrame = frame;
+                }
+                known = true;
+                break;
+            }
+        }
+        if (!known && g_counts.sites.size() < static_cast<size_t>(MaxSites)) {
+            g_counts.sites.push_back({site, 1, 1, frame, stack});  // reserved: no allocation here
+        }
+    } else {
+        ++g_counts.driver;
+    }
+    g_lock.clear(std::memory_order_release);
+}
+
+}  // namespace
+
+PD_ALLOCATION_HOOK void Count(std::size_t size) {
+    g_total.fetch_add(1, std::memory_order_relaxed);
+    if (g_recording.load(std::memory_order_relaxed) && !t_inHook) {
+        t_inHook = true;
+        Record(size);
+        t_inHook = false;
+    }
+}
+
+long TotalAllocations() { return g_total.load(); }
+
+void StartRecording(long frames) {
+    g_moduleCount = 0;
+    dl_iterate_phdr(AddModule, nullptr);
+    // The first stack walk loads the unwinder.
+    std::array<void*, MaxStackDepth> warm{};
+    backtrace(warm.data(), MaxStackDepth);
+    g_counts = Counts{};
+    g_counts.oursPerFrame.assign(static_cast<size_t>(frames), 0);
+    g_counts.driverPerFrame.assign(static_cast<size_t>(frames), 0);
+    g_counts.sites.reserve(MaxSites);
+    g_frames = frames;
+    g_frame = -1;
+    g_recording = true;
+}
+
+void SetFrame(long frame) { g_frame = frame; }
+
+void StopRecording() {
+    g_recording = false;
+    g_frame = -1;
+}
+
+const Counts& Recorded() { return g_counts; }
+
+std::string Describe(const Stack& stack) {
+    std::string text;
+    for (int i = PastHook(stack.addresses.data(), stack.depth); i < stack.depth; ++i) {
+        Dl_info info{};
+        const bool known = dladdr(stack.addresses[i], &info) != 0;
+        std::string name = "?";
+        if (known && info.dli_sname != nullptr) {
+            int status = 0;
+            char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+            name = status == 0 && demangled != nullptr ? demangled : info.dli_sname;
+            std::free(demangled);
+        }
+        const bool library = name.rfind("std::", 0) == 0 || name.rfind("void std::", 0) == 0 ||
+                             name.rfind("__gnu_cxx::", 0) == 0 || KindOf(stack.addresses[i]) == ModuleKind::Runtime;
+        if (library) {
+            continue;
+        }
+        if (name.size() > 150) {
+            name = name.substr(0, 147) + "...";
+        }
+        const char* module = known && info.dli_fname != nullptr ? info.dli_fname : "?";
+        if (const char* slash = std::strrchr(module, '/')) {
+            module = slash + 1;
+        }
+        char where[160];
+        std::snprintf(where, sizeof where, " (%s+0x%zx)\n", module,
+                      known ? static_cast<size_t>(static_cast<char*>(stack.addresses[i]) -
+                                                  static_cast<char*>(info.dli_fbase))
+                            : size_t{0});
+        text += "      " + name + where;
+        if (name.rfind("Engine::PlayerLoop::RunFrame", 0) == 0) {
+            break;  // the rest is the test's
+        }
+    }
+    return text;
+}
+
+bool Installed() {
+    const long before = TotalAllocations();
+    auto* probe = new std::vector<int>(64, 1);
+    const bool counted = TotalAllocations() > before && (*probe)[63] == 1;
+    delete probe;
+    return counted;
+}
+
+}  // namespace AllocationProbe
+
+PD_ALLOCATION_HOOK void* operator new(std::size_t size) {
+    AllocationProbe::Count(size);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+// Every other plain form too, so that no memory from the runtime's allocator reaches the std::free below.
+PD_ALLOCATION_HOOK void* operator new[](std::size_t size) { return ::operator new(size); }
+PD_ALLOCATION_HOOK void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    AllocationProbe::Count(size);
+    return std::malloc(size == 0 ? 1 : size);
+}
+PD_ALLOCATION_HOOK void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return ::operator new(size, tag);
+}
+PD_ALLOCATION_HOOK void* operator new(std::size_t size, std::align_val_t align) {
+    AllocationProbe::Count(size);
+    const auto a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+PD_ALLOCATION_HOOK void* operator new[](std::size_t size, std::align_val_t align) {
+    return ::operator new(size, align);
+}
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
