@@ -182,7 +182,7 @@ constexpr float PaintingWeight = 4.0f;
 constexpr int PaintingSteps = 6;
 
 // Keeps in memory the pictures of the painting in play and of the next one (loaded a step a frame in the
-// background), and lets go of every other painting's.
+// background, once the level before has been let go), and lets go of every other painting's.
 class PaintingResidency final : public Engine::Component {
 public:
     PaintingResidency(std::vector<CoreMechanic::Paintings::Painting*> all,
@@ -191,14 +191,13 @@ public:
 
     void Update() override {
         using CoreMechanic::Paintings::Painting;
-        const std::array<Painting*, 2> wanted = {&_provider.Current(), _provider.Next()};
         // The level loop takes its next painting up only between levels: until then the canvas and the view
         // still use the one before.
         const CoreMechanic::Paintings::PaintingCanvas* canvas = _gameplay.Canvas();
         const std::array<const Painting*, 3> inUse = {&_gameplay.CurrentPainting(),
                                                       canvas != nullptr ? &canvas->Painting() : nullptr,
                                                       _gameplay.PaintingCanvasView().Shown()};
-        CoreMechanic::Paintings::KeepResident(_all, wanted, inUse);
+        CoreMechanic::Paintings::KeepLevelPaintingsResident(_all, _provider.Current(), _provider.Next(), inUse);
     }
 
 private:

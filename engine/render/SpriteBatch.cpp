@@ -32,6 +32,7 @@ unsigned CoverageTexture::NativeHandle() {
         glBindTexture(GL_TEXTURE_2D, handle());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width(), height(), GL_RED, GL_UNSIGNED_BYTE, _pixels.data());
+        std::vector<uint8_t>().swap(_pixels);
     }
     return handle();
 }

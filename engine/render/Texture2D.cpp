@@ -159,6 +159,9 @@ std::unique_ptr<Texture2D> Texture2D::FromFile(const std::filesystem::path& file
         std::copy(src, src + row, texture->_bytes.begin() + static_cast<std::ptrdiff_t>(y * row));
     }
     stbi_image_free(pixels);
+    if (readable) {
+        texture->Compact();  // a mask waits for its upload (and lives after it) in a quarter of the memory
+    }
     // Without a context (tools, loading ahead of the window) the pixels wait on the CPU; the first use
     // uploads them. A caller that spreads its work over frames uploads later, too.
     if (upload && GraphicsContext::Current() != nullptr) {
@@ -211,6 +214,7 @@ void Texture2D::StoreTexel(size_t index, const Color& c) {
 
 void Texture2D::SetPixels(std::span<const Color> pixels) {
     RequireCpuCopy("SetPixels");
+    Expand();
     RequirePixelCount("SetPixels", pixels.size());
     for (size_t i = 0; i < pixels.size(); ++i) {
         StoreTexel(i, pixels[i]);
@@ -220,6 +224,7 @@ void Texture2D::SetPixels(std::span<const Color> pixels) {
 
 void Texture2D::SetPixels32(std::span<const Color32> pixels) {
     RequireCpuCopy("SetPixels32");
+    Expand();
     RequirePixelCount("SetPixels32", pixels.size());
     if (!IsFloat()) {
         std::memcpy(_bytes.data(), pixels.data(), _bytes.size());
@@ -233,6 +238,7 @@ void Texture2D::SetPixels32(std::span<const Color32> pixels) {
 
 void Texture2D::SetPixel(int x, int y, const Color& color) {
     RequireCpuCopy("SetPixel");
+    Expand();
     if (x < 0 || y < 0 || x >= width() || y >= height()) {
         return;  // like writing outside a canvas: nothing to change
     }
@@ -248,14 +254,96 @@ void Texture2D::Apply() {
     detail::GLFormat gl = detail::GLFormatOf(format());
     glBindTexture(GL_TEXTURE_2D, handle());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const void* data = IsFloat() ? static_cast<const void*>(_floats.data()) : _bytes.data();
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width(), height(), gl.uploadFormat,
-                    IsFloat() ? GL_FLOAT : GL_UNSIGNED_BYTE, data);
+    if (IsCompact()) {
+        UploadIndexed(gl.uploadFormat);
+    } else {
+        const void* data = IsFloat() ? static_cast<const void*>(_floats.data()) : _bytes.data();
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width(), height(), gl.uploadFormat,
+                        IsFloat() ? GL_FLOAT : GL_UNSIGNED_BYTE, data);
+    }
     _dirty = false;
     if (!_readable) {
         _hasCpuCopy = false;
         std::vector<uint8_t>().swap(_bytes);
         std::vector<float>().swap(_floats);
+    } else {
+        Compact();
+    }
+}
+
+void Texture2D::Compact() {
+    if (IsFloat() || IsCompact() || _bytes.empty()) {
+        return;
+    }
+    // Colours to palette slots through a small open-addressed table; a run of one colour (the usual case
+    // in a mask) skips the look-up.
+    constexpr size_t MaxColors = 256;
+    constexpr size_t Slots = 1024;
+    std::vector<uint32_t> keys(Slots);
+    std::vector<int16_t> slotIndex(Slots, -1);
+    std::vector<Color32> palette;
+    std::vector<uint8_t> indices(_bytes.size() / 4);
+    uint32_t last = 0;
+    uint8_t lastIndex = 0;
+    bool haveLast = false;
+    for (size_t i = 0; i < indices.size(); ++i) {
+        uint32_t packed = 0;
+        std::memcpy(&packed, &_bytes[i * 4], 4);
+        if (!haveLast || packed != last) {
+            size_t slot = (packed * 2654435761u) >> 22;  // the top 10 bits: 0 .. Slots - 1
+            while (slotIndex[slot] >= 0 && keys[slot] != packed) {
+                slot = (slot + 1) & (Slots - 1);
+            }
+            if (slotIndex[slot] < 0) {
+                if (palette.size() == MaxColors) {
+                    return;  // too many colours: the full copy stays
+                }
+                keys[slot] = packed;
+                slotIndex[slot] = static_cast<int16_t>(palette.size());
+                palette.emplace_back(_bytes[i * 4], _bytes[i * 4 + 1], _bytes[i * 4 + 2], _bytes[i * 4 + 3]);
+            }
+            last = packed;
+            lastIndex = static_cast<uint8_t>(slotIndex[slot]);
+            haveLast = true;
+        }
+        indices[i] = lastIndex;
+    }
+    _indices = std::move(indices);
+    _palette = std::move(palette);
+    std::vector<uint8_t>().swap(_bytes);
+}
+
+void Texture2D::Expand() {
+    if (!IsCompact()) {
+        return;
+    }
+    _bytes.resize(_indices.size() * 4);
+    for (size_t i = 0; i < _indices.size(); ++i) {
+        const Color32& c = _palette[_indices[i]];
+        _bytes[i * 4] = c.r;
+        _bytes[i * 4 + 1] = c.g;
+        _bytes[i * 4 + 2] = c.b;
+        _bytes[i * 4 + 3] = c.a;
+    }
+    std::vector<uint8_t>().swap(_indices);
+    std::vector<Color32>().swap(_palette);
+}
+
+void Texture2D::UploadIndexed(unsigned uploadFormat) const {
+    const size_t w = static_cast<size_t>(width());
+    const int bandRows = std::max(1, static_cast<int>((256u * 1024u) / (w * 4)));
+    std::vector<uint8_t> band(static_cast<size_t>(bandRows) * w * 4);
+    for (int y0 = 0; y0 < height(); y0 += bandRows) {
+        const int rows = std::min(bandRows, height() - y0);
+        const size_t first = static_cast<size_t>(y0) * w;
+        for (size_t i = 0; i < static_cast<size_t>(rows) * w; ++i) {
+            const Color32& c = _palette[_indices[first + i]];
+            band[i * 4] = c.r;
+            band[i * 4 + 1] = c.g;
+            band[i * 4 + 2] = c.b;
+            band[i * 4 + 3] = c.a;
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, width(), rows, uploadFormat, GL_UNSIGNED_BYTE, band.data());
     }
 }
 
@@ -270,6 +358,9 @@ Color Texture2D::Texel(int x, int y) const {
     size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width()) + static_cast<size_t>(x)) * 4;
     if (IsFloat()) {
         return {_floats[i], _floats[i + 1], _floats[i + 2], _floats[i + 3]};
+    }
+    if (IsCompact()) {
+        return _palette[_indices[i / 4]].ToColor();
     }
     return Color32(_bytes[i], _bytes[i + 1], _bytes[i + 2], _bytes[i + 3]).ToColor();
 }

@@ -19,7 +19,10 @@ namespace Engine {
 // (y + 0.5) / height). GetPixel and GetPixelBilinear apply the wrap mode the way the GPU does.
 //
 // A readable texture keeps its CPU copy after Apply, so GetPixel* work; otherwise the copy is dropped on
-// Apply. Pixels are 8-bit for RGBA8 / RGBA8_SRGB and 32-bit float for RGBA32F / RGBA16F.
+// Apply. Pixels are 8-bit for RGBA8 / RGBA8_SRGB and 32-bit float for RGBA32F / RGBA16F. An 8-bit picture
+// of at most 256 distinct colours (a region mask) keeps its copy as one palette index a texel once it is
+// read from a file or applied, a quarter of the memory; reads give the same values, and a write brings the
+// full copy back.
 class Texture2D final : public Texture {
 public:
     // Pixels start as transparent black; nothing reaches the GPU before Apply (or first use).
@@ -52,6 +55,11 @@ public:
 
     unsigned NativeHandle() override;
 
+    // Bytes the CPU copy takes now (0 once dropped).
+    size_t CpuCopyBytes() const {
+        return _bytes.size() + _floats.size() * sizeof(float) + _indices.size() + _palette.size() * sizeof(Color32);
+    }
+
 private:
     bool IsFloat() const;
     void RequireCpuCopy(const char* what) const;
@@ -60,12 +68,21 @@ private:
     // Writes texel `index` (row-major from the bottom row) in the CPU copy's format.
     void StoreTexel(size_t index, const Color& color);
     Color Texel(int x, int y) const;  // x, y already inside the texture
+    // The CPU copy as palette indices when it has few enough colours (see above); nothing otherwise.
+    void Compact();
+    // The full 8-bit copy again, before a write.
+    void Expand();
+    bool IsCompact() const { return !_indices.empty(); }
+    // Sends the compact copy to the bound texture a band of rows at a time.
+    void UploadIndexed(unsigned uploadFormat) const;
 
     bool _readable;
     bool _hasCpuCopy = true;
     bool _dirty = true;
     std::vector<uint8_t> _bytes;  // RGBA8 formats
     std::vector<float> _floats;   // float formats
+    std::vector<uint8_t> _indices;  // the compact copy: a palette index a texel (empty when not compact)
+    std::vector<Color32> _palette;
 };
 
 }  // namespace Engine

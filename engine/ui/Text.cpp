@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "engine/platform/Application.h"
 #include "engine/render/Font.h"
@@ -81,12 +84,37 @@ glm::vec2 Text::preferredSize() const {
     return TextLayout::Measure(usedFont(), _text, _fontSize, wrapWidth, _lineSpacing);
 }
 
+namespace {
+
+// One atlas texture a font, for as long as some text draws with it: a texture of its own for every label
+// would hold the atlas again for each (1 MiB apiece for the default font). The path and size guard
+// against a font made later at the address of one that is gone.
+std::shared_ptr<CoverageTexture> SharedAtlas(const Font& font) {
+    struct Entry {
+        std::weak_ptr<CoverageTexture> texture;
+        std::string path;
+        float pixelHeight = 0.0f;
+    };
+    static std::unordered_map<const Font*, Entry> atlases;
+    std::erase_if(atlases, [](const auto& entry) { return entry.second.texture.expired(); });
+    Entry& entry = atlases[&font];
+    std::shared_ptr<CoverageTexture> texture = entry.texture.lock();
+    const Font::Atlas& atlas = font.atlas();
+    if (!texture || entry.path != font.path() || entry.pixelHeight != font.pixelHeight() ||
+        texture->width() != atlas.width || texture->height() != atlas.height) {
+        texture = std::make_shared<CoverageTexture>(atlas.width, atlas.height, atlas.pixels);
+        texture->SetName("atlas of " + font.path());
+        entry = {texture, font.path(), font.pixelHeight()};
+    }
+    return texture;
+}
+
+}  // namespace
+
 Texture* Text::mainTexture() const {
     const Font& font = usedFont();
     if (_atlasFont != &font || !_atlas) {
-        const Font::Atlas& atlas = font.atlas();
-        _atlas = std::make_unique<CoverageTexture>(atlas.width, atlas.height, atlas.pixels);
-        _atlas->SetName("atlas of " + font.path());
+        _atlas = SharedAtlas(font);
         _atlasFont = &font;
     }
     return _atlas.get();

@@ -60,7 +60,7 @@ private:
     bool _wrap = true;
     float _lineSpacing = 1.0f;
     mutable const Font* _atlasFont = nullptr;
-    mutable std::unique_ptr<CoverageTexture> _atlas;  // of _atlasFont
+    mutable std::shared_ptr<CoverageTexture> _atlas;  // of _atlasFont, shared by every text drawn with it
 };
 
 }  // namespace Engine

@@ -1,6 +1,7 @@
 #include "game/paintings/Painting.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <utility>
 
@@ -128,6 +129,15 @@ bool KeepResident(std::span<Painting* const> all, std::span<Painting* const> wan
         return true;
     }
     return false;
+}
+
+bool KeepLevelPaintingsResident(std::span<Painting* const> all, Painting& current, Painting* next,
+                                std::span<const Painting* const> inUse) {
+    const bool outgoing = std::any_of(inUse.begin(), inUse.end(), [&](const Painting* painting) {
+        return painting != nullptr && painting != &current && painting != next;
+    });
+    const std::array<Painting*, 2> wanted = {&current, outgoing ? nullptr : next};
+    return KeepResident(all, wanted, inUse);
 }
 
 }  // namespace CoreMechanic::Paintings

@@ -144,4 +144,11 @@ private:
 bool KeepResident(std::span<Painting* const> all, std::span<Painting* const> wanted,
                   std::span<const Painting* const> inUse);
 
+// The level loop's share of that: keeps `current` and `next` (which may be null) loaded and lets every other
+// painting go once nothing uses it. While a painting other than those two is still in use (the level just
+// left, until the loop takes `current` up), `next` waits: loading it then would hold three paintings'
+// pictures at once. Returns whether a load step was taken.
+bool KeepLevelPaintingsResident(std::span<Painting* const> all, Painting& current, Painting* next,
+                                std::span<const Painting* const> inUse);
+
 }  // namespace CoreMechanic::Paintings

@@ -271,6 +271,73 @@ TEST_F(Texture2DTest, GetPixelBilinearAgreesWithTheGpuSampler) {
     }
 }
 
+// A readable 8-bit picture of few colours keeps a quarter of its CPU copy once uploaded; reads, the GPU
+// copy, a second upload (from the compact copy, in bands of rows) and a later write all see the same
+// pixels. The picture is tall enough for several bands, and its colours shift by row.
+TEST_F(Texture2DTest, AFewColourPictureKeepsACompactCopyThatReadsTheSame) {
+    struct Case {
+        int colors;
+        bool compact;
+    };
+    const Case cases[] = {{7, true}, {256, true}, {257, false}};
+    constexpr int W = 512;
+    constexpr int H = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colors);
+        std::vector<Color32> expected(static_cast<size_t>(W) * H);
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const int k = (x / 2 + y) % c.colors;  // every colour in each row, in runs of two
+                expected[static_cast<size_t>(y) * W + x] =
+                    Color32(static_cast<uint8_t>(k), static_cast<uint8_t>(k / 2), 40, k == 256 ? 0 : 255);
+            }
+        }
+        Texture2D tex(W, H);
+        tex.SetPixels32(expected);
+        tex.SetFilterMode(FilterMode::Point);
+        tex.Apply();
+        const size_t full = expected.size() * 4;
+        if (c.compact) {
+            EXPECT_LT(tex.CpuCopyBytes(), full / 4 + 2048);
+        } else {
+            EXPECT_EQ(tex.CpuCopyBytes(), full);
+        }
+        const auto cpuMatches = [&] {
+            for (int y = 0; y < H; ++y) {
+                for (int x = 0; x < W; ++x) {
+                    if (tex.GetPixel(x, y) != expected[static_cast<size_t>(y) * W + x].ToColor()) {
+                        return ::testing::AssertionFailure() << "texel " << x << ", " << y;
+                    }
+                }
+            }
+            return ::testing::AssertionSuccess();
+        };
+        const auto gpuMatches = [&] {
+            RenderTexture target(W, H);
+            Graphics::Blit(&tex, &target);
+            std::vector<Color32> px = target.ReadPixels32();
+            for (size_t i = 0; i < px.size(); ++i) {
+                if (px[i] != expected[i]) {
+                    return ::testing::AssertionFailure() << "pixel " << i % W << ", " << i / W;
+                }
+            }
+            return ::testing::AssertionSuccess();
+        };
+        EXPECT_TRUE(cpuMatches());
+        EXPECT_TRUE(gpuMatches());
+        const Color bilinear = tex.GetPixelBilinear(0.3f, 0.7f);
+        tex.Apply();  // sent again, from what the CPU keeps
+        EXPECT_TRUE(gpuMatches());
+        EXPECT_EQ(tex.GetPixelBilinear(0.3f, 0.7f), bilinear);
+
+        expected[static_cast<size_t>(5) * W + 9] = Color32(1, 2, 3, 4);
+        tex.SetPixel(9, 5, Color32(1, 2, 3, 4).ToColor());
+        tex.Apply();
+        EXPECT_TRUE(cpuMatches());
+        EXPECT_TRUE(gpuMatches());
+    }
+}
+
 TEST_F(Texture2DTest, BuiltinTexturesAreWhiteAndBlack) {
     EXPECT_EQ(Texture2D::whiteTexture().GetPixel(0, 0), Color::White());
     EXPECT_EQ(Texture2D::blackTexture().GetPixel(0, 0), Color::Black());

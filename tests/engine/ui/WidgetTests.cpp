@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
 #include "Near.h"
 #include "UIFixture.h"
+#include "engine/platform/Application.h"
+#include "engine/render/Font.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/MeshModifier.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -177,6 +181,25 @@ TEST_F(WidgetTest, TextLaysOutInItsRectByAlignment) {
         }
     }
     EXPECT_TRUE(text.mainTextureIsCoverage());
+}
+
+// Every label of one font draws from one atlas texture (a copy each held the atlas again per label); a
+// text with another font gets that font's.
+TEST_F(WidgetTest, TextsOfOneFontShareOneAtlasTexture) {
+    Text& level = Element("level", {540, 100}, {600, 100}).AddComponent<Text>();
+    Text& progress = Element("progress", {540, 300}, {600, 100}).AddComponent<Text>();
+    level.SetText("Level 7");
+    progress.SetText("3/8");
+    ASSERT_NE(level.mainTexture(), nullptr);
+    EXPECT_EQ(level.mainTexture(), progress.mainTexture());
+
+    std::unique_ptr<Font> small =
+        Font::Load(std::filesystem::path(Application::assetsPath()) / "fonts" / "Quicksand-Bold.ttf", 24.0f);
+    progress.SetFont(small.get());
+    EXPECT_NE(level.mainTexture(), progress.mainTexture());
+    EXPECT_EQ(progress.mainTexture()->width(), small->atlas().width);
+    progress.SetFont(nullptr);
+    EXPECT_EQ(level.mainTexture(), progress.mainTexture());
 }
 
 // Mirrors its graphic left to right, counting its calls.

@@ -1,5 +1,6 @@
 #include "game/paintings/Painting.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -222,6 +223,46 @@ TEST(KeepResident, APaintingThatFailsIsLeftForTheNextWanted) {
     EXPECT_TRUE(KeepResident(all, wanted, {}));
     EXPECT_TRUE(next->IsLoaded());
     EXPECT_FALSE(KeepResident(all, wanted, {}));
+}
+
+// A won level hands over: the provider moves on to the next painting while the level just left is still
+// shown, until the level loop takes the new one up. At no point are three paintings' pictures held.
+TEST(KeepLevelPaintingsResident, TheNextWaitsUntilTheLevelLeftIsLetGo) {
+    using CoreMechanic::Paintings::KeepLevelPaintingsResident;
+    auto left = OnDemandPainting(1);
+    auto current = OnDemandPainting(2);
+    auto next = OnDemandPainting(3);
+    left->Load();
+    current->Load();
+    const std::vector<Painting*> all = {left.get(), current.get(), next.get()};
+    const auto loaded = [&all] {
+        return std::count_if(all.begin(), all.end(), [](const Painting* p) { return p->IsLoaded(); });
+    };
+
+    const std::vector<const Painting*> handingOver = {left.get(), current.get(), left.get()};
+    for (int frame = 0; frame < 5; ++frame) {
+        KeepLevelPaintingsResident(all, *current, next.get(), handingOver);
+        EXPECT_LE(loaded(), 2) << "frame " << frame;
+    }
+    EXPECT_TRUE(left->IsLoaded());
+    EXPECT_TRUE(current->IsLoaded());
+    EXPECT_FALSE(next->IsLoaded());
+
+    const std::vector<const Painting*> takenUp = {current.get(), current.get(), nullptr};
+    int steps = 0;
+    while (KeepLevelPaintingsResident(all, *current, next.get(), takenUp)) {
+        ++steps;
+        EXPECT_LE(loaded(), 2);
+    }
+    EXPECT_EQ(steps, 2);
+    EXPECT_FALSE(left->IsLoaded());
+    EXPECT_TRUE(next->IsLoaded());
+
+    // A painting that is both the one left and the next (a cycle of two) is simply kept.
+    const std::vector<const Painting*> leftIsNext = {next.get(), nullptr, nullptr};
+    EXPECT_FALSE(KeepLevelPaintingsResident(all, *current, next.get(), leftIsNext));
+    EXPECT_TRUE(current->IsLoaded());
+    EXPECT_TRUE(next->IsLoaded());
 }
 
 }  // namespace OnDemand
