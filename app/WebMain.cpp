@@ -50,8 +50,15 @@ struct WebGame final : Engine::Session {
     std::unique_ptr<WebTestHook> testHook;
     std::unique_ptr<Engine::WebFrameDriver> driver;
 
+    bool fetching = false;
+
     bool RunFrame(double deltaTime) override {
         const bool goesOn = session->RunFrame(deltaTime);
+        if (!fetching && session->Game() != nullptr) {
+            // The first level is up: the later paintings may have the connection now.
+            Engine::Web::BeginFetchingPaintings();
+            fetching = true;
+        }
         if (testHook) {
             testHook->AfterFrame();
         }

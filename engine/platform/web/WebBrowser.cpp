@@ -7,6 +7,7 @@ void pd_web_vibrate(int milliseconds);
 int pd_web_analytics(const char* line);
 void pd_web_show_error(const char* line);
 int pd_web_start_fetch(const char* manifestPath);
+void pd_web_begin_fetch();
 int pd_web_asset_pending(const char* path);
 }
 
@@ -27,5 +28,7 @@ int StartFetchingPaintings(const std::string& manifestPath) {
     }
     return count;
 }
+
+void BeginFetchingPaintings() { pd_web_begin_fetch(); }
 
 }  // namespace Engine::Web

@@ -15,11 +15,14 @@ bool RecordAnalytics(const std::string& line);
 // A start-up failure's one line, shown by the page over the canvas (Module.pdShowError).
 void ShowError(const std::string& line);
 
-// Starts fetching, in the background and one at a time, the paintings that `manifestPath` (a JSON file in
+// Lists for fetching, in the background and one at a time, the paintings that `manifestPath` (a JSON file in
 // the in-memory file system) lists: {"base": URL prefix, "root": "/assets/paintings/", "paintings":
 // [{"name", "files": [...]}]}. Each file is written under a temporary name and renamed into root/name/;
 // a painting counts as arrived once all its files are in. From here on PendingAssets answers for them.
-// Returns how many paintings are on their way (0 without a manifest).
+// Returns how many paintings are on their way (0 without a manifest). The fetches begin with
+// BeginFetchingPaintings, or at once for a painting the game asks for.
 int StartFetchingPaintings(const std::string& manifestPath);
+// Lets the listed fetches go: called once the first level can be played.
+void BeginFetchingPaintings();
 
 }  // namespace Engine::Web

@@ -10,6 +10,9 @@ mergeInto(LibraryManager.library, {
     queue: [],
     fetching: false,
     failures: 0,
+    // Nothing is fetched until the first level can be played (or the game asks for a painting): the
+    // later paintings must not compete with the start for the player's connection.
+    started: false,
 
     // Resumes the sound's AudioContexts. Called from the page's own gesture handlers (touchend, click,
     // keydown), where browsers allow it; nothing is prevented, the gesture still reaches the game.
@@ -28,7 +31,7 @@ mergeInto(LibraryManager.library, {
     },
 
     fetchNext: function() {
-      if (PDWeb.fetching || PDWeb.queue.length === 0) return;
+      if (!PDWeb.started || PDWeb.fetching || PDWeb.queue.length === 0) return;
       var painting = PDWeb.queue[0];
       PDWeb.fetching = true;
       painting.inFlight = true;
@@ -90,8 +93,14 @@ mergeInto(LibraryManager.library, {
       PDWeb.pending[painting.name] = entry;
       PDWeb.queue.push(entry);
     });
-    if (typeof fetch === 'function') PDWeb.fetchNext();
     return manifest.paintings.length;
+  },
+
+  pd_web_begin_fetch__deps: ['$PDWeb'],
+  pd_web_begin_fetch: function() {
+    if (PDWeb.started) return;
+    PDWeb.started = true;
+    if (typeof fetch === 'function') PDWeb.fetchNext();
   },
 
   // Whether `path` lies in a painting folder that has not arrived. Asking about one means the game wants
@@ -104,6 +113,10 @@ mergeInto(LibraryManager.library, {
     var name = path.substring(PDWeb.root.length).split('/')[0];
     var entry = PDWeb.pending[name];
     if (!entry) return 0;
+    if (!PDWeb.started) {  // wanted before the first level is up (the store's level was not preloaded)
+      PDWeb.started = true;
+      if (typeof fetch === 'function') setTimeout(PDWeb.fetchNext, 0);
+    }
     var at = PDWeb.queue.indexOf(entry);
     if (at > 0 && !entry.inFlight) {
       var first = PDWeb.queue[0].inFlight ? 1 : 0;
