@@ -1,12 +1,13 @@
 // The browser build end to end, in Debian's headless chromium on a phone-sized touch screen:
 // loading, playing level 1 with touches, the store across a reload, an offline reload through the service
-// worker, a picture on the canvas, a broken asset's one-line error, damaged stored values.
+// worker, a picture on the canvas, a broken asset's one-line error, damaged stored values, installability.
 // Usage: node e2e.mjs [SITE_DIR]   (default: build/web/site of the checkout). Exit status 1 on any failure.
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  serveSite, launchBrowser, PHONE, sleep, hookState, waitForState, winLevel, tapCanvas, decodePng,
+  serveSite, launchBrowser, launchPersistentBrowser, PHONE, sleep, hookState, waitForState, winLevel, tapCanvas, decodePng,
   distinctColours, packageFiles,
 } from './lib.mjs';
 
@@ -264,6 +265,27 @@ try {
     expect(lost.length === 0, `damaged values were not kept aside: ${JSON.stringify(lost.map(([k]) => k))}`);
     await ctx.close();
     return `${keys.length} damaged keys; the game started at level ${s.level}`;
+  });
+
+  // ---- Installable: Chromium's own check of the manifest, its icons and the service worker. Only a
+  // profile on disk can install (a fresh context is incognito, which the check refuses as such).
+  await step('Chromium finds the site installable (manifest, icons, service worker)', async () => {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pd-e2e-profile-'));
+    const ctx = await launchPersistentBrowser(profile);
+    try {
+      const p = ctx.pages()[0] || (await ctx.newPage());
+      watchConsole(p, 'install');
+      await p.goto(`${server.origin}/`, { waitUntil: 'load' });
+      await p.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      const cdp = await ctx.newCDPSession(p);
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      expect(installabilityErrors.length === 0, `installability errors: ${JSON.stringify(installabilityErrors)}`);
+      const manifest = await cdp.send('Page.getAppManifest');
+      expect(manifest.errors.length === 0, `manifest errors: ${JSON.stringify(manifest.errors)}`);
+    } finally {
+      await ctx.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
   });
 } finally {
   await browser.close();

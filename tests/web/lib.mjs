@@ -65,6 +65,15 @@ export async function launchBrowser({ extraArgs = [] } = {}) {
   });
 }
 
+// The same browser with a profile on disk in `dir` (what installing needs), as a context.
+export async function launchPersistentBrowser(dir) {
+  return chromium.launchPersistentContext(dir, {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: ['--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--use-angle=swiftshader', '--no-sandbox'],
+  });
+}
+
 // A phone: 390 x 844 CSS pixels at 3 device pixels each, touch, mobile viewport rules.
 export const PHONE = {
   viewport: { width: 390, height: 844 },
