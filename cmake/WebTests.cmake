@@ -30,9 +30,10 @@ set(PD_WEB_TEST_TARGETS)
 
 # One test program per folder under tests/, as on the desktop (tests/engine/core -> engine_core_tests),
 # linked to the smallest library that covers it. EXCLUDE: file names left out of the browser build;
-# FILTER: a gtest filter of the tests that are listed and run ("-Suite.Name:..." leaves those out).
+# FILTER: a gtest filter of the tests that are listed and run ("-Suite.Name:..." leaves those out);
+# NODE_ARGS: options for node when it runs them.
 function(pd_web_test_dir dir library)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "FILTER" "EXCLUDE")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "FILTER" "EXCLUDE;NODE_ARGS")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   foreach(excluded IN LISTS arg_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${excluded})
@@ -45,6 +46,9 @@ function(pd_web_test_dir dir library)
   target_compile_definitions(${name}_tests PRIVATE
     PD_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets"
     PD_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  if(arg_NODE_ARGS)
+    set_property(TARGET ${name}_tests PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR} ${arg_NODE_ARGS})
+  endif()
   # Listed when ctest runs rather than after each link: the build stays a plain build.
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "${arg_FILTER}"
                        TEST_PREFIX "web." PROPERTIES TIMEOUT 300 LABELS web)
@@ -52,10 +56,12 @@ function(pd_web_test_dir dir library)
   set(PD_WEB_TEST_TARGETS ${PD_WEB_TEST_TARGETS} ${name}_tests PARENT_SCOPE)
 endfunction()
 
-# A chain of 20000 coroutines that finish synchronously: symmetric transfer is a tail call on the
-# desktop, but wasm without the tail-call extension grows the browser's own call stack with each one
-# (RangeError). The game's chains are a handful deep.
-pd_web_test_dir(engine/core pd_engine FILTER "-TaskTest.DeepSynchronousChainsDoNotOverflowTheStack")
+# The deep-chain test starts 20000 tasks each inside the one before (tasks start eagerly): that descent
+# is plain recursion on every build, about 300 bytes of the JS engine's stack a level under node, more
+# than its default of about 1 MB holds (a RangeError), and well within the 8 MB main-thread stack it runs
+# on. The completions that follow run from the trampoline at one depth (the cascade test checks that
+# with the default stack). The game's chains are a handful deep.
+pd_web_test_dir(engine/core pd_engine NODE_ARGS --stack-size=7000)
 pd_web_test_dir(engine/core/alloc pd_engine)
 # SQLite is the desktop's store; the browser's is localStorage. The browser has no password database
 # for the home folder fallback (nor uses a data directory: its store is localStorage).
