@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -45,6 +46,17 @@ struct PrefsBatch {
 
     bool Empty() const { return !deleteAll && changes.empty(); }
 };
+
+// A key as log lines show it: 'key'. Built piecewise: GCC 12 at -O3 gives a false -Wrestrict on
+// "'" + std::string(key).
+inline std::string QuotedKey(std::string_view key) {
+    std::string text;
+    text.reserve(key.size() + 2);
+    text += '\'';
+    text += key;
+    text += '\'';
+    return text;
+}
 
 // Why a store cannot be read or written, as the player is told it.
 enum class PrefsFault {

@@ -21,16 +21,6 @@ bool SameValue(const PrefValue& a, const PrefValue& b) {
     return a == b;
 }
 
-// Built piecewise: GCC 12 at -O3 gives a false -Wrestrict on "'" + std::string(key).
-std::string Quoted(std::string_view key) {
-    std::string text;
-    text.reserve(key.size() + 2);
-    text += '\'';
-    text += key;
-    text += '\'';
-    return text;
-}
-
 }  // namespace
 
 PlayerPrefs::PlayerPrefs(IPrefsBackend& backend) : _backend(backend) {
@@ -65,7 +55,7 @@ const T* PlayerPrefs::FindAs(std::string_view key, PrefKind asked) const {
     }
     const PrefKind stored = KindOf(it->second);
     if (_kindWarnings.emplace(std::string(key), stored, asked).second) {
-        Log::Warning("PlayerPrefs: " + Quoted(key) + " is stored as " + PrefKindName(stored) +
+        Log::Warning("PlayerPrefs: " + QuotedKey(key) + " is stored as " + PrefKindName(stored) +
                      " but was read as " + PrefKindName(asked) + "; returning the default");
     }
     return nullptr;
@@ -97,7 +87,7 @@ void PlayerPrefs::SetInt(std::string_view key, int value) {
 void PlayerPrefs::SetFloat(std::string_view key, float value) {
     // SQLite turns NaN into NULL, so it could never be read back.
     if (std::isnan(value)) {
-        Log::Warning("PlayerPrefs: refused to store NaN in " + Quoted(key));
+        Log::Warning("PlayerPrefs: refused to store NaN in " + QuotedKey(key));
         return;
     }
     Set(key, value);

@@ -127,16 +127,6 @@ std::optional<PrefValue> DecodeHex(std::string_view body, std::string& problem) 
     return PrefValue(std::move(bytes));
 }
 
-// Built piecewise: GCC 12 at -O3 gives a false -Wrestrict on "'" + std::string(key).
-std::string Quoted(std::string_view key) {
-    std::string text;
-    text.reserve(key.size() + 2);
-    text += '\'';
-    text += key;
-    text += '\'';
-    return text;
-}
-
 PrefsFault FaultOf(KeyValueStatus status) {
     switch (status) {
         case KeyValueStatus::Ok:
@@ -222,11 +212,11 @@ bool WebStoragePrefsBackend::KeepAside(const Damaged& damaged) {
     // The copy first: until it is written, the damaged entry stays where it is.
     KeyValueStatus status = _store.Set(to, Encode(damaged.text));
     if (status != KeyValueStatus::Ok) {
-        return Fail(status, "keeping aside " + Quoted(from));
+        return Fail(status, "keeping aside " + QuotedKey(from));
     }
     status = _store.Remove(from);
     if (status != KeyValueStatus::Ok) {
-        return Fail(status, "removing " + Quoted(from));
+        return Fail(status, "removing " + QuotedKey(from));
     }
     return true;
 }
@@ -256,7 +246,7 @@ bool WebStoragePrefsBackend::Load(PrefMap& values) {
     for (const std::string& key : keys) {
         std::optional<std::string> text;
         if (const KeyValueStatus status = _store.Get(key, text); status != KeyValueStatus::Ok) {
-            return Fail(status, "reading " + Quoted(key));
+            return Fail(status, "reading " + QuotedKey(key));
         }
         if (!text) {
             continue;  // removed meanwhile, by another tab
@@ -266,8 +256,8 @@ bool WebStoragePrefsBackend::Load(PrefMap& values) {
         if (std::optional<PrefValue> value = Decode(*text, problem)) {
             loaded.insert_or_assign(std::move(name), std::move(*value));
         } else {
-            Log::Warning("Prefs store: " + Quoted(key) + " holds no value the game can read (" + problem +
-                         "); keeping it under " + Quoted(key + std::string(CorruptSuffix)) +
+            Log::Warning("Prefs store: " + QuotedKey(key) + " holds no value the game can read (" + problem +
+                         "); keeping it under " + QuotedKey(key + std::string(CorruptSuffix)) +
                          " and starting the key afresh");
             damaged.push_back({std::move(name), std::move(*text)});
         }
@@ -327,7 +317,7 @@ bool WebStoragePrefsBackend::Apply(const PrefsBatch& batch, PrefsDurability /*du
     for (auto& [key, after] : target) {
         std::optional<std::string> before;
         if (const KeyValueStatus status = _store.Get(key, before); status != KeyValueStatus::Ok) {
-            return Fail(status, "reading " + Quoted(key));
+            return Fail(status, "reading " + QuotedKey(key));
         }
         if (before != after) {
             steps.push_back({key, std::move(before), std::move(after)});
@@ -343,7 +333,7 @@ bool WebStoragePrefsBackend::Apply(const PrefsBatch& batch, PrefsDurability /*du
         if (status == KeyValueStatus::Ok) {
             continue;
         }
-        Fail(status, (step.after ? "writing " : "removing ") + Quoted(step.key));
+        Fail(status, (step.after ? "writing " : "removing ") + QuotedKey(step.key));
         // Put back what this commit changed, so the store keeps the last whole commit.
         bool restored = true;
         for (size_t i = done; i-- > 0;) {
