@@ -16,6 +16,12 @@
 extern "C" char __start_pd_allocation_hook[];
 extern "C" char __stop_pd_allocation_hook[];
 
+// The replacement operators below pair malloc with free by design; GCC 12 at -O3 inlines them into
+// Installed() and takes the pair for a mismatch (-Wmismatched-new-delete).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace AllocationProbe {
 namespace {
 
