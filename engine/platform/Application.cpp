@@ -15,6 +15,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/WebBrowser.h"
+#endif
 
 extern char** environ;
 
@@ -84,6 +87,12 @@ std::vector<std::string> Application::OpenerEnvironment(const char* const* envir
         }
     }
     return kept;
+}
+
+void Application::Vibrate([[maybe_unused]] int milliseconds) {
+#ifdef __EMSCRIPTEN__
+    Web::Vibrate(milliseconds);
+#endif
 }
 
 bool Application::OpenURL(const std::string& url) {

@@ -39,6 +39,10 @@ public:
     // locale settings. Everything else (the publisher's keys among it) stays with the game.
     static std::vector<std::string> OpenerEnvironment(const char* const* environment);
 
+    // Buzzes the device for `milliseconds` where it can (a phone's browser: navigator.vibrate); nothing
+    // elsewhere.
+    static void Vibrate(int milliseconds);
+
     // Asks the driver to stop after this frame.
     static void Quit(int exitCode = 0);
     static bool isQuitting() { return s_quit; }

@@ -3,19 +3,13 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#ifdef __EMSCRIPTEN__
-#include "engine/platform/web/WebBrowser.h"
-#endif
+#include "engine/platform/Application.h"
 
 namespace CoreMechanic {
 
 namespace {
 // A phone's browser buzzes (navigator.vibrate) where it can; the desktop only counts.
-void Buzz([[maybe_unused]] int milliseconds) {
-#ifdef __EMSCRIPTEN__
-    Engine::Web::Vibrate(milliseconds);
-#endif
-}
+void Buzz(int milliseconds) { Engine::Application::Vibrate(milliseconds); }
 }  // namespace
 
 void DesktopHaptics::VibrateLight() {
