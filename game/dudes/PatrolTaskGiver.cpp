@@ -1,6 +1,6 @@
 #include "game/dudes/PatrolTaskGiver.h"
 
-#include <deque>
+#include <array>
 
 #include "game/dudes/Dude.h"
 #include "game/dudes/DudeManager.h"
@@ -36,10 +36,7 @@ void PatrolTaskGiver::Patrol(Dude& dude) {
     std::unique_ptr<IDudeTask> wave = _taskFactory.GetWaveTask(dude);
     std::unique_ptr<IDudeTask> walkOut = GetMoveTask(dude, false);
     std::unique_ptr<IDudeTask> walkHome = GetMoveTask(dude, true);
-    std::deque<std::unique_ptr<IDudeTask>> tasks;
-    tasks.push_back(std::move(walkOut));
-    tasks.push_back(std::move(wave));
-    tasks.push_back(std::move(walkHome));
+    std::array<std::unique_ptr<IDudeTask>, 3> tasks{std::move(walkOut), std::move(wave), std::move(walkHome)};
     dude.Execute(std::make_unique<TaskChain>(std::move(tasks)), _ct).Forget();
 }
 
