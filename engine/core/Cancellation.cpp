@@ -17,6 +17,14 @@ std::vector<std::vector<CancellationState::Callback>>& SpareLists() {
 }
 
 void Recycle(CancellationState* state) noexcept {
+    // Its list's capacity goes to the shared spares, for whichever state grows next.
+    if (state->callbacks.capacity() > 0) {
+        try {
+            SpareLists().push_back(std::move(state->callbacks));
+        } catch (...) {  // out of memory: the list is simply let go
+        }
+        state->callbacks = {};
+    }
     state->cancelled = false;
     state->nextId = 1;
     state->nextFree = g_freeStates;
@@ -31,6 +39,31 @@ std::vector<CancellationState::Callback> TakeSpareList() {
     std::vector<CancellationState::Callback> list = std::move(spares.back());
     spares.pop_back();
     return list;
+}
+
+// Room for one more callback: the smallest spare list with more room takes the callbacks over, before the
+// heap is asked.
+void Reserve(std::vector<CancellationState::Callback>& callbacks) {
+    if (callbacks.size() < callbacks.capacity()) {
+        return;
+    }
+    auto& spares = SpareLists();
+    auto fit = spares.end();
+    for (auto it = spares.begin(); it != spares.end(); ++it) {
+        if (it->capacity() > callbacks.size() && (fit == spares.end() || it->capacity() < fit->capacity())) {
+            fit = it;
+        }
+    }
+    if (fit == spares.end()) {
+        return;  // push_back grows it
+    }
+    std::vector<CancellationState::Callback> bigger = std::move(*fit);
+    for (auto& c : callbacks) {
+        bigger.push_back(std::move(c));
+    }
+    callbacks.clear();
+    *fit = std::move(callbacks);
+    callbacks = std::move(bigger);
 }
 
 }  // namespace
@@ -96,6 +129,7 @@ CancellationTokenRegistration CancellationToken::Register(std::function<void()> 
         return {};
     }
     const uint64_t id = _state->nextId++;
+    detail::Reserve(_state->callbacks);
     _state->callbacks.push_back({id, std::move(callback), {}});
     return CancellationTokenRegistration(_state.get(), id);
 }
@@ -128,6 +162,7 @@ void CancellationTokenSource::LinkTo(const CancellationToken& parent) {
     }
     // The parent holds the state, not the source, so moving the source keeps the link intact.
     const uint64_t id = parent._state->nextId++;
+    detail::Reserve(parent._state->callbacks);
     parent._state->callbacks.push_back({id, {}, detail::WeakStateRef(_state.get())});
     for (CancellationTokenRegistration& link : _links) {
         if (!link._state) {
