@@ -11,6 +11,7 @@
 #include <fstream>
 #include <algorithm>
 #include <new>
+#include <string_view>
 #include <unordered_map>
 
 // The hook's own functions live in a section of their own, so that a stack walk can step past them by
@@ -269,6 +270,29 @@ const char* LocalName(const void* address) {
     return a < it->end ? symbols.names.data() + it->name : nullptr;
 }
 
+// The function's qualified name in a demangled one: past a return type ("Engine::UIQuad& std::vector<...>::
+// emplace_back<...>(...)" is the standard library's), up to the parameters.
+std::string_view QualifiedName(std::string_view name) {
+    int depth = 0;
+    size_t start = 0;
+    constexpr std::string_view Anonymous = "(anonymous namespace)";
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (name.substr(i).starts_with(Anonymous)) {
+            i += Anonymous.size() - 1;
+        } else if (c == '<') {
+            ++depth;
+        } else if (c == '>') {
+            --depth;
+        } else if (depth == 0 && c == '(') {
+            return name.substr(start, i - start);
+        } else if (depth == 0 && c == ' ') {
+            start = i + 1;
+        }
+    }
+    return name.substr(start);
+}
+
 struct Frame {
     std::string name;
     std::string where;
@@ -296,8 +320,9 @@ const Frame& Symbolize(void* address) {
         std::free(demangled);
     }
     Frame& frame = symbolized[address];
-    const bool library = name.rfind("std::", 0) == 0 || name.rfind("void std::", 0) == 0 ||
-                         name.rfind("__gnu_cxx::", 0) == 0 || KindOf(address) == ModuleKind::Runtime;
+    const std::string_view function = QualifiedName(name);
+    const bool library = function.starts_with("std::") || function.starts_with("__gnu_cxx::") ||
+                         name.starts_with("decltype") || KindOf(address) == ModuleKind::Runtime;
     if (library) {
         return frame;
     }

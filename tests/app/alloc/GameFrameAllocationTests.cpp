@@ -185,70 +185,83 @@ constexpr long WarmUpFrames = 600;
 constexpr long RangeFrames = 1000;  // the failure lists counts per range of this many frames
 constexpr size_t ShownSites = 40;
 
-// Allocations still made, each named by a function on its stack and why it is left for now. Everything
-// else fails the test: one allocation in any frame is enough. The aim is an empty list; an entry goes
-// as soon as its place stops allocating (the test then says it is unused).
+// Allocations still made, each named by a function and why it is left for now. Everything else fails the
+// test: one allocation in any frame is enough. The aim is an empty list; an entry goes as soon as its
+// place stops allocating.
 struct Outstanding {
     const char* function;  // qualified, as demangled: "Engine::Scene::" for any of a class's functions,
                            // "Tools::ScenePool<" for any of a template's
+    bool anywhere;         // on the stack at all; otherwise the innermost function of ours (past the
+                           // standard library's) must be it, so that what it calls is still judged
     const char* why;
 };
+constexpr bool Anywhere = true;
+constexpr bool Innermost = false;
 constexpr Outstanding Known[] = {
     // Pools that grow the first times a level needs more: a new object built from its template, and that
     // object's first frames (its animator bound, its first parameters, particles and blend weights).
-    {"Engine::TemplateLibrary::Build", "a pool grows: a new effect, dude or UI piece built from its template"},
-    {"Engine::Texture2D::FromFile", "a texture loaded for a level's UI"},
-    {"Engine::Animator::Bind", "a new animator binds to its model"},
-    {"Engine::Animator::SetInteger", "a new animator's first parameters"},
-    {"Engine::MeshRenderer::SetBlendShapeWeight", "a new renderer's first blend shape weight"},
-    {"Engine::ParticleSystem::EmitOne", "a new particle system's first particles"},
-    {"Engine::detail::CancellationState::Make", "the cancellation pool grows (a new object's destroy token)"},
+    {"Engine::TemplateLibrary::Build", Anywhere, "a pool grows: a new effect, dude or UI piece from its template"},
+    {"Engine::Texture2D::FromFile", Anywhere, "a texture loaded for a level's UI"},
+    {"Engine::Animator::Bind", Anywhere, "a new animator binds to its model"},
+    {"Engine::Animator::SetInteger", Innermost, "a new animator's first parameters"},
+    {"Engine::MeshRenderer::SetBlendShapeWeight", Innermost, "a new renderer's first blend shape weight"},
+    {"Engine::ParticleSystem::EmitOne", Innermost, "a new particle system's first particles"},
+    {"Engine::detail::CancellationState::Make", Innermost, "the cancellation pool grows (a new object's token)"},
     // Lists that grow past their largest size so far (more of something alive at once than ever before).
-    {"Engine::CancellationTokenSource::LinkTo", "a parent's callback list outgrows every spare one"},
-    {"Engine::detail::(anonymous namespace)::Recycle", "the spare callback lists' own list grows"},
-    {"Corvane::Core::Effects::Effects::", "the effects' lists of players (to play, playing)"},
-    {"Engine::Physics::Register", "the physics' collider list"},
-    {"Engine::MeshRenderer::OnEnable", "the renderers' list"},
-    {"Engine::Animator::OnEnable", "the animators' list"},
-    {"Engine::NavMeshAgent::", "the agents' list and the crowd solver's scratch lists"},
-    {"Engine::CrowdSolver::", "the crowd solver's scratch lists"},
-    {"Engine::ParticleSystem::OnEnable", "the particle systems' list"},
-    {"Engine::ParticleSystem::Collide", "the particle collision targets and messages"},
-    {"Engine::Scene::Destroy", "the scene's list of objects to destroy"},
-    {"CoreMechanic::Dudes::DudeSpawner::SpawnDude", "the spawner's list of dudes"},
-    {"Tools::ScenePool<", "a pool's list of free objects"},
-    {"Engine::TweenManager::", "the manager's lists of tweens"},
-    {"Engine::ParticleSystem::SimulateAll", "the particle systems' scratch list"},
-    {"Engine::CancellationToken::Register", "a destroy token's callback list"},
+    {"Engine::detail::GrowCallbackList", Innermost, "a callback list outgrows every spare one"},
+    {"Engine::detail::(anonymous namespace)::Recycle", Innermost, "the spare callback lists' own list"},
+    {"Corvane::Core::Effects::Effects::", Anywhere, "the effects' pools and lists of players"},
+    {"Engine::Physics::Register", Innermost, "the physics' collider list"},
+    {"Engine::MeshRenderer::OnEnable", Innermost, "the renderers' list"},
+    {"Engine::Animator::OnEnable", Innermost, "the animators' list"},
+    {"Engine::NavMeshAgent::OnEnable", Innermost, "the agents' list"},
+    {"Engine::NavMeshAgent::StepAll", Innermost, "the crowd's scratch list"},
+    {"Engine::CrowdSolver::", Anywhere, "the crowd solver's scratch lists"},
+    {"Engine::ParticleSystem::OnEnable", Innermost, "the particle systems' list"},
+    {"Engine::ParticleSystem::SimulateAll", Innermost, "the particle systems' scratch list"},
+    {"Engine::ParticleSystem::Collide", Anywhere, "the particle collision targets and messages"},
+    {"Engine::Scene::Destroy", Innermost, "the scene's list of objects to destroy"},
+    {"CoreMechanic::Dudes::DudeSpawner::SpawnDude", Innermost, "the spawner's list of dudes"},
+    {"Tools::ScenePool<", Innermost, "a pool's list of free objects"},
+    {"Engine::TweenManager::Add", Innermost, "the manager's list of tweens"},
+    {"Engine::TweenManager::RemoveDead", Innermost, "the manager's list of tweens"},
+    {"Engine::detail::SequenceCore::~SequenceCore", Innermost, "the spare item lists' own list"},
+    {"Engine::Event<", Innermost, "an event's list of subscribers (a new object's first ones)"},
+    {"CoreMechanic::Dudes::Behaviours::PatrolTaskGiver::HomeOf", Innermost, "the patrol's list of homes"},
     // The level's flow and its painting (start, restart, completion), the publisher's report of it, the
     // store's commit of the progress, the UI shown between levels.
-    {"CoreMechanic::Gameplay::", "the level's flow: its start, restart and end"},
-    {"CoreMechanic::LevelManager::BeginLevel", "a level's start"},
-    {"CoreMechanic::PaintingProvider::", "the next painting chosen and its progress saved"},
-    {"CoreMechanic::Paintings::", "painting: a brush's animation callbacks"},
-    {"Engine::Publisher::", "the publisher's events (a level completed)"},
-    {"Engine::PlayerPrefs::", "the store's commit"},
-    {"Engine::PrefsBatch::", "the store's commit"},
-    {"GameUI::RateUs::", "the rating prompt between levels"},
-    {"GameUI::NextButton::", "the next-level button"},
-    {"GameUI::UIFactory::", "a level's UI piece"},
-    {"GameUI::SettingsSlider::", "the settings panel"},
-    {"GameUI::LevelUI::OnSettingsClicked", "the settings panel"},
-    {"Engine::DOLocalRotate", "the restart button's spin (an additive rotation's shared angle)"},
+    {"CoreMechanic::Gameplay::", Anywhere, "the level's flow: its start, restart and end"},
+    {"CoreMechanic::LevelManager::BeginLevel", Anywhere, "a level's start"},
+    {"CoreMechanic::PaintingProvider::", Anywhere, "the next painting chosen and its progress saved"},
+    {"CoreMechanic::Paintings::", Anywhere, "painting: a brush's animation callbacks"},
+    {"Engine::Publisher::", Anywhere, "the publisher's events (a level completed)"},
+    {"Engine::PlayerPrefs::", Anywhere, "the store's commit"},
+    {"Engine::PrefsBatch::", Anywhere, "the store's commit"},
+    {"GameUI::RateUs::", Anywhere, "the rating prompt between levels"},
+    {"GameUI::NextButton::", Anywhere, "the next-level button"},
+    {"GameUI::UIFactory::", Anywhere, "a level's UI piece"},
+    {"GameUI::SettingsSlider::", Anywhere, "the settings panel"},
+    {"GameUI::LevelUI::OnSettingsClicked", Anywhere, "the settings panel"},
+    {"Engine::DOLocalRotate", Innermost, "the restart button's spin (an additive rotation's shared angle)"},
     // Callbacks whose captures are too big for std::function's own room.
-    {"CoreMechanic::Dudes::DudeManager::OnDudeSpawned", "a spawned dude's click handler (a closure)"},
-    {"CoreMechanic::Dudes::BombManager::", "a new bomb's handlers (closures), the level's bomb source"},
-    {"CoreMechanic::Dudes::Tasks::WaveTask::Execute", "a wave's reset callbacks (a closure)"},
-    {"CoreMechanic::Dudes::DudeSpawner::ResetLevel", "the level's spawn queue"},
-    {"CoreMechanic::Dudes::WaypointManager::SetWaypoints", "the level's waypoints"},
-    // Drawing (a text's layout when its text changed, a batch or mesh met for the first time).
-    {"Engine::TextLayout::Layout", "a text laid out again after it changed"},
-    {"Engine::SpriteBatch::", "the sprite batch's buffers grow"},
-    {"Engine::RenderContext::", "the draw lists grow"},
-    {"Engine::MeshRenderer::drawnMesh", "a blended mesh made the first time a renderer blends"},
-    {"Engine::detail::GpuMesh::For", "a mesh uploaded the first time it is drawn"},
+    {"CoreMechanic::Dudes::DudeManager::OnDudeSpawned", Innermost, "a spawned dude's click handler"},
+    {"CoreMechanic::Dudes::BombManager::EmitBombs", Innermost, "a new bomb's handlers"},
+    {"CoreMechanic::Dudes::BombManager::BeginLevel", Innermost, "the level's bomb source"},
+    {"CoreMechanic::Dudes::Tasks::WaveTask::Execute", Innermost, "a wave's reset callbacks"},
+    {"CoreMechanic::Dudes::DudeSpawner::ResetLevel", Innermost, "the level's spawn queue"},
+    {"CoreMechanic::Dudes::WaypointManager::SetWaypoints", Innermost, "the level's waypoints"},
+    // Drawing: a text laid out again when it changed, a batch's or a draw list's growth, a mesh uploaded or
+    // blended the first time.
+    {"Engine::TextLayout::Layout", Anywhere, "a text laid out again after it changed"},
+    {"Engine::SpriteBatch::", Innermost, "the sprite batch's buffers"},
+    {"Engine::RenderContext::", Innermost, "the draw lists"},
+    {"Engine::MeshRenderer::drawnMesh", Anywhere, "a blended mesh made the first time a renderer blends"},
+    {"Engine::detail::GpuMesh::For", Innermost, "a mesh uploaded the first time it is drawn"},
     // The test's own player.
-    {"Autoplayer::", "the built-in player (the test's, not the game's)"},
+    {"Autoplayer::", Innermost, "the built-in player (the test's, not the game's)"},
+    {"Autoplayer::ButtonOnScreen", Anywhere, "the built-in player looking for a button"},
+    {"Autoplayer::FindTargets", Anywhere, "the built-in player looking for targets"},
+    {"(anonymous namespace)::FindActive<", Anywhere, "the built-in player looking for a panel"},
 };
 
 bool Names(const std::string& name, const char* function) {
@@ -261,9 +274,10 @@ bool Names(const std::string& name, const char* function) {
 
 // The entry that excuses this stack, or -1.
 int Excuse(const AllocationProbe::Stack& stack) {
-    for (const std::string& name : AllocationProbe::Functions(stack)) {
+    const std::vector<std::string> functions = AllocationProbe::Functions(stack);
+    for (size_t i = 0; i < functions.size(); ++i) {
         for (size_t k = 0; k < std::size(Known); ++k) {
-            if (Names(name, Known[k].function)) {
+            if ((Known[k].anywhere || i == 0) && Names(functions[i], Known[k].function)) {
                 return static_cast<int>(k);
             }
         }
