@@ -41,6 +41,15 @@ std::vector<CancellationState::Callback> TakeSpareList() {
     return list;
 }
 
+}  // namespace
+
+// The heap's part, kept apart so that an allocation profile tells a list's growth from the rest here.
+[[gnu::noinline]] void GrowCallbackList(std::vector<CancellationState::Callback>& callbacks) {
+    callbacks.reserve(std::max<size_t>(8, 2 * callbacks.capacity()));
+}
+
+namespace {
+
 // Room for one more callback: the smallest spare list with more room takes the callbacks over, before the
 // heap is asked.
 void Reserve(std::vector<CancellationState::Callback>& callbacks) {
@@ -55,7 +64,8 @@ void Reserve(std::vector<CancellationState::Callback>& callbacks) {
         }
     }
     if (fit == spares.end()) {
-        return;  // push_back grows it
+        GrowCallbackList(callbacks);
+        return;
     }
     std::vector<CancellationState::Callback> bigger = std::move(*fit);
     for (auto& c : callbacks) {
