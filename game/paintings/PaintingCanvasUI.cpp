@@ -32,6 +32,11 @@ namespace CoreMechanic::Paintings {
 
 namespace {
 
+int MaskTexId() {
+    static const int id = Engine::Shader::PropertyToID("_MaskTex");
+    return id;
+}
+
 float Unit(float value, float from, float to) {
     const float extent = to - from;
     if (extent == 0.0f) {
@@ -74,7 +79,11 @@ void PaintingCanvasUI::RefreshGuide() {
         _guideMaterial->SetFloat("_GuideStrength", _guide.strength);
         _guideMaterial->SetFloat("_GuideHatch", _guide.hatch);
         _guideMaterial->SetFloat("_GuideStripe", _guide.stripe);
-        _guideMaterial->SetTexture("_MaskTex", &_shown->MaskTexture());
+    }
+    // The mask of the painting shown: a painting that let its pictures go and took them up again has a new
+    // one.
+    if (wanted && _guideMaterial->GetTexture(MaskTexId()) != &_shown->MaskTexture()) {
+        _guideMaterial->SetTexture(MaskTexId(), &_shown->MaskTexture());
     }
     Engine::Material* material = wanted ? _guideMaterial.get() : nullptr;
     if (_layers.mainLayer->material() != material) {
@@ -108,9 +117,6 @@ void PaintingCanvasUI::Display(PaintingCanvas& newCanvas) {
     }
     _shown = &painting;
     // The guide reads the regions' colours from the mask of the painting shown.
-    if (_guideMaterial != nullptr) {
-        _guideMaterial->SetTexture("_MaskTex", &painting.MaskTexture());
-    }
     RefreshGuide();
 }
 
