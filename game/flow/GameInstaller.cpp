@@ -36,6 +36,7 @@
 #include "game/flow/SoundPlayer.h"
 #include "game/ui/InterstitialPresenter.h"
 #include "game/ui/SaveNotice.h"
+#include "game/ui/TapHint.h"
 #include "game/ui/SettingsSlider.h"
 #include "game/ui/UIFactory.h"
 #include "game/flow/ISoundPlayer.h"
@@ -221,6 +222,8 @@ void GameInstaller::Initialize() {
     // Over the whole game: the player is told while progress cannot be saved.
     _container.Resolve<Engine::Instantiator>().Instantiate(GameUI::SaveNotice::TemplateName, ui.safeArea());
     _container.Resolve<Gameplay>().GameLoop(_sceneToken).Forget();
+    // The first level's pointing hand watches the level the loop has just started.
+    _container.Resolve<Engine::Instantiator>().Instantiate(GameUI::TapHint::TemplateName, ui.safeArea());
 }
 
 }  // namespace CoreMechanic
