@@ -1,0 +1,148 @@
+// The gallery of won paintings: the picture as the canvas view shows it (paint under the lines), and the
+// folder of PNGs (one a painting, newest first, never half a file, nothing lost when a write fails).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/render/RenderFixture.h"
+#include "engine/render/Texture2D.h"
+#include "game/flow/Gallery.h"
+
+using namespace CoreMechanic;
+using Engine::Color32;
+
+namespace {
+
+class GalleryTest : public RenderTest {
+protected:
+    static Gallery::Picture Flat(int width, int height, Color32 colour) {
+        Gallery::Picture picture;
+        picture.width = width;
+        picture.height = height;
+        picture.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), colour);
+        return picture;
+    }
+
+    static std::vector<std::string> Names(const std::vector<Gallery::Entry>& entries) {
+        std::vector<std::string> names;
+        for (const Gallery::Entry& entry : entries) {
+            names.push_back(entry.painting);
+        }
+        return names;
+    }
+
+    static std::unique_ptr<Engine::Texture2D> Texture(int width, int height, const std::vector<Color32>& texels) {
+        auto texture = std::make_unique<Engine::Texture2D>(width, height);
+        texture->SetFilterMode(Engine::FilterMode::Point);
+        texture->SetPixels32(texels);
+        texture->Apply();
+        return texture;
+    }
+};
+
+TEST_F(GalleryTest, ThePictureIsThePaintWithTheLinesOverIt) {
+    // 2x1: a red texel under opaque black lines, a blue one under half-transparent white lines.
+    auto canvas = Texture(2, 1, {Color32(255, 0, 0), Color32(0, 0, 255)});
+    auto lines = Texture(2, 1, {Color32(0, 0, 0, 255), Color32(255, 255, 255, 128)});
+    const Gallery::Picture picture = Gallery::Compose(*canvas, *lines);
+    ASSERT_EQ(picture.width, 2);
+    ASSERT_EQ(picture.height, 1);
+    ASSERT_EQ(picture.pixels.size(), 2u);
+    EXPECT_EQ(picture.pixels[0], Color32(0, 0, 0, 255));
+    const Color32 mixed = picture.pixels[1];
+    EXPECT_NEAR(mixed.r, 128, 1);
+    EXPECT_NEAR(mixed.g, 128, 1);
+    EXPECT_EQ(mixed.b, 255);
+    EXPECT_EQ(mixed.a, 255) << "the kept picture is opaque";
+}
+
+TEST_F(GalleryTest, ALargeCanvasIsScaledDownToTheLongerSideAndASmallOneKept) {
+    struct Case {
+        int width, height, expectedWidth, expectedHeight;
+    };
+    for (const Case c : {Case{1024, 1536, 512, 768}, Case{1536, 1024, 768, 512}, Case{300, 200, 300, 200}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        // The bottom half green, the top half yellow: the picture keeps which way up it is.
+        std::vector<Color32> texels(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                texels[static_cast<size_t>(y) * static_cast<size_t>(c.width) + static_cast<size_t>(x)] =
+                    y < c.height / 2 ? Color32(0, 200, 0) : Color32(250, 220, 0);
+            }
+        }
+        auto canvas = Texture(c.width, c.height, texels);
+        auto lines = Texture(1, 1, {Color32(0, 0, 0, 0)});
+        const Gallery::Picture picture = Gallery::Compose(*canvas, *lines);
+        EXPECT_EQ(picture.width, c.expectedWidth);
+        EXPECT_EQ(picture.height, c.expectedHeight);
+        ASSERT_EQ(picture.pixels.size(), static_cast<size_t>(c.expectedWidth) * static_cast<size_t>(c.expectedHeight));
+        EXPECT_EQ(picture.pixels.front(), Color32(0, 200, 0)) << "bottom row first";
+        EXPECT_EQ(picture.pixels.back(), Color32(250, 220, 0));
+    }
+}
+
+TEST_F(GalleryTest, EachPaintingIsKeptOnceNewestFirstAndOtherFilesAreLeftAlone) {
+    const std::filesystem::path folder = TempDir() / "gallery";
+    Gallery gallery(folder);
+    EXPECT_TRUE(gallery.Entries().empty()) << "no folder yet";
+
+    ASSERT_TRUE(gallery.Keep("apple_tree", Flat(4, 2, Color32(10, 20, 30))));
+    ASSERT_TRUE(gallery.Keep("frog", Flat(4, 2, Color32(40, 50, 60))));
+    std::ofstream(folder / "notes.txt") << "the player's own";
+    std::ofstream(folder / "00000009-bad name.png") << "not ours";
+    std::ofstream(folder / ".00000010-frog.png.partial") << "a write cut short";
+    EXPECT_EQ(Names(gallery.Entries()), (std::vector<std::string>{"frog", "apple_tree"}));
+
+    // Won again: the new picture replaces the old one and comes first.
+    const std::optional<std::filesystem::path> again = gallery.Keep("apple_tree", Flat(2, 2, Color32(70, 80, 90)));
+    ASSERT_TRUE(again);
+    const std::vector<Gallery::Entry> entries = gallery.Entries();
+    ASSERT_EQ(Names(entries), (std::vector<std::string>{"apple_tree", "frog"}));
+    EXPECT_EQ(entries[0].file, *again);
+    EXPECT_GT(entries[0].order, entries[1].order);
+
+    size_t appleFiles = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        appleFiles += file.path().filename().string().find("apple_tree") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(appleFiles, 1u) << "the older apple_tree picture is gone";
+    EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "00000009-bad name.png"));
+
+    // The PNG holds the picture the right way up: its top row is the picture's last one.
+    Gallery::Picture twoRows = Flat(1, 2, Color32(255, 0, 0));
+    twoRows.pixels[1] = Color32(0, 0, 255);  // the top row
+    const std::optional<std::filesystem::path> file = gallery.Keep("frog", twoRows);
+    ASSERT_TRUE(file);
+    auto read = Engine::Texture2D::FromFile(*file, /*readable=*/true, /*upload=*/false);
+    EXPECT_EQ(Color32::FromColor(read->GetPixel(0, 0)), Color32(255, 0, 0));
+    EXPECT_EQ(Color32::FromColor(read->GetPixel(0, 1)), Color32(0, 0, 255));
+}
+
+TEST_F(GalleryTest, APictureThatCannotBeWrittenLeavesThePreviousOne) {
+    const std::filesystem::path folder = TempDir() / "gallery";
+    Gallery gallery(folder);
+    ASSERT_TRUE(gallery.Keep("frog", Flat(4, 2, Color32(1, 2, 3))));
+
+    // Names that would be a path elsewhere, or no name, are refused outright.
+    for (const char* name : {"", "../frog", "a/b", "frog.png", "..", "x\\y"}) {
+        EXPECT_FALSE(gallery.Keep(name, Flat(1, 1, Color32(9, 9, 9)))) << name;
+    }
+    // A picture of the wrong size, and a folder that is a file.
+    Gallery::Picture broken = Flat(4, 2, Color32(5, 5, 5));
+    broken.pixels.pop_back();
+    EXPECT_FALSE(gallery.Keep("frog", broken));
+    std::ofstream(TempDir() / "plain-file") << "x";
+    EXPECT_FALSE(Gallery(TempDir() / "plain-file").Keep("frog", Flat(1, 1, Color32(9, 9, 9))));
+
+    const std::vector<Gallery::Entry> entries = gallery.Entries();
+    ASSERT_EQ(Names(entries), (std::vector<std::string>{"frog"}));
+    auto read = Engine::Texture2D::FromFile(entries[0].file, /*readable=*/true, /*upload=*/false);
+    EXPECT_EQ(read->width(), 4) << "the first picture is still the one kept";
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(file.path().extension(), ".png") << "nothing half-written is left: " << file.path();
+    }
+}
+
+}  // namespace
