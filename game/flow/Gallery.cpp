@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <map>
 #include <system_error>
@@ -22,25 +23,17 @@ namespace {
 
 constexpr std::string_view Extension = ".png";
 
-std::string OrderText(uint64_t order) {
-    std::string digits = std::to_string(order);
-    // Zero-padded, so that a listing of the folder sorts the way the gallery does.
-    return std::string(digits.size() < 8 ? 8 - digits.size() : 0, '0') + digits;
+std::string FileName(uint64_t order, int32_t hashCode) {
+    // The order zero-padded, so that a listing of the folder sorts the way the gallery does.
+    char text[48];
+    std::snprintf(text, sizeof text, "%08llu-%08x.png", static_cast<unsigned long long>(order),
+                  static_cast<uint32_t>(hashCode));
+    return text;
 }
 
 }  // namespace
 
 Gallery::Gallery(std::filesystem::path folder) : _folder(std::move(folder)) {}
-
-bool Gallery::IsPlainName(std::string_view name) {
-    if (name.empty() || name.size() > 64) {
-        return false;
-    }
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-               c == '-';
-    });
-}
 
 std::optional<Gallery::Entry> Gallery::Parse(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
@@ -57,10 +50,13 @@ std::optional<Gallery::Entry> Gallery::Parse(const std::filesystem::path& file) 
     if (error != std::errc() || end != stem.data() + dash) {
         return std::nullopt;
     }
-    entry.painting = std::string(stem.substr(dash + 1));
-    if (!IsPlainName(entry.painting)) {
+    const std::string_view hash = stem.substr(dash + 1);
+    uint32_t bits = 0;
+    const auto [hashEnd, hashError] = std::from_chars(hash.data(), hash.data() + hash.size(), bits, 16);
+    if (hash.size() != 8 || hashError != std::errc() || hashEnd != hash.data() + hash.size()) {
         return std::nullopt;
     }
+    entry.hashCode = static_cast<int32_t>(bits);
     entry.file = file;
     return entry;
 }
@@ -79,12 +75,12 @@ std::vector<Gallery::Entry> Gallery::Entries() const {
     // Newest first; a painting found twice (a replacement cut short before the old file went) counts once,
     // as its newest.
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.order != b.order ? a.order > b.order : a.painting < b.painting;
+        return a.order != b.order ? a.order > b.order : a.hashCode < b.hashCode;
     });
     std::vector<Entry> unique;
     for (Entry& entry : entries) {
         const bool seen = std::any_of(unique.begin(), unique.end(),
-                                      [&](const Entry& kept) { return kept.painting == entry.painting; });
+                                      [&](const Entry& kept) { return kept.hashCode == entry.hashCode; });
         if (!seen) {
             unique.push_back(std::move(entry));
         }
@@ -92,14 +88,12 @@ std::vector<Gallery::Entry> Gallery::Entries() const {
     return unique;
 }
 
-std::optional<std::filesystem::path> Gallery::Keep(std::string_view painting, const Picture& picture) {
+std::optional<std::filesystem::path> Gallery::Keep(int32_t hashCode, const Picture& picture) {
     auto warn = [&](const std::string& why) {
-        Engine::Log::Warning("gallery: the picture of " + std::string(painting) + " is not kept: " + why);
+        Engine::Log::Warning("gallery: the picture of painting " + std::to_string(hashCode) +
+                             " is not kept: " + why);
         return std::nullopt;
     };
-    if (!IsPlainName(painting)) {
-        return warn("the name is not a plain painting name");
-    }
     std::error_code ec;
     std::filesystem::create_directories(_folder, ec);
     if (ec) {
@@ -112,14 +106,13 @@ std::optional<std::filesystem::path> Gallery::Keep(std::string_view painting, co
     for (std::filesystem::directory_iterator it(_folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (std::optional<Entry> entry = Parse(it->path())) {
             order = std::max(order, entry->order + 1);
-            if (entry->painting == painting) {
+            if (entry->hashCode == hashCode) {
                 previous.push_back(entry->file);
             }
         }
     }
 
-    const std::filesystem::path file = _folder / (OrderText(order) + "-" + std::string(painting) +
-                                                  std::string(Extension));
+    const std::filesystem::path file = _folder / FileName(order, hashCode);
     // Written aside and renamed into place, so that the gallery never lists half a file.
     const std::filesystem::path partial = _folder / ("." + file.filename().string() + ".partial");
     try {

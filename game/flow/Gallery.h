@@ -17,7 +17,8 @@ class Texture;
 namespace CoreMechanic {
 
 // The paintings the player has won, each kept as they coloured it: one PNG a painting in a folder of the
-// data directory, named "<order>-<painting>.png", where the order rises with each win. A painting won again
+// data directory, named "<order>-<hash code>.png" (the painting's hash code as 8 hex digits, which is how
+// progress knows paintings too), where the order rises with each win. A painting won again
 // replaces its picture and moves to the front, so the gallery holds each painting once, newest first, and
 // never grows past the paintings there are.
 //
@@ -26,7 +27,7 @@ namespace CoreMechanic {
 class Gallery {
 public:
     struct Entry {
-        std::string painting;  // the painting's name, as the configuration lists it
+        int32_t hashCode = 0;  // the painting's
         uint64_t order = 0;    // larger is newer
         std::filesystem::path file;
     };
@@ -45,9 +46,9 @@ public:
 
     const std::filesystem::path& folder() const { return _folder; }
 
-    // Keeps `picture` as `painting`'s; returns its file, or nothing (with a warning) when it could not be
-    // written. A name that is not a plain painting name (letters, digits, '_' and '-') is refused.
-    std::optional<std::filesystem::path> Keep(std::string_view painting, const Picture& picture);
+    // Keeps `picture` as the painting's; returns its file, or nothing (with a warning) when it could not
+    // be written.
+    std::optional<std::filesystem::path> Keep(int32_t hashCode, const Picture& picture);
 
     // What the folder holds, newest first; files of other names are left alone and not listed.
     std::vector<Entry> Entries() const;
@@ -56,11 +57,8 @@ public:
     // them, scaled so that its longer side is at most MaxSide. Needs a current graphics context.
     static Picture Compose(Engine::Texture& canvas, Engine::Texture& lines);
 
-    // Whether `name` can be a painting's part of a file name.
-    static bool IsPlainName(std::string_view name);
-
 private:
-    // "<order>-<painting>.png" read back; nothing for other names.
+    // "<order>-<hash code>.png" read back; nothing for other names.
     static std::optional<Entry> Parse(const std::filesystem::path& file);
 
     std::filesystem::path _folder;

@@ -24,13 +24,15 @@ protected:
         return picture;
     }
 
-    static std::vector<std::string> Names(const std::vector<Gallery::Entry>& entries) {
-        std::vector<std::string> names;
+    static std::vector<int32_t> HashCodes(const std::vector<Gallery::Entry>& entries) {
+        std::vector<int32_t> codes;
         for (const Gallery::Entry& entry : entries) {
-            names.push_back(entry.painting);
+            codes.push_back(entry.hashCode);
         }
-        return names;
+        return codes;
     }
+    static constexpr int32_t Apple = 1967827784;
+    static constexpr int32_t Frog = -42;  // hash codes can be negative
 
     static std::unique_ptr<Engine::Texture2D> Texture(int width, int height, const std::vector<Color32>& texels) {
         auto texture = std::make_unique<Engine::Texture2D>(width, height);
@@ -87,33 +89,36 @@ TEST_F(GalleryTest, EachPaintingIsKeptOnceNewestFirstAndOtherFilesAreLeftAlone) 
     Gallery gallery(folder);
     EXPECT_TRUE(gallery.Entries().empty()) << "no folder yet";
 
-    ASSERT_TRUE(gallery.Keep("apple_tree", Flat(4, 2, Color32(10, 20, 30))));
-    ASSERT_TRUE(gallery.Keep("frog", Flat(4, 2, Color32(40, 50, 60))));
-    std::ofstream(folder / "notes.txt") << "the player's own";
-    std::ofstream(folder / "00000009-bad name.png") << "not ours";
-    std::ofstream(folder / ".00000010-frog.png.partial") << "a write cut short";
-    EXPECT_EQ(Names(gallery.Entries()), (std::vector<std::string>{"frog", "apple_tree"}));
+    ASSERT_TRUE(gallery.Keep(Apple, Flat(4, 2, Color32(10, 20, 30))));
+    ASSERT_TRUE(gallery.Keep(Frog, Flat(4, 2, Color32(40, 50, 60))));
+    const std::vector<std::string> foreign = {"notes.txt", "00000009-bad name.png", "00000009-12345.png",
+                                              "x-0000000a.png", ".00000010-ffffffd6.png.partial"};
+    for (const std::string& name : foreign) {
+        std::ofstream(folder / name) << "not a picture of ours";
+    }
+    EXPECT_EQ(HashCodes(gallery.Entries()), (std::vector<int32_t>{Frog, Apple}));
 
     // Won again: the new picture replaces the old one and comes first.
-    const std::optional<std::filesystem::path> again = gallery.Keep("apple_tree", Flat(2, 2, Color32(70, 80, 90)));
+    const std::optional<std::filesystem::path> again = gallery.Keep(Apple, Flat(2, 2, Color32(70, 80, 90)));
     ASSERT_TRUE(again);
     const std::vector<Gallery::Entry> entries = gallery.Entries();
-    ASSERT_EQ(Names(entries), (std::vector<std::string>{"apple_tree", "frog"}));
+    ASSERT_EQ(HashCodes(entries), (std::vector<int32_t>{Apple, Frog}));
     EXPECT_EQ(entries[0].file, *again);
     EXPECT_GT(entries[0].order, entries[1].order);
 
     size_t appleFiles = 0;
     for (const auto& file : std::filesystem::directory_iterator(folder)) {
-        appleFiles += file.path().filename().string().find("apple_tree") != std::string::npos ? 1 : 0;
+        appleFiles += file.path().filename().string().find("-754aab48.png") != std::string::npos ? 1 : 0;
     }
-    EXPECT_EQ(appleFiles, 1u) << "the older apple_tree picture is gone";
-    EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt"));
-    EXPECT_TRUE(std::filesystem::exists(folder / "00000009-bad name.png"));
+    EXPECT_EQ(appleFiles, 1u) << "the older picture of the same painting is gone";
+    for (const std::string& name : foreign) {
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    }
 
     // The PNG holds the picture the right way up: its top row is the picture's last one.
     Gallery::Picture twoRows = Flat(1, 2, Color32(255, 0, 0));
     twoRows.pixels[1] = Color32(0, 0, 255);  // the top row
-    const std::optional<std::filesystem::path> file = gallery.Keep("frog", twoRows);
+    const std::optional<std::filesystem::path> file = gallery.Keep(Frog, twoRows);
     ASSERT_TRUE(file);
     auto read = Engine::Texture2D::FromFile(*file, /*readable=*/true, /*upload=*/false);
     EXPECT_EQ(Color32::FromColor(read->GetPixel(0, 0)), Color32(255, 0, 0));
@@ -123,21 +128,17 @@ TEST_F(GalleryTest, EachPaintingIsKeptOnceNewestFirstAndOtherFilesAreLeftAlone) 
 TEST_F(GalleryTest, APictureThatCannotBeWrittenLeavesThePreviousOne) {
     const std::filesystem::path folder = TempDir() / "gallery";
     Gallery gallery(folder);
-    ASSERT_TRUE(gallery.Keep("frog", Flat(4, 2, Color32(1, 2, 3))));
+    ASSERT_TRUE(gallery.Keep(Frog, Flat(4, 2, Color32(1, 2, 3))));
 
-    // Names that would be a path elsewhere, or no name, are refused outright.
-    for (const char* name : {"", "../frog", "a/b", "frog.png", "..", "x\\y"}) {
-        EXPECT_FALSE(gallery.Keep(name, Flat(1, 1, Color32(9, 9, 9)))) << name;
-    }
     // A picture of the wrong size, and a folder that is a file.
     Gallery::Picture broken = Flat(4, 2, Color32(5, 5, 5));
     broken.pixels.pop_back();
-    EXPECT_FALSE(gallery.Keep("frog", broken));
+    EXPECT_FALSE(gallery.Keep(Frog, broken));
     std::ofstream(TempDir() / "plain-file") << "x";
-    EXPECT_FALSE(Gallery(TempDir() / "plain-file").Keep("frog", Flat(1, 1, Color32(9, 9, 9))));
+    EXPECT_FALSE(Gallery(TempDir() / "plain-file").Keep(Frog, Flat(1, 1, Color32(9, 9, 9))));
 
     const std::vector<Gallery::Entry> entries = gallery.Entries();
-    ASSERT_EQ(Names(entries), (std::vector<std::string>{"frog"}));
+    ASSERT_EQ(HashCodes(entries), (std::vector<int32_t>{Frog}));
     auto read = Engine::Texture2D::FromFile(entries[0].file, /*readable=*/true, /*upload=*/false);
     EXPECT_EQ(read->width(), 4) << "the first picture is still the one kept";
     for (const auto& file : std::filesystem::directory_iterator(folder)) {
