@@ -31,6 +31,9 @@
 #include "game/dudes/WarpWaveTaskGiver.h"
 #include "game/dudes/WaypointManager.h"
 #include "game/flow/EnvironmentController.h"
+#include "game/flow/Gallery.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
 #include "game/flow/Gameplay.h"
 #include "game/flow/OrbekHelper.h"
 #include "game/flow/SoundPlayer.h"
@@ -45,6 +48,8 @@
 #include "game/input/MobileInput.h"
 #include "game/input/PCInput.h"
 #include "game/paintings/Painter.h"
+#include "game/paintings/Painting.h"
+#include "game/paintings/PaintingCanvas.h"
 
 namespace CoreMechanic {
 
@@ -220,7 +225,20 @@ void GameInstaller::Initialize() {
     ui.SpawnRoot();
     // Over the whole game: the player is told while progress cannot be saved.
     _container.Resolve<Engine::Instantiator>().Instantiate(GameUI::SaveNotice::TemplateName, ui.safeArea());
+    KeepWonPaintings();
     _container.Resolve<Gameplay>().GameLoop(_sceneToken).Forget();
+}
+
+void GameInstaller::KeepWonPaintings() {
+    const std::string& dataDir = Engine::Application::persistentDataPath();
+    if (dataDir.empty()) {
+        return;  // no data folder (tests): nothing is kept
+    }
+    Gallery& gallery = _container.Bind<Gallery>(std::make_unique<Gallery>(std::filesystem::path(dataDir) / "gallery"));
+    _container.Resolve<Gameplay>().LevelPainted().Subscribe([&gallery](const Paintings::PaintingCanvas& canvas) {
+        Paintings::Painting& painting = canvas.Painting();
+        gallery.Keep(painting.HashCode(), Gallery::Compose(canvas.ColorTexture(), painting.Outline()));
+    });
 }
 
 }  // namespace CoreMechanic

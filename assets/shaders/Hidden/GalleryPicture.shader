@@ -1,5 +1,5 @@
-// A won painting's gallery picture: the canvas colours (_MainTex) with the line drawing (_Lines, straight
-// alpha) laid over them, as the canvas view shows them. Opaque.
+// A won painting's gallery picture: the canvas colours (_MainTex) on white paper, with the line drawing
+// (_Lines) laid over them, as the canvas view shows them; both have straight alpha. Opaque.
 @ztest always
 @zwrite off
 @cull off
@@ -17,7 +17,8 @@ uniform sampler2D _Lines;
 in vec2 v_uv;
 out vec4 fragColor;
 void main() {
-    vec3 paint = texture(_MainTex, v_uv).rgb;
+    vec4 canvas = texture(_MainTex, v_uv);
+    vec3 paint = mix(vec3(1.0), canvas.rgb, canvas.a);
     vec4 lines = texture(_Lines, v_uv);
     fragColor = vec4(mix(paint, lines.rgb, lines.a), 1.0);
 }

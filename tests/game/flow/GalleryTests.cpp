@@ -43,14 +43,16 @@ protected:
     }
 };
 
-TEST_F(GalleryTest, ThePictureIsThePaintWithTheLinesOverIt) {
-    // 2x1: a red texel under opaque black lines, a blue one under half-transparent white lines.
-    auto canvas = Texture(2, 1, {Color32(255, 0, 0), Color32(0, 0, 255)});
-    auto lines = Texture(2, 1, {Color32(0, 0, 0, 255), Color32(255, 255, 255, 128)});
+TEST_F(GalleryTest, ThePictureIsThePaintOnWhitePaperWithTheLinesOverIt) {
+    // 3x1: a red texel under opaque black lines, a blue one under half-transparent white lines, and no
+    // paint at all (outside the drawing), which is the white paper.
+    auto canvas = Texture(3, 1, {Color32(255, 0, 0), Color32(0, 0, 255), Color32(0, 0, 0, 0)});
+    auto lines = Texture(3, 1, {Color32(0, 0, 0, 255), Color32(255, 255, 255, 128), Color32(9, 9, 9, 0)});
     const Gallery::Picture picture = Gallery::Compose(*canvas, *lines);
-    ASSERT_EQ(picture.width, 2);
+    ASSERT_EQ(picture.width, 3);
     ASSERT_EQ(picture.height, 1);
-    ASSERT_EQ(picture.pixels.size(), 2u);
+    ASSERT_EQ(picture.pixels.size(), 3u);
+    EXPECT_EQ(picture.pixels[2], Color32(255, 255, 255, 255));
     EXPECT_EQ(picture.pixels[0], Color32(0, 0, 0, 255));
     const Color32 mixed = picture.pixels[1];
     EXPECT_NEAR(mixed.r, 128, 1);
