@@ -35,6 +35,18 @@ std::string FileName(uint64_t order, int32_t hashCode) {
 
 Gallery::Gallery(std::filesystem::path folder) : _folder(std::move(folder)) {}
 
+Gallery::~Gallery() { KeepPending(); }
+
+void Gallery::KeepLater(int32_t hashCode, Picture picture) { _pending.emplace_back(hashCode, std::move(picture)); }
+
+void Gallery::KeepPending() {
+    std::vector<std::pair<int32_t, Picture>> pending = std::move(_pending);
+    _pending.clear();
+    for (const auto& [hashCode, picture] : pending) {
+        Keep(hashCode, picture);
+    }
+}
+
 std::optional<Gallery::Entry> Gallery::Parse(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
     if (name.size() <= Extension.size() || !name.ends_with(Extension)) {

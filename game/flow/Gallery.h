@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/render/Color32.h"
@@ -43,12 +44,22 @@ public:
     static constexpr int MaxSide = 768;
 
     explicit Gallery(std::filesystem::path folder);
+    // Keeps what still waits (see KeepLater).
+    ~Gallery();
+    Gallery(const Gallery&) = delete;
+    Gallery& operator=(const Gallery&) = delete;
 
     const std::filesystem::path& folder() const { return _folder; }
 
     // Keeps `picture` as the painting's; returns its file, or nothing (with a warning) when it could not
     // be written.
     std::optional<std::filesystem::path> Keep(int32_t hashCode, const Picture& picture);
+
+    // Holds the picture to be kept by the next KeepPending (or at the latest when the gallery goes), so
+    // that reading the picture and making its PNG can fall in different frames.
+    void KeepLater(int32_t hashCode, Picture picture);
+    void KeepPending();
+    bool HasPending() const { return !_pending.empty(); }
 
     // What the folder holds, newest first; files of other names are left alone and not listed.
     std::vector<Entry> Entries() const;
@@ -62,6 +73,7 @@ private:
     static std::optional<Entry> Parse(const std::filesystem::path& file);
 
     std::filesystem::path _folder;
+    std::vector<std::pair<int32_t, Picture>> _pending;
 };
 
 }  // namespace CoreMechanic

@@ -7,7 +7,11 @@
 #include "engine/platform/Application.h"
 #include "engine/publisher/IPublisherSdk.h"
 #include "engine/publisher/LocalPublisher.h"
+#include "engine/core/Awaitables.h"
+#include "engine/core/Task.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/Instantiator.h"
 #include "engine/scene/Scene.h"
@@ -32,8 +36,6 @@
 #include "game/dudes/WaypointManager.h"
 #include "game/flow/EnvironmentController.h"
 #include "game/flow/Gallery.h"
-#include "engine/render/RenderTexture.h"
-#include "engine/render/Texture2D.h"
 #include "game/flow/Gameplay.h"
 #include "game/flow/OrbekHelper.h"
 #include "game/flow/SoundPlayer.h"
@@ -229,16 +231,30 @@ void GameInstaller::Initialize() {
     _container.Resolve<Gameplay>().GameLoop(_sceneToken).Forget();
 }
 
+namespace {
+
+// Keeps the gallery's waiting pictures a frame from now (or the gallery does when it goes first).
+Engine::Task<> KeepNextFrame(Gallery& gallery, Engine::CancellationToken token) {
+    co_await Engine::NextFrame(Engine::PlayerLoopTiming::Update, token);
+    gallery.KeepPending();
+}
+
+}  // namespace
+
 void GameInstaller::KeepWonPaintings() {
     const std::string& dataDir = Engine::Application::persistentDataPath();
     if (dataDir.empty()) {
         return;  // no data folder (tests): nothing is kept
     }
     Gallery& gallery = _container.Bind<Gallery>(std::make_unique<Gallery>(std::filesystem::path(dataDir) / "gallery"));
-    _container.Resolve<Gameplay>().LevelPainted().Subscribe([&gallery](const Paintings::PaintingCanvas& canvas) {
-        Paintings::Painting& painting = canvas.Painting();
-        gallery.Keep(painting.HashCode(), Gallery::Compose(canvas.ColorTexture(), painting.Outline()));
-    });
+    _container.Resolve<Gameplay>().LevelPainted().Subscribe(
+        [&gallery, token = _sceneToken](const Paintings::PaintingCanvas& canvas) {
+            Paintings::Painting& painting = canvas.Painting();
+            // The picture is read now, before the canvas is washed; its PNG is made a frame later, so
+            // that no one frame pays for both (about 11 and 20 ms here).
+            gallery.KeepLater(painting.HashCode(), Gallery::Compose(canvas.ColorTexture(), painting.Outline()));
+            KeepNextFrame(gallery, token).Forget();
+        });
 }
 
 }  // namespace CoreMechanic

@@ -127,6 +127,19 @@ TEST_F(GalleryTest, EachPaintingIsKeptOnceNewestFirstAndOtherFilesAreLeftAlone) 
     EXPECT_EQ(Color32::FromColor(read->GetPixel(0, 1)), Color32(0, 0, 255));
 }
 
+TEST_F(GalleryTest, APictureLeftWaitingIsKeptByTheNextKeepPendingOrWhenTheGalleryGoes) {
+    const std::filesystem::path folder = TempDir() / "gallery";
+    {
+        Gallery gallery(folder);
+        gallery.KeepLater(Frog, Flat(2, 2, Color32(1, 2, 3)));
+        EXPECT_TRUE(gallery.Entries().empty()) << "nothing is written before it is asked for";
+        gallery.KeepPending();
+        EXPECT_EQ(HashCodes(gallery.Entries()), (std::vector<int32_t>{Frog}));
+        gallery.KeepLater(Apple, Flat(2, 2, Color32(4, 5, 6)));  // the game ends before the next frame
+    }
+    EXPECT_EQ(HashCodes(Gallery(folder).Entries()), (std::vector<int32_t>{Apple, Frog}));
+}
+
 TEST_F(GalleryTest, APictureThatCannotBeWrittenLeavesThePreviousOne) {
     const std::filesystem::path folder = TempDir() / "gallery";
     Gallery gallery(folder);
