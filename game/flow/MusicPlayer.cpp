@@ -40,34 +40,56 @@ void MusicPlayer::Update() {
         --_framesToStart;
         return;
     }
-    _startPending = false;
-    StartLoop();
-}
-
-void MusicPlayer::StartLoop() {
-    if (!_clip && !_loadFailed) {
-        const Tools::AssetFile file = SoundPlayer::FindClip(_soundsDir, MusicClip);
-        if (file.Refused()) {
-            Engine::Log::Warning("MusicPlayer: " + file.RefusalMessage(std::string(MusicClip)) +
-                                 "; playing on without music");
-        } else if (!file.exists) {
-            Engine::Log::Warning("MusicPlayer: no music file " + (_soundsDir / MusicClip).string() +
-                                 ".wav or .ogg; playing on without music");
-        } else {
-            try {
-                _clip = Engine::AudioClip::Load(file.path.string());
-            } catch (const std::exception& e) {
-                Engine::Log::Warning(std::string("MusicPlayer: ") + e.what() + "; playing on without music");
-            }
-        }
-        _loadFailed = !_clip;
+    if (!LoadStep()) {
+        return;
     }
+    _startPending = false;
     if (!_clip) {
         return;
     }
     _audioSource.SetClip(_clip.get());
     _audioSource.SetLoop(true);
     _audioSource.Play();
+}
+
+void MusicPlayer::Warn(const std::string& why) {
+    Engine::Log::Warning("MusicPlayer: " + why + "; playing on without music");
+    _loadFailed = true;
+    _loader.reset();
+}
+
+bool MusicPlayer::LoadStep() {
+    if (_clip || _loadFailed) {
+        return true;
+    }
+    if (!_loader) {
+        const Tools::AssetFile file = SoundPlayer::FindClip(_soundsDir, MusicClip);
+        if (file.Refused()) {
+            Warn(file.RefusalMessage(std::string(MusicClip)));
+            return true;
+        }
+        if (!file.exists) {
+            Warn("no music file " + (_soundsDir / MusicClip).string() + ".wav or .ogg");
+            return true;
+        }
+        try {
+            _loader = std::make_unique<Engine::AudioClipLoader>(file.path.string());
+        } catch (const std::exception& e) {
+            Warn(e.what());
+            return true;
+        }
+    }
+    try {
+        if (!_loader->Step(DecodeFramesPerUpdate)) {
+            return false;
+        }
+        _clip = _loader->TakeClip();
+    } catch (const std::exception& e) {
+        Warn(e.what());
+        return true;
+    }
+    _loader.reset();
+    return true;
 }
 
 }  // namespace CoreMechanic

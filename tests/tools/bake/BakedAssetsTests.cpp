@@ -1,5 +1,6 @@
 // The sounds and icons that the build bakes into the assets folder: the death sounds the shipped config
 // names are found and played by the game's sound player and are short, gentle and end in silence; every
+// clip keeps its headroom and its level, the music under the effects, and the music loops without a seam;
 // icon drawing has a square PNG with a transparent background and a solid body of dark ink (white for
 // the star body that the rate-us prompt tints).
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
 #include "foundation/DudesConfig.h"
+#include "game/flow/MusicPlayer.h"
 #include "game/flow/SoundPlayer.h"
 #include "support/TestWorld.h"
 
@@ -130,6 +132,32 @@ Levels Measure(const std::vector<int16_t>& data, size_t from = 0, size_t to = SI
         energy += static_cast<double>(data[i]) * data[i];
     }
     return {Db(peak), to > from ? Db(std::sqrt(energy / static_cast<double>(to - from))) : -200.0};
+}
+
+// The game's music player finds the baked music ("Sounds/music" -> assets/sounds/music.ogg), decodes it a
+// slice a frame (no frame decodes more than its share) and then loops it.
+TEST(BakedSounds, TheMusicPlayerDecodesTheMusicOverSeveralFramesThenLoopsIt) {
+    Engine::NullAudioDevice device;
+    TestWorld world;
+    Engine::AudioSystem system{world.loop, device};
+    auto& object = world.scene.CreateGameObject("MusicPlayer");
+    auto& music = object.AddComponent<CoreMechanic::MusicPlayer>(object.AddComponent<Engine::AudioSource>(), AssetsDir);
+    const Engine::LogCapture log;
+    music.SetEnabled(true);
+    music.Begin();
+    world.Step(CoreMechanic::MusicPlayer::StartDelayFrames);
+    int frames = 0;
+    while (!music.IsPlaying() && frames < 600) {
+        world.Step();
+        ++frames;
+    }
+    ASSERT_TRUE(music.IsPlaying()) << (log.Lines().empty() ? "" : log.Lines()[0].message);
+    ASSERT_NE(music.clip(), nullptr);
+    const int64_t slices = (music.clip()->samples() + CoreMechanic::MusicPlayer::DecodeFramesPerUpdate - 1) /
+                           CoreMechanic::MusicPlayer::DecodeFramesPerUpdate;
+    EXPECT_GE(frames, slices) << "a slice a frame";
+    EXPECT_LE(frames, slices + 1);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 0u);
 }
 
 // The loudest 50 ms of a clip (its loudness as heard when it sounds), in dBFS.
