@@ -171,16 +171,17 @@ SoundClip Boom() {
     double phase = 0.0;
     for (size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / SoundRate;
-        const double hz = 44.0 + 76.0 * std::exp(-t / 0.07);
+        const double hz = 52.0 + 110.0 * std::exp(-t / 0.06);
         const double thump = std::sin(phase) * Rise(t, 0.006) * std::exp(-t / 0.26);
-        const double cutoff = 120.0 + 1100.0 * std::exp(-t / 0.05);
+        const double cutoff = 220.0 + 1400.0 * std::exp(-t / 0.06);
         rumble.Step(noise.Next(), cutoff, 0.8, SoundRate);
         rumble2.Step(rumble.low(), cutoff, 0.8, SoundRate);
         const double burst = rumble2.low() * 4.0 * Rise(t, 0.003) * std::exp(-t / 0.14);
-        wave[i] = std::tanh(1.6 * (thump + 0.55 * burst)) * Closing(seconds, 0.45, t);
+        // The burst carries the boom on small speakers, which give little of the sub-bass thump.
+        wave[i] = std::tanh(2.0 * (thump + 0.9 * burst)) * Closing(seconds, 0.45, t);
         phase = std::fmod(phase + TwoPi * hz / SoundRate, TwoPi);
     }
-    return {ToPcm(wave, 0.45), 1, SoundRate};
+    return {ToPcm(wave, 0.4), 1, SoundRate};
 }
 
 // A small wooden tick for the buttons: a short bright tone with a breath of noise, over in 40 ms.
@@ -380,11 +381,11 @@ SoundClip Music() {
 const std::vector<PopVoice>& PopVoices() {
     static const std::vector<PopVoice> voices = {
         // A round "pop": a quick drop in pitch, like a bubble bursting.
-        {"pop1", 0.16, 880.0, 320.0, 0.022, 0.045, 0.22, 0.05, 0.0, 0.0, 0.5, 0.55, 0x51A7u},
+        {"pop1", 0.16, 880.0, 320.0, 0.022, 0.045, 0.22, 0.05, 0.0, 0.0, 0.5, 0.75, 0x51A7u},
         // A rising "bloop" with a little wobble, lower and longer.
-        {"pop2", 0.24, 250.0, 560.0, 0.05, 0.07, 0.18, 0.0, 22.0, 0.035, 0.45, 0.5, 0x3E77u},
+        {"pop2", 0.24, 250.0, 560.0, 0.05, 0.07, 0.18, 0.0, 22.0, 0.035, 0.45, 0.7, 0x3E77u},
         // A small bright "plip".
-        {"pop3", 0.12, 1300.0, 720.0, 0.015, 0.03, 0.12, 0.08, 0.0, 0.0, 0.48, 0.6, 0xD40Fu},
+        {"pop3", 0.12, 1300.0, 720.0, 0.015, 0.03, 0.12, 0.08, 0.0, 0.0, 0.48, 0.8, 0xD40Fu},
     };
     return voices;
 }
