@@ -363,10 +363,12 @@ void Gameplay::OnClicked(Dudes::IClickable& clickable) {
     const Color maskColor = GetMaskColor(_currentPainting->MaskTexture(), position, clickable.Direction());
     const Dudes::ClickHandleStrategy strategy = clickable.Handle(maskColor);
     const float paintTime = _paintingsConfig.PaintTime();
+    // The sound comes from where the tap was: the picture spans (nearly) the screen's width.
+    const float pan = ISoundPlayer::PanAcross(position.x);
     switch (strategy) {
         case Dudes::ClickHandleStrategy::PaintBlob: {
             _vibrator.VibrateLight();
-            _soundPlayer.PlaySound(Tools::Utils::GetRandom(_dudesConfig.DeathSounds()));
+            _soundPlayer.PlaySoundAt(Tools::Utils::GetRandom(_dudesConfig.DeathSounds()), pan);
             _levelManager.SetWaypointVisited(maskColor, clickable.Color());
             Colorize(_painter.PaintBlob(*_canvas, maskColor, clickable.Color(), position, paintTime));
             RunOnHandled(clickable);
@@ -374,6 +376,7 @@ void Gameplay::OnClicked(Dudes::IClickable& clickable) {
         }
         case Dudes::ClickHandleStrategy::ClearBlob: {
             _vibrator.VibrateMedium();
+            _soundPlayer.PlaySoundAt(ISoundPlayer::BoomClip, pan);
             _levelManager.ClearWaypoint(maskColor);
             Colorize(_painter.PaintBlob(*_canvas, maskColor, Color::White(), position, paintTime));
             RunOnHandled(clickable);
