@@ -107,6 +107,9 @@ int PaintingInProgress::Begin(const Paintings::Painting& painting, Paintings::IP
         levelManager.SetWaypointVisited(painting.Blobs()[static_cast<size_t>(region.index)].MaskColor(),
                                         region.color);
     }
+    Engine::Log::Info("PaintingInProgress: painting " + std::to_string(painting.HashCode()) + " resumed with " +
+                      std::to_string(regions->size()) + " of its " + std::to_string(painting.Blobs().size()) +
+                      " regions painted");
     return static_cast<int>(regions->size());
 }
 
