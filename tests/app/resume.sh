@@ -12,7 +12,11 @@ pid=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-entry() { "$dump" "$work/data/prefs.sqlite3" 2>/dev/null | awk -F'\t' -v k="$1" '$1 == k { print $3 }'; }
+# entry KEY [DUMP]: the stored value of KEY, from the store or from a dump taken before.
+entry() {
+  if [ $# -gt 1 ]; then printf '%s\n' "$2"; else "$dump" "$work/data/prefs.sqlite3" 2>/dev/null; fi |
+    awk -F'\t' -v k="$1" '$1 == k { print $3 }'
+}
 regions() { grep -o '"index"' <<<"$1" | wc -l; }
 
 # The second level (the first is the tutorial, won quickly), played until it has a painted region.
@@ -21,8 +25,9 @@ regions() { grep -o '"index"' <<<"$1" | wc -l; }
 pid=$!
 # Bounded: the painted regions come within a few thousand frames, a few seconds.
 for _ in $(seq 600); do
-  stored=$(entry PaintingInProgress)
-  [ "$(entry PaintingsCollected)" = 2 ] && [ -n "$stored" ] && break
+  # One reading of the store: the first level has a painting in progress too, until its win.
+  now=$("$dump" "$work/data/prefs.sqlite3" 2>/dev/null)
+  [ "$(entry PaintingsCollected "$now")" = 2 ] && [ -n "$(entry PaintingInProgress "$now")" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
