@@ -71,6 +71,22 @@ const Engine::Color* PaletteColor(const Paintings::Painting& painting, const Eng
     return nullptr;
 }
 
+// Whether `text` is a stored form of a painting other than `painting` (by its hash code). That is no
+// damage: the player has moved to another painting (a painting played out of the configured order, one
+// skipped because it cannot be loaded) since it was written.
+bool OfAnotherPainting(std::string_view text, const Paintings::Painting& painting) {
+    if (text.size() > PaintingInProgress::MaxStoredLength) {
+        return false;
+    }
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded() || !json.is_object()) {
+        return false;
+    }
+    const auto hashCode = json.find("hashCode");
+    const std::optional<int64_t> hash = hashCode != json.end() ? AsInteger(*hashCode) : std::nullopt;
+    return hash && *hash != painting.HashCode();
+}
+
 }  // namespace
 
 PaintingInProgress::PaintingInProgress(Engine::PlayerPrefs& prefs) : _prefs(prefs) {}
@@ -84,7 +100,14 @@ int PaintingInProgress::Begin(const Paintings::Painting& painting, Paintings::IP
         return 0;
     }
     std::string problem;
-    const std::optional<std::vector<Region>> regions = Parse(_prefs.GetString(Key), painting, problem);
+    const std::string text = _prefs.GetString(Key);
+    const std::optional<std::vector<Region>> regions = Parse(text, painting, problem);
+    if (!regions && OfAnotherPainting(text, painting)) {
+        _prefs.DeleteKey(Key);
+        Engine::Log::Info("PaintingInProgress: the stored painting in progress is not painting " +
+                          std::to_string(painting.HashCode()) + "; it starts blank");
+        return 0;
+    }
     if (!regions) {
         _prefs.KeepAside(Key, BackupKey);
         Engine::Log::Warning("PaintingInProgress: stored \"" + std::string(Key) + "\" " + problem +

@@ -30,10 +30,11 @@ class LevelManager;
 // the frame), deleted when nothing is painted, at a restart and at a win:
 //   {"hashCode":<int>,"regions":[{"index":<blob index>,"color":"#RRGGBBAA"},...]}
 // in blob order, each colour one of the painting's palette. At a level start a stored form that names the
-// painting is painted at once and its waypoints visited, as if those taps had been made in this run. Text
-// that cannot be used (it does not parse, names another painting, a region or colour the painting does not
-// have, a region twice, more than MaxStoredLength characters) is kept under "PaintingInProgress.corrupt", a
-// warning is logged and the level starts blank.
+// painting is painted at once and its waypoints visited, as if those taps had been made in this run. One that
+// names another painting is no damage (that painting was left for one played out of order, or it could not
+// be loaded): it is dropped and the level starts blank. Text that cannot be used (it does not parse, a
+// region or colour the painting does not have, a region twice, more than MaxStoredLength characters) is
+// kept under "PaintingInProgress.corrupt", a warning is logged and the level starts blank.
 //
 // Main thread only; one per game scene (the painting provider holds it).
 class PaintingInProgress {

@@ -291,7 +291,6 @@ TEST_F(ResumeTest, StoredTextThatCannotBeUsedIsKeptAsideWithAWarningAndThePainti
     const Case cases[] = {
         {"malformed JSON", R"({"hashCode":101,"regions":[{"index":0,"color":"#FF0000FF"})", "does not parse"},
         {"not an object", "[1,2]", "does not parse"},
-        {"another painting", Stored(SecondHash, {{0, RedHex}}), "is of painting 202"},
         {"no hash code", R"({"regions":[]})", "has no hash code"},
         {"region out of range", Stored(FirstHash, {{3, RedHex}}), "has region 3, and the painting has 3"},
         {"negative region", Stored(FirstHash, {{-1, RedHex}}), "has region -1"},
@@ -320,6 +319,20 @@ TEST_F(ResumeTest, StoredTextThatCannotBeUsedIsKeptAsideWithAWarningAndThePainti
         Tap({0.25f, 0.5f}, Red);
         EXPECT_EQ(Committed(PaintingInProgress::Key), Stored(FirstHash, {{0, RedHex}}));
     }
+}
+
+// Left by another painting (the player has moved on to one out of the configured order): not damage, and
+// not resumed here.
+TEST_F(ResumeTest, AStoredFormOfAnotherPaintingIsDroppedWithoutAWarning) {
+    SetCommitted(PaintingInProgress::Key, Stored(SecondHash, {{0, RedHex}}));
+    const Engine::LogCapture capture;
+    Launch();
+    EXPECT_EQ(capture.Count(Engine::LogLevel::Warning, "PaintingInProgress"), 0u);
+    EXPECT_EQ(run->levelManager->VisitedWaypointCount(), 0);
+    EXPECT_EQ(CountColor(Canvas(), Color::Clear()), 64 * 64);
+    Step(1);
+    EXPECT_EQ(Committed(PaintingInProgress::Key), "");
+    EXPECT_EQ(Committed(PaintingInProgress::BackupKey), "") << "nothing kept aside";
 }
 
 TEST_F(ResumeTest, AnIntegerUnderTheKeyIsKeptAsideToo) {
