@@ -233,6 +233,7 @@ constexpr Outstanding Known[] = {
     {"CoreMechanic::Gameplay::", Anywhere, "the level's flow: its start, restart and end"},
     {"CoreMechanic::LevelManager::BeginLevel", Anywhere, "a level's start"},
     {"CoreMechanic::PaintingProvider::", Anywhere, "the next painting chosen and its progress saved"},
+    {"CoreMechanic::Gallery::", Anywhere, "a finished painting kept in the gallery (its file written)"},
     {"CoreMechanic::Paintings::", Anywhere, "painting: a brush's animation callbacks"},
     {"Engine::Publisher::", Anywhere, "the publisher's events (a level completed)"},
     {"Engine::PlayerPrefs::", Anywhere, "the store's commit"},
