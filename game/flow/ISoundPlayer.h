@@ -14,6 +14,8 @@ public:
     virtual void SetEnabled(bool enabled) = 0;
     // Plays the clip once over whatever is playing; an empty name is no clip and plays nothing.
     virtual void PlaySound(std::string_view clip) = 0;
+    // The jingle of a finished painting ("Sounds/win"), unpanned.
+    virtual void PlayWin() = 0;
 };
 
 }  // namespace CoreMechanic

@@ -29,6 +29,7 @@ public:
     bool Enabled() const override { return _enabled; }
     void SetEnabled(bool enabled) override { _enabled = enabled; }
     void PlaySound(std::string_view clip) override;
+    void PlayWin() override { PlaySound("Sounds/win"); }
     // Loads these clips now, so that a missing or broken one is named at start-up rather than at its
     // first play (each is still warned about once, and the game goes on without it). A name that leads
     // outside the sounds folder throws Configs::ConfigError naming the file.

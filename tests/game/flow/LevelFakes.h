@@ -78,6 +78,8 @@ struct FakeSound final : CoreMechanic::ISoundPlayer {
     bool Enabled() const override { return true; }
     void SetEnabled(bool) override {}
     void PlaySound(std::string_view clip) override { played.emplace_back(clip); }
+    void PlayWin() override { ++wins; }
+    int wins = 0;
     std::vector<std::string> played;
 };
 

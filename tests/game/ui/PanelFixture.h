@@ -40,6 +40,7 @@ struct Sound final : CoreMechanic::ISoundPlayer {
     bool Enabled() const override { return enabled; }
     void SetEnabled(bool value) override { enabled = value; }
     void PlaySound(std::string_view) override {}
+    void PlayWin() override {}
     bool enabled = true;
 };
 
