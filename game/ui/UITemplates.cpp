@@ -77,7 +77,10 @@ private:
 class PillSlices : public Engine::Component, public Engine::IMeshModifier {
 public:
     void ModifyQuads(const Engine::Rect&, std::vector<Engine::UIQuad>& quads) override {
-        std::vector<Engine::UIQuad> out;
+        // Into a kept buffer, swapped with the graphic's: a pill that pops or pulses is rebuilt every frame,
+        // and the two buffers keep their room, so that costs no allocation.
+        std::vector<Engine::UIQuad>& out = _out;
+        out.clear();
         for (const Engine::UIQuad& q : quads) {
             const Engine::Rect& r = q.rect;
             const float cap = std::min(r.width, r.height) * 0.5f;
@@ -91,8 +94,11 @@ public:
             out.push_back({Engine::Rect(r.xMax() - cap, r.y, cap, r.height),
                            Engine::Rect(u + 0.5f * w, q.uv.y, 0.5f * w, q.uv.height), q.color});
         }
-        quads = std::move(out);
+        quads.swap(out);
     }
+
+private:
+    std::vector<Engine::UIQuad> _out;
 };
 
 struct Build {

@@ -8,6 +8,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/tween/TweenShortcuts.h"
 #include "engine/tween/TweenTask.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 
@@ -18,19 +19,13 @@ void WinBanner::SetSettings(Settings settings) {
         throw std::logic_error("WinBanner: no body, text or words");
     }
     _settings = std::move(settings);
-    _colors.clear();
-    for (const Engine::Graphic* graphic : _settings.graphics) {
-        _colors.push_back(graphic->color());
-    }
 }
 
 const std::string& WinBanner::Show() {
     StopPlaying();
     const int index = Engine::Random::Range(0, static_cast<int>(_settings.words.size()));
     _settings.text->SetText(_settings.words[static_cast<size_t>(index)]);
-    for (size_t i = 0; i < _settings.graphics.size(); ++i) {
-        _settings.graphics[i]->SetColor(_colors[i]);
-    }
+    SetFade(1.0f);
     // Small at once, so that the banner is not seen at full size before its pop-up.
     _settings.body->SetLocalScale(glm::vec3(0.0f));
     gameObject().SetActive(true);
@@ -48,6 +43,13 @@ void WinBanner::Hide() {
 bool WinBanner::Showing() const { return gameObject().activeSelf(); }
 
 const std::string& WinBanner::Word() const { return _settings.text->text(); }
+
+void WinBanner::SetFade(float alpha) {
+    _fade = alpha;
+    for (Engine::Graphic* graphic : _settings.graphics) {
+        graphic->SetTint(Engine::Color(1.0f, 1.0f, 1.0f, alpha));
+    }
+}
 
 void WinBanner::OnDestroy() {
     for (Engine::Tween& tween : _tweens) {
@@ -74,9 +76,10 @@ Engine::Task<> WinBanner::Play(Engine::CancellationToken ct) {
     co_await Engine::ToTask(pop, ct);
     co_await Engine::Delay(_settings.holdTime, ct);
     _tweens.push_back(Engine::DOScale(body, glm::vec3(_settings.fadeScale), _settings.fadeTime));
-    for (Engine::Graphic* graphic : _settings.graphics) {
-        _tweens.push_back(Engine::DOFade(*graphic, 0.0f, _settings.fadeTime));
-    }
+    // Through the tint, which is applied at draw time: a fade of the colours would rebuild the banner's
+    // quads every frame.
+    _tweens.push_back(Engine::Tweens::To([this] { return _fade; }, [this](float value) { SetFade(value); }, 0.0f,
+                                         _settings.fadeTime));
     co_await Engine::Delay(_settings.fadeTime, ct);
     _tweens.clear();
     gameObject().SetActive(false);

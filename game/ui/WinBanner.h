@@ -28,7 +28,7 @@ public:
     struct Settings {
         Engine::Transform* body = nullptr;      // what pops (the pill and the word)
         Engine::Text* text = nullptr;           // shows the word
-        std::vector<Engine::Graphic*> graphics;  // what fades
+        std::vector<Engine::Graphic*> graphics;  // what fades (through its tint)
         std::vector<std::string> words;         // one of them per win, drawn from the game's generator
         float popTime = 0.0f;                   // seconds of the pop-up, eased by `curve`
         float holdTime = 0.0f;                  // seconds it stands at full size
@@ -56,9 +56,10 @@ protected:
 private:
     Engine::Task<> Play(Engine::CancellationToken ct);
     void StopPlaying();
+    void SetFade(float alpha);
 
     Settings _settings;
-    std::vector<Engine::Color> _colors;  // the graphics' template colours, restored at each show
+    float _fade = 1.0f;  // the alpha of the graphics' tint
     std::unique_ptr<Engine::CancellationTokenSource> _showing;
     std::vector<Engine::Tween> _tweens;
 };
