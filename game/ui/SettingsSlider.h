@@ -7,6 +7,7 @@
 #include "engine/scene/Component.h"
 #include "engine/tween/Sequence.h"
 #include "engine/ui/PointerEvents.h"
+#include "game/paintings/ColorGuide.h"
 #include "game/ui/Interfaces/ISettingsUI.h"
 
 namespace Engine {
@@ -16,6 +17,7 @@ class PlayerPrefs;
 }  // namespace Engine
 
 namespace CoreMechanic {
+class IMusicPlayer;
 class ISoundPlayer;
 class IVibrate;
 }  // namespace CoreMechanic
@@ -24,10 +26,11 @@ namespace GameUI {
 
 class CustomToggle;
 
-// The settings panel: its switches (haptics, and sound beside it) slide out of the panel's origin while
-// growing, and slide back when the player presses anywhere on the panel's own area outside them. A change
-// of a switch is applied to its service at once and stored ("Vibration" / "Sound": 1 on, 0 off); opening
-// and closing without touching a switch stores nothing.
+// The settings panel: its switches (haptics, sound, music and the colour guide) slide out of the panel's
+// origin while growing, and slide back when the player presses anywhere on the panel's own area outside
+// them. A change of a switch is applied to its service at once, clicks, and is stored ("Vibration" /
+// "Sound" / "Music" / "ColorGuide": 1 on, 0 off); opening and closing without touching a switch stores
+// nothing.
 //
 // Each Hide raises Closed at once and starts its own slide-back; the panel leaves the scene when the
 // first slide-back ends.
@@ -40,14 +43,24 @@ class SettingsSlider final : public Engine::Component,
 public:
     static constexpr std::string_view VibrationKey = "Vibration";
     static constexpr std::string_view SoundKey = "Sound";
+    // The colour guide of the painting view ("ColorGuide", on when absent): stored here, read by the view
+    // every frame, so a flip shows at once.
+    static constexpr std::string_view ColorGuideKey = CoreMechanic::Paintings::ColorGuide::Key;
 
     // Whether the stored sound setting is on: 1, or absent (a fresh install has sound on); anything else
     // is off. The start-up applies it to the sound player.
     static bool SoundEnabled(const Engine::PlayerPrefs& prefs);
 
+    static constexpr std::string_view MusicKey = "Music";
+    // Whether the stored music setting is on: 1, or absent (a fresh install has music on); anything else is
+    // off. The start-up applies it to the music player.
+    static bool MusicEnabled(const Engine::PlayerPrefs& prefs);
+
     // Template data.
     CustomToggle* vibration = nullptr;
     CustomToggle* sound = nullptr;  // optional
+    CustomToggle* music = nullptr;  // optional
+    CustomToggle* colorGuide = nullptr;  // optional
     float time = 0.0f;              // seconds of the slide-out and of the slide-back
     float delay = 0.0f;             // kept with the template; not used
     // Optional: the note shown only while progress cannot be saved.
@@ -56,6 +69,7 @@ public:
     void Inject(Engine::Container& container) override;
     void Construct(CoreMechanic::IVibrate& vibrator, CoreMechanic::ISoundPlayer& soundPlayer,
                    Engine::PlayerPrefs& prefs);
+    void ConstructMusic(CoreMechanic::IMusicPlayer& musicPlayer);
 
     Engine::Event<>& Closed() override { return _closed; }
     void Hide() override;
@@ -72,6 +86,8 @@ protected:
 private:
     void OnVibrationToggled(bool value);
     void OnSoundToggled(bool value);
+    void OnMusicToggled(bool value);
+    void OnColorGuideToggled(bool value);
     std::vector<CustomToggle*> Switches() const;
     void SetSwitchesInteractable(bool interactable);
     void RefreshUnsavedNote();
@@ -79,6 +95,7 @@ private:
     Engine::Event<> _closed;
     CoreMechanic::IVibrate* _vibrator = nullptr;
     CoreMechanic::ISoundPlayer* _sound = nullptr;
+    CoreMechanic::IMusicPlayer* _music = nullptr;
     Engine::PlayerPrefs* _prefs = nullptr;
     Engine::Sequence _slideOut;
     bool _closing = false;

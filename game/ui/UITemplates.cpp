@@ -24,6 +24,7 @@
 #include "engine/ui/Text.h"
 #include "foundation/TemplateReader.h"
 #include "game/ui/LevelUI.h"
+#include "game/ui/TapHint.h"
 #include "game/ui/NextButton.h"
 #include "game/ui/ProgressBar.h"
 #include "game/ui/SafeArea.h"
@@ -324,6 +325,7 @@ void RegisterUITemplates(Engine::TemplateLibrary& library) {
     library.Register("NextButton", BuildNextButton);
     library.Register("SaveNotice", BuildSaveNotice);
     library.Register("WinBanner", BuildWinBanner);
+    RegisterTapHintTemplate(library);
 }
 
 }  // namespace GameUI

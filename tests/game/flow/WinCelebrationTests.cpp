@@ -142,7 +142,7 @@ TEST_F(WinCelebrationTest, JingleDudesAsideConfettiInThePaletteAndAWordThatPopsA
     Dude& outside = SpawnAt({1.0f, 0.5f});
     outside.transform().SetPosition(outside.transform().position() + glm::vec3(0.8f, 0.0f, 0.0f));  // walking in
     celebration->Begin(*painting, *view);
-    EXPECT_EQ(sound.wins, 1);
+    EXPECT_EQ(sound.played, (std::vector<std::string>{std::string(CoreMechanic::ISoundPlayer::WinClip)}));
 
     // Each dude's cheer ends beside the picture, on its nearer side, at its own depth.
     const glm::vec3 a = view->GetWorldPosition({0.0f, 0.0f});
