@@ -414,6 +414,13 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     };
     dude.animators = animatorsNamed("animators");
     dude.runAnimators = animatorsNamed("runAnimators");
+    if (read.Has("cheer")) {
+        const TemplateReader c = read.Child("cheer");
+        dude.cheer.time = c.Positive("time");
+        dude.cheer.maxDelay = c.NonNegative("maxDelay");
+        dude.cheer.speedFactor = c.Positive("speedFactor");
+        dude.cheer.aside = c.NonNegative("aside");
+    }
 }
 
 // --- Bomb -----------------------------------------------------------------------------------------------
