@@ -30,7 +30,7 @@ void SettingsSlider::Construct(CoreMechanic::IVibrate& vibrator, CoreMechanic::I
 
 std::vector<CustomToggle*> SettingsSlider::Switches() const {
     std::vector<CustomToggle*> switches;
-    for (CustomToggle* toggle : {vibration, sound, colorGuide}) {
+    for (CustomToggle* toggle : {vibration, sound, colorGuide, colorSymbols}) {
         if (toggle != nullptr) {
             switches.push_back(toggle);
         }
@@ -72,6 +72,10 @@ void SettingsSlider::Start() {
         colorGuide->SetIsOnWithoutNotify(CoreMechanic::Paintings::ColorGuide::Enabled(*_prefs));
         colorGuide->Toggle()->onValueChanged() += [this](bool value) { OnColorGuideToggled(value); };
     }
+    if (colorSymbols != nullptr) {
+        colorSymbols->SetIsOnWithoutNotify(CoreMechanic::Paintings::ColorSymbols::Enabled(*_prefs));
+        colorSymbols->Toggle()->onValueChanged() += [this](bool value) { OnColorSymbolsToggled(value); };
+    }
     SetSwitchesInteractable(false);
 
     // Each switch slides from the panel's origin to its laid-out place while growing from nothing.
@@ -106,6 +110,11 @@ void SettingsSlider::OnSoundToggled(bool value) {
 void SettingsSlider::OnColorGuideToggled(bool value) {
     // The painting view follows the stored switch from this frame on.
     CoreMechanic::Paintings::ColorGuide::Store(*_prefs, value);
+}
+
+void SettingsSlider::OnColorSymbolsToggled(bool value) {
+    // The painting view and the dudes follow the stored switch from this frame on.
+    CoreMechanic::Paintings::ColorSymbols::Store(*_prefs, value);
 }
 
 void SettingsSlider::OnPointerDown(Engine::PointerEventData&) { Hide(); }

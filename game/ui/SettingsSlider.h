@@ -8,6 +8,7 @@
 #include "engine/tween/Sequence.h"
 #include "engine/ui/PointerEvents.h"
 #include "game/paintings/ColorGuide.h"
+#include "game/paintings/ColorSymbols.h"
 #include "game/ui/Interfaces/ISettingsUI.h"
 
 namespace Engine {
@@ -25,9 +26,9 @@ namespace GameUI {
 
 class CustomToggle;
 
-// The settings panel: its switches (haptics, sound and the colour guide beside it) slide out of the panel's origin while
+// The settings panel: its switches (haptics, sound, the colour guide and the colour symbols) slide out of the panel's origin while
 // growing, and slide back when the player presses anywhere on the panel's own area outside them. A change
-// of a switch is applied to its service at once and stored ("Vibration" / "Sound" / "ColorGuide": 1 on, 0 off); opening
+// of a switch is applied to its service at once and stored ("Vibration" / "Sound" / "ColorGuide" / "ColorSymbols": 1 on, 0 off); opening
 // and closing without touching a switch stores nothing.
 //
 // Each Hide raises Closed at once and starts its own slide-back; the panel leaves the scene when the
@@ -44,6 +45,9 @@ public:
     // The colour guide of the painting view ("ColorGuide", on when absent): stored here, read by the view
     // every frame, so a flip shows at once.
     static constexpr std::string_view ColorGuideKey = CoreMechanic::Paintings::ColorGuide::Key;
+    // The colour symbols ("ColorSymbols", off when absent): read every frame by the painting view and the
+    // dudes, so a flip shows at once.
+    static constexpr std::string_view ColorSymbolsKey = CoreMechanic::Paintings::ColorSymbols::Key;
 
     // Whether the stored sound setting is on: 1, or absent (a fresh install has sound on); anything else
     // is off. The start-up applies it to the sound player.
@@ -53,6 +57,7 @@ public:
     CustomToggle* vibration = nullptr;
     CustomToggle* sound = nullptr;  // optional
     CustomToggle* colorGuide = nullptr;  // optional
+    CustomToggle* colorSymbols = nullptr;  // optional
     float time = 0.0f;              // seconds of the slide-out and of the slide-back
     float delay = 0.0f;             // kept with the template; not used
     // Optional: the note shown only while progress cannot be saved.
@@ -78,6 +83,7 @@ private:
     void OnVibrationToggled(bool value);
     void OnSoundToggled(bool value);
     void OnColorGuideToggled(bool value);
+    void OnColorSymbolsToggled(bool value);
     std::vector<CustomToggle*> Switches() const;
     void SetSwitchesInteractable(bool interactable);
     void RefreshUnsavedNote();
