@@ -98,7 +98,7 @@ void PaintingCanvasUI::RefreshSymbolPalette() {
     // A new painting (or a changed palette): made again, which costs a level's start, not a frame.
     _paletteColors = colors;
     const int width = std::max(1, static_cast<int>(colors.size()));
-    _palette = std::make_unique<Engine::Texture2D>(width, 1, Engine::TextureFormat::RGBA8, /*readable=*/false);
+    _palette = std::make_unique<Engine::Texture2D>(width, 1, Engine::TextureFormat::RGBA8, /*readable=*/true);
     _palette->SetFilterMode(Engine::FilterMode::Point);
     _palette->SetWrapMode(Engine::TextureWrapMode::Clamp);
     std::vector<Engine::Color> texels(static_cast<size_t>(width), Engine::Color::Clear());

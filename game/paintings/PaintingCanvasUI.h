@@ -136,7 +136,7 @@ private:
     Symbols _symbols;
     bool _guideTint = false;    // what the guide material was last set to show
     bool _symbolsShown = false;
-    std::unique_ptr<Engine::Texture2D> _palette;  // the shown painting's palette, one texel a colour
+    std::unique_ptr<Engine::Texture2D> _palette;  // the shown painting's palette, one texel a colour (readable: tiny)
     std::vector<Engine::Color> _paletteColors;     // what _palette holds
     Engine::PlayerPrefs* _prefs = nullptr;
     std::unique_ptr<Engine::Material> _guideMaterial;  // made on first use (it needs a graphics context)

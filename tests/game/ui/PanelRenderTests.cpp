@@ -87,10 +87,12 @@ TEST_F(PanelRenderTest, SettingsSwitchesShowTheirIconsOnAndARedCrossOff) {
     const std::vector<Color32> hud = pixels;
     const int strip = H / 6;  // the top sixth: down to just under the bar's shadow
 
+    prefs.SetInt("ColorSymbols", 1);  // off on a fresh install
     auto& panel = dynamic_cast<GameUI::SettingsSlider&>(factory.GetSettings());
     Run(1.0);
     Render("settings_on");
-    const std::vector<GameUI::CustomToggle*> switches{panel.vibration, panel.sound, panel.colorGuide};
+    const std::vector<GameUI::CustomToggle*> switches{panel.vibration, panel.sound, panel.colorGuide,
+                                                      panel.colorSymbols};
     for (int y = H - strip; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             const size_t i = static_cast<size_t>(y * W + x);
@@ -112,6 +114,7 @@ TEST_F(PanelRenderTest, SettingsSwitchesShowTheirIconsOnAndARedCrossOff) {
     ASSERT_FALSE(haptics.enabled);
     ASSERT_FALSE(sound.enabled);
     ASSERT_EQ(prefs.GetInt("ColorGuide", -1), 0);
+    ASSERT_EQ(prefs.GetInt("ColorSymbols", -1), 0);
     Render("settings_off");
     for (GameUI::CustomToggle* toggle : switches) {
         SCOPED_TRACE(toggle->gameObject().name());
@@ -141,6 +144,8 @@ TEST_F(PanelRenderTest, SettingsNoteThatProgressIsNotSavedIsReadable) {
         << "below the sound switch";
     EXPECT_LT(centre.y + half.y, glm::vec2(panel.colorGuide->transform().position()).y - SwitchHalf)
         << "below the colour guide switch";
+    EXPECT_LT(centre.y + half.y, glm::vec2(panel.colorSymbols->transform().position()).y - SwitchHalf)
+        << "below the colour symbols switch";
     EXPECT_GT(CountAround(centre, 20.0f, Ink), 60) << "the text, in ink";
     EXPECT_EQ(At(centre + glm::vec2(half.x - 14.0f, 0.0f)), Color32(255, 255, 255, 255)) << "the white card";
 }
