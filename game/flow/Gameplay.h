@@ -89,6 +89,9 @@ public:
     // current cycle. A jump asked for during a restart's wash-out waits for it. Throws std::out_of_range
     // for an index outside the cycle.
     void PlayPainting(int index);
+    // Ends the level being played as a restart does, and plays `painting` (a configured one) next, once;
+    // then the provider's cycle goes on where it was (PaintingProvider::PlayNext).
+    void PlayNow(Painting& painting);
 
     Painting& CurrentPainting() const { return *_currentPainting; }
     Paintings::PaintingCanvasUI& PaintingCanvasView() const { return *_paintingCanvas; }

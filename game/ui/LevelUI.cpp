@@ -96,4 +96,10 @@ void LevelUI::OnRestartClicked() {
     _restartClicked.Invoke();
 }
 
+void LevelUI::OnGalleryClicked() {
+    if (_uiFactory->GetGallery() == nullptr) {
+        _widgets.galleryButton->gameObject().SetActive(false);  // nothing to open here
+    }
+}
+
 }  // namespace GameUI

@@ -303,7 +303,8 @@ TEST_P(BakedIcons, IsASquareOfDarkInkOnTransparent) {
 
 INSTANTIATE_TEST_SUITE_P(, BakedIcons,
                          ::testing::Values("gear", "restart", "star", "star_fill", "vibration", "next",
-                                           "sound", "sound_off", "music", "color_guide", "tap_hand"),
+                                           "sound", "sound_off", "music", "color_guide", "tap_hand",
+                                           "gallery"),
                          [](const auto& info) { return info.param; });
 
 // Every drawing in assets/art/icons is baked (the build globs them, so a new one needs no CMake edit).
