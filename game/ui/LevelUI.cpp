@@ -42,6 +42,14 @@ void LevelUI::Construct(IUIFactory& uiFactory) {
             OnRestartClicked();
         };
     }
+    if (_widgets.galleryButton != nullptr) {
+        _widgets.galleryButton->onClick() += [this] {
+            if (_sound != nullptr) {
+                _sound->PlayClick();
+            }
+            OnGalleryClicked();
+        };
+    }
 }
 
 void LevelUI::SetLevel(int level) {
