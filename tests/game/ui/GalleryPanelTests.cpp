@@ -201,6 +201,7 @@ TEST_F(GalleryPanelTest, SaveFromTheLargeViewWritesANewFileEachTimeAndReportsAFa
     EXPECT_TRUE(std::filesystem::is_regular_file(second));
     EXPECT_EQ(panel.status(), "Saved to " + second.string());
     EXPECT_EQ(panel.statusText->text(), panel.status());
+    Render("gallery_saved");
 
     std::ofstream(dir / "file") << "x";
     panel.SetSaveFolder(dir / "file");
