@@ -180,12 +180,7 @@ std::optional<Gallery::Picture> Gallery::Load(const std::filesystem::path& file)
     Picture picture;
     picture.width = texture->width();
     picture.height = texture->height();
-    picture.pixels.reserve(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            picture.pixels.push_back(Engine::Color32::FromColor(texture->GetPixel(x, y)));
-        }
-    }
+    picture.pixels = texture->GetPixels32();
     return picture;
 }
 

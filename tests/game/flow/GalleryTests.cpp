@@ -205,6 +205,14 @@ TEST_F(GalleryTest, AKeptPictureReadsBackAsItWasKept) {
     EXPECT_EQ(read->width, 3);
     EXPECT_EQ(read->height, 2);
     EXPECT_EQ(read->pixels, picture.pixels);
+    // Past 256 colours (a real painting's soft edges), kept by the engine in full rather than as a palette.
+    Gallery::Picture many = Flat(20, 20, Color32(0, 0, 0));
+    for (size_t i = 0; i < many.pixels.size(); ++i) {
+        many.pixels[i] = Color32(static_cast<uint8_t>(i), static_cast<uint8_t>(i / 256), 77, 255);
+    }
+    const auto manyFile = gallery.Keep(Frog, many);
+    ASSERT_TRUE(manyFile);
+    EXPECT_EQ(Gallery::Load(*manyFile)->pixels, many.pixels);
     std::ofstream(TempDir() / "broken.png") << "not a PNG";
     const Engine::LogCapture quiet;
     EXPECT_FALSE(Gallery::Load(TempDir() / "broken.png"));
