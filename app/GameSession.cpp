@@ -49,6 +49,8 @@
 #include "game/flow/ProjectInstaller.h"
 #include "game/paintings/PaintingError.h"
 #include "game/rendering/InstallFeatures.h"
+#include "game/ui/GalleryPanel.h"
+#include "game/ui/IUIFactory.h"
 #include "tools/screenshots/ScreenShotMaker.h"
 
 namespace {
@@ -171,6 +173,7 @@ struct GameSession::State {
     std::unique_ptr<World> world;
     std::optional<StoreScreenshots> storeScreenshots;
     long frames = 0;  // 0: until the driver stops
+    long gameFrames = 0;  // frames since the game scene was up (--gallery)
     long frame = 0;
     bool rendering = false;
     bool autoplayForLevels = false;
@@ -328,6 +331,9 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& options, GamePlat
     return std::unique_ptr<GameSession>(new GameSession(std::move(state)));
 }
 
+// --gallery: the frame after the game scene came up when the gallery opens (the HUD is up by then).
+constexpr long GalleryOpenFrame = 30;
+
 bool GameSession::RunFrame(double deltaTime) {
     using namespace Engine;
     State& s = *_state;
@@ -339,6 +345,11 @@ bool GameSession::RunFrame(double deltaTime) {
     s.platform.audio->Pause(!Application::isFocused());
     w.loop.RunFrame(deltaTime);
     s.storeScreenshots->AfterFrame(w.game, w.autoplayer);
+    if (w.game != nullptr && !s.options.gallery.empty() && ++s.gameFrames == GalleryOpenFrame) {
+        if (GameUI::GalleryPanel* gallery = w.game->Services().Resolve<GameUI::IUIFactory>().GetGallery()) {
+            gallery->openNewest = s.options.gallery == "large";
+        }
+    }
     ++s.frame;
     const bool last = (s.frames != 0 && s.frame >= s.frames) || Application::isQuitting();
     if (s.rendering && s.options.noRender) {

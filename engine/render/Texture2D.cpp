@@ -372,6 +372,22 @@ Color Texture2D::GetPixel(int x, int y) const {
     return Texel(WrapIndex(x, width(), wrapMode()), WrapIndex(y, height(), wrapMode()));
 }
 
+std::vector<Color32> Texture2D::GetPixels32() const {
+    if (!_readable) {
+        throw GraphicsError("Texture2D '" + name() + "' is not readable");
+    }
+    if (IsFloat()) {
+        throw GraphicsError("Texture2D '" + name() + "' holds floats, not 8-bit pixels");
+    }
+    const size_t count = static_cast<size_t>(width()) * static_cast<size_t>(height());
+    std::vector<Color32> pixels(count);
+    for (size_t i = 0; i < count; ++i) {
+        pixels[i] = IsCompact() ? _palette[_indices[i]]
+                                : Color32(_bytes[i * 4], _bytes[i * 4 + 1], _bytes[i * 4 + 2], _bytes[i * 4 + 3]);
+    }
+    return pixels;
+}
+
 Color Texture2D::GetPixelBilinear(float u, float v) const {
     if (!_readable) {
         throw GraphicsError("Texture2D '" + name() + "' is not readable");

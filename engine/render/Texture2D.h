@@ -52,6 +52,9 @@ public:
     // Throws GraphicsError when the texture is not readable.
     Color GetPixel(int x, int y) const;
     Color GetPixelBilinear(float u, float v) const;
+    // Every texel of an 8-bit texture at once, row 0 at the bottom (a whole picture read back without a
+    // call a texel). Throws GraphicsError when the texture is not readable or holds floats.
+    std::vector<Color32> GetPixels32() const;
 
     unsigned NativeHandle() override;
 

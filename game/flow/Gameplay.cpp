@@ -158,7 +158,7 @@ Task<> Gameplay::GameLoop(CancellationToken token) {
             // A restart (or the end of the scene): the same painting again, shown without the fade-in.
             _animateTransition = false;
         }
-        if (TakeJump()) {
+        if (TakeJump() || _paintingProvider.HasPlayNext()) {
             _currentPainting = &_paintingProvider.Current();
         }
         // The wash-out of a won level outlasts its completion: finished here, it cannot paint white over
@@ -356,6 +356,15 @@ void Gameplay::PlayPainting(int index) {
         return;
     }
     _restartRequested.Invoke();
+}
+
+void Gameplay::PlayNow(Painting& painting) {
+    _paintingProvider.PlayNext(painting);
+    if (_levelCts == nullptr) {
+        _currentPainting = &_paintingProvider.Current();
+    } else if (!_restarting && !_levelCts->IsCancellationRequested()) {
+        _restartRequested.Invoke();  // otherwise the level is ending anyway, and the loop takes it then
+    }
 }
 
 bool Gameplay::TakeJump() {

@@ -90,6 +90,9 @@ public:
     // current cycle. A jump asked for during a restart's wash-out waits for it. Throws std::out_of_range
     // for an index outside the cycle.
     void PlayPainting(int index);
+    // Ends the level being played as a restart does, and plays `painting` (a configured one) next, once;
+    // then the provider's cycle goes on where it was (PaintingProvider::PlayNext).
+    void PlayNow(Painting& painting);
 
     // What a won level sets off at the moment its last region is painted (none: nothing).
     void SetWinCelebration(IWinCelebration* celebration) { _celebration = celebration; }

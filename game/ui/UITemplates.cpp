@@ -23,6 +23,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "foundation/TemplateReader.h"
+#include "game/ui/GalleryPanel.h"
 #include "game/ui/LevelUI.h"
 #include "game/ui/TapHint.h"
 #include "game/ui/NextButton.h"
@@ -210,8 +211,8 @@ void BuildCanvas(Engine::GameObject& root, const json& data, Engine::TemplateLib
     safe.AddComponent<SafeArea>();
 }
 
-// The level HUD: the panel's placement fields, "levelText" (a label), "settingsButton" and
-// "restartButton" (round buttons).
+// The level HUD: the panel's placement fields, "levelText" (a label), "settingsButton", "restartButton"
+// and, optionally, "galleryButton" (round buttons).
 void BuildLevelUI(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
     const TemplateReader read(data, context.file);
     Build build{context.scene, root.AddComponent<UITextures>()};
@@ -221,6 +222,9 @@ void BuildLevelUI(Engine::GameObject& root, const json& data, Engine::TemplateLi
     widgets.levelText = &build.Label(root.transform(), "LevelText", read.Child("levelText"));
     widgets.settingsButton = &build.RoundButton(root.transform(), "SettingsButton", read.Child("settingsButton"));
     widgets.restartButton = &build.RoundButton(root.transform(), "RestartButton", read.Child("restartButton"));
+    if (read.Has("galleryButton")) {
+        widgets.galleryButton = &build.RoundButton(root.transform(), "GalleryButton", read.Child("galleryButton"));
+    }
     root.AddComponent<LevelUI>().SetWidgets(widgets);
 }
 
@@ -328,6 +332,7 @@ void RegisterUITemplates(Engine::TemplateLibrary& library) {
     library.Register("SaveNotice", BuildSaveNotice);
     library.Register("WinBanner", BuildWinBanner);
     RegisterTapHintTemplate(library);
+    RegisterGalleryTemplate(library);
 }
 
 }  // namespace GameUI

@@ -615,6 +615,40 @@ TEST_F(LevelLoopTest, AJumpDuringARestartOrACompletionWaitsForItInsteadOfEndingT
     EXPECT_EQ(&gameplay->CurrentPainting(), provider->CurrentCycle()[0]);
 }
 
+// A painting played again from the gallery: the level in play ends as a restart ends it, that painting is
+// played and won, and then the order goes on with the painting that was in play.
+TEST_F(LevelLoopTest, PlayingAWonPaintingAgainEndsTheLevelLikeARestartAndTheOrderGoesOnAfterIt) {
+    Start();
+    TapEveryBlob();
+    ASSERT_GT(StepUntilNextButton(), 0);
+    ui.live->clicked.Invoke();
+    Step(Frames(0.2 + 0.9 + 0.35 + 0.6 + 0.5) + 6);
+    ASSERT_EQ(&gameplay->CurrentPainting(), paintings[1].get());
+    ASSERT_EQ(Count("started"), 2);
+    Tap({0.25f, 0.5f}, Red);
+
+    gameplay->PlayNow(*paintings[0]);
+    Step(Frames(0.6) + 4);
+    EXPECT_EQ(Count("restarted"), 1);
+    EXPECT_EQ(Count("started"), 3);
+    EXPECT_EQ(&gameplay->CurrentPainting(), paintings[0].get());
+    EXPECT_EQ(CountColor(*gameplay->Canvas(), Color::Clear()), 64 * 64) << "a fresh canvas";
+    EXPECT_EQ(provider->PaintingsCollected(), 2);
+    EXPECT_EQ(PaintingProvider::PaintingIndex(*prefs), 1);
+
+    TapEveryBlob();
+    ASSERT_GT(StepUntilNextButton(), 0);
+    ui.live->clicked.Invoke();
+    Step(1);
+    EXPECT_EQ(Count("completed"), 2);
+    EXPECT_EQ(provider->PaintingsCollected(), 3);
+    EXPECT_EQ(PaintingProvider::PaintingIndex(*prefs), 1) << "the cycle stays where it was";
+    EXPECT_EQ(prefs->GetString("CompletedPaintings"), R"({"list":[101]})");
+    Step(Frames(0.2 + 0.9 + 0.35 + 0.6 + 0.5) + 6);
+    EXPECT_EQ(Count("started"), 4);
+    EXPECT_EQ(&gameplay->CurrentPainting(), paintings[1].get()) << "the painting that was in play";
+}
+
 TEST_F(LevelLoopTest, PaintBlobModifiersPrePaintPaletteColoursAndWrap) {
     // Two modifiers, one palette colour: the red blob is painted twice, nothing else.
     paintings[0] = LevelPainting(FirstHash, {Modifier::PaintBlob, Modifier::PaintBlob}, {Red});
