@@ -209,6 +209,7 @@ void BuildLevelUI(Engine::GameObject& root, const json& data, Engine::TemplateLi
     const TemplateReader read(data, context.file);
     Build build{context.scene, root.AddComponent<UITextures>()};
     Build::Place(root, read);
+    root.AddComponent<SafeAreaAnchors>();  // below a notch
     LevelUI::Widgets widgets;
     widgets.levelText = &build.Label(root.transform(), "LevelText", read.Child("levelText"));
     widgets.settingsButton = &build.RoundButton(root.transform(), "SettingsButton", read.Child("settingsButton"));
@@ -223,6 +224,7 @@ void BuildProgressBar(Engine::GameObject& root, const json& data, Engine::Templa
     const TemplateReader read(data, context.file);
     Build build{context.scene, root.AddComponent<UITextures>()};
     Build::Place(root, read);
+    root.AddComponent<SafeAreaAnchors>();  // below a notch, with the level row
     const TemplateReader trackData = read.Child("track");
     build.ShadowOf(root.transform(), trackData);
     build.Pill(build.Filling(root.transform(), "Track"), trackData).SetRaycastTarget(false);
