@@ -70,6 +70,10 @@ Task<Paintings::Painting*> TakeUp(PaintingProvider& provider, Paintings::Paintin
             co_await Engine::NextFrame(Engine::PlayerLoopTiming::Update, token);
         }
         try {
+            if (!painting->IsLoaded() && !painting->LoadFailure()) {
+                // The residency brings it in ahead (a step a frame); here it all comes in one frame.
+                Engine::Log::Debug("painting " + std::to_string(painting->HashCode()) + " loaded on the spot");
+            }
             painting->Load();
             co_return painting;
         } catch (const Paintings::PaintingError& e) {
