@@ -69,7 +69,8 @@ bool StandsOnItsOwnRegion(const Dude& dude, const Gameplay& gameplay, const Dude
     return right;
 }
 
-bool HintGiver::Enabled(const Engine::PlayerPrefs& prefs) { return prefs.GetInt(Key, 1) == 1; }
+// Absent is a fresh install: on. Anything stored but the number 1 (a value of another kind too) is off.
+bool HintGiver::Enabled(const Engine::PlayerPrefs& prefs) { return !prefs.HasKey(Key) || prefs.GetInt(Key, 0) == 1; }
 
 void HintGiver::Store(Engine::PlayerPrefs& prefs, bool on) { prefs.SetInt(Key, on ? 1 : 0); }
 
