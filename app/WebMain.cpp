@@ -29,11 +29,14 @@ constexpr const char* AssetsDir = "/assets";  // the preloaded package is mounte
 constexpr const char* DataDir = "/data";      // the page's in-memory files (analytics, logs)
 // The paintings fetched after the start, as the build listed them.
 constexpr const char* FetchManifest = "/web/fetched.json";
+// Our entries in the site's localStorage: one a preference, and the ring of recent analytics lines.
+constexpr const char* PrefsPrefix = "paintdudes.prefs.";
+constexpr const char* AnalyticsRing = "paintdudes.analytics";
 
 // The player's store: the browser's localStorage, one entry a preference (the back end's header says how).
 struct Store {
     Engine::LocalStorage storage;
-    Engine::WebStoragePrefsBackend prefs{storage};
+    Engine::WebStoragePrefsBackend prefs{storage, PrefsPrefix};
 };
 
 void ReportStartFailure(const std::string& line) {
@@ -98,6 +101,7 @@ int Start(WebGame& game) {
     platform.realTime = true;
     platform.showError = [](const std::string& line) { Web::ShowError(line); };
 
+    Web::SetAnalyticsRing(AnalyticsRing);
     int status = 0;
     game.session = GameSession::Start(options, std::move(platform), status);
     if (!game.session) {

@@ -1,5 +1,8 @@
 #include "engine/render/ScreenCapture.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,8 +33,28 @@ void ScreenCapture::WritePng(const std::filesystem::path& file, std::span<const 
     if (file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), ec);
     }
-    if (stbi_write_png(file.string().c_str(), width, height, 4, upright.data(), width * 4) == 0) {
-        throw GraphicsError("screenshot " + file.string() + " cannot be written");
+    // Encoded in memory and written here, where every write is checked: stb's own file writer reports
+    // success for a file cut short by a full disk.
+    std::vector<unsigned char> png;
+    auto append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<unsigned char*>(data);
+        static_cast<std::vector<unsigned char>*>(context)->insert(
+            static_cast<std::vector<unsigned char>*>(context)->end(), bytes, bytes + size);
+    };
+    if (stbi_write_png_to_func(append, &png, width, height, 4, upright.data(), width * 4) == 0) {
+        throw GraphicsError("screenshot " + file.string() + " cannot be encoded");
+    }
+    std::FILE* out = std::fopen(file.string().c_str(), "wb");
+    if (out == nullptr) {
+        throw GraphicsError("screenshot " + file.string() + " cannot be written: " + std::strerror(errno));
+    }
+    const bool written = std::fwrite(png.data(), 1, png.size(), out) == png.size();
+    const int writeError = errno;
+    const bool closed = std::fclose(out) == 0;
+    if (!written || !closed) {
+        const int error = !written ? writeError : errno;
+        std::filesystem::remove(file, ec);
+        throw GraphicsError("screenshot " + file.string() + " cannot be written: " + std::strerror(error));
     }
 }
 

@@ -12,17 +12,17 @@
 namespace Engine {
 
 // Keeps preferences in a flat key-value store: in the browser, localStorage (LocalStorage.h). One entry
-// per preference, under the prefix, its value carrying its kind:
+// per preference, under the prefix that the game names (such as "mygame.prefs."), its value carrying its
+// kind:
 //
-//   "paintdudes.prefs.<key>"  =  "i:<int>"    decimal, e.g. "i:3", "i:-12"
-//                                "f:<float>"  the shortest text that reads back as the same float, e.g.
-//                                             "f:0.25", "f:-0", "f:1e+20", "f:inf", "f:-inf"
-//                                "s:<text>"   a string, as it is
-//                                "x:<hex>"    a string that is not valid UTF-8 (localStorage holds text
-//                                             only), two lower-case hex digits a byte
+//   "<prefix><key>"  =  "i:<int>"    decimal, e.g. "i:3", "i:-12"
+//                       "f:<float>"  the shortest text that reads back as the same float, e.g.
+//                                    "f:0.25", "f:-0", "f:1e+20", "f:inf", "f:-inf"
+//                       "s:<text>"   a string, as it is
+//                       "x:<hex>"    a string that is not valid UTF-8 (localStorage holds text
+//                                    only), two lower-case hex digits a byte
 //
-// Keys without the prefix belong to others (the page, the analytics ring under "paintdudes.analytics",
-// other apps of the site) and are never read, written or removed.
+// Keys without the prefix belong to others (the page, the analytics ring, other apps of the site) and are never read, written or removed.
 //
 // A stored value in no known form (no kind mark, a number that does not parse or is out of range, a
 // kind it does not fit, such as "i:0.5") is kept aside with a warning: its whole text goes, as a string,
@@ -37,11 +37,10 @@ namespace Engine {
 // were, so a commit is kept whole or not at all.
 class WebStoragePrefsBackend final : public IPrefsBackend {
 public:
-    static constexpr std::string_view DefaultPrefix = "paintdudes.prefs.";
     static constexpr std::string_view CorruptSuffix = ".corrupt";
 
-    // `store` must outlive this object. Nothing is read until Load().
-    explicit WebStoragePrefsBackend(IKeyValueStore& store, std::string prefix = std::string(DefaultPrefix));
+    // `store` must outlive this object; `prefix` is not empty. Nothing is read until Load().
+    WebStoragePrefsBackend(IKeyValueStore& store, std::string prefix);
 
     bool Load(PrefMap& values) override;
     bool IsReadOnly() const override { return false; }

@@ -116,7 +116,7 @@ struct DrawVisitor {
             return;
         }
         const Color& tint = graphic.tint();
-        Material* material = graphic.mainTextureIsCoverage() ? &batch.textMaterial() : nullptr;
+        Material* material = graphic.mainTextureIsCoverage() ? &batch.textMaterial() : graphic.material();
         Texture* texture = graphic.mainTexture();
         g_quads = graphic.quads();  // a copy: clipping cuts it
         for (UIQuad& quad : g_quads) {

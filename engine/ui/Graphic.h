@@ -10,6 +10,7 @@
 namespace Engine {
 
 class Canvas;
+class Material;
 class RectTransform;
 class Texture;
 
@@ -49,6 +50,12 @@ public:
     // True when mainTexture() is single-channel coverage (a font atlas): its red channel is alpha.
     virtual bool mainTextureIsCoverage() const { return false; }
 
+    // What the quads are drawn with in place of the canvas's default ("UI/Sprite"); null for the default.
+    // Not owned. It draws its pass named like the canvas's mode ("Screen" / "World"), or pass 0, with
+    // mainTexture() as "_MainTex" and the quads' colour as the vertex colour.
+    Material* material() const { return _material; }
+    void SetMaterial(Material* material) { _material = material; }
+
     // Appends what the graphic shows inside `rect` (its RectTransform's rect, in its object's local
     // coordinates) as quads in the same space. The base graphic is one quad over the rect in its colour.
     virtual void PopulateQuads(const Rect& rect, std::vector<UIQuad>& quads) const;
@@ -69,6 +76,7 @@ public:
 private:
     Color _color = Color::White();
     Color _tint = Color::White();
+    Material* _material = nullptr;
     bool _raycastTarget = true;
     mutable std::vector<UIQuad> _quads;
     mutable Rect _quadsRect;

@@ -7,7 +7,11 @@
 #include "engine/platform/Application.h"
 #include "engine/publisher/IPublisherSdk.h"
 #include "engine/publisher/LocalPublisher.h"
+#include "engine/core/Awaitables.h"
+#include "engine/core/Task.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/Instantiator.h"
 #include "engine/scene/Scene.h"
@@ -31,11 +35,13 @@
 #include "game/dudes/WarpWaveTaskGiver.h"
 #include "game/dudes/WaypointManager.h"
 #include "game/flow/EnvironmentController.h"
+#include "game/flow/Gallery.h"
 #include "game/flow/Gameplay.h"
 #include "game/flow/OrbekHelper.h"
 #include "game/flow/SoundPlayer.h"
 #include "game/ui/InterstitialPresenter.h"
 #include "game/ui/SaveNotice.h"
+#include "game/ui/TapHint.h"
 #include "game/ui/SettingsSlider.h"
 #include "game/ui/UIFactory.h"
 #include "game/flow/ISoundPlayer.h"
@@ -45,6 +51,8 @@
 #include "game/input/MobileInput.h"
 #include "game/input/PCInput.h"
 #include "game/paintings/Painter.h"
+#include "game/paintings/Painting.h"
+#include "game/paintings/PaintingCanvas.h"
 
 namespace CoreMechanic {
 
@@ -220,7 +228,36 @@ void GameInstaller::Initialize() {
     ui.SpawnRoot();
     // Over the whole game: the player is told while progress cannot be saved.
     _container.Resolve<Engine::Instantiator>().Instantiate(GameUI::SaveNotice::TemplateName, ui.safeArea());
+    KeepWonPaintings();
     _container.Resolve<Gameplay>().GameLoop(_sceneToken).Forget();
+    // The first level's pointing hand watches the level the loop has just started.
+    _container.Resolve<Engine::Instantiator>().Instantiate(GameUI::TapHint::TemplateName, ui.safeArea());
+}
+
+namespace {
+
+// Keeps the gallery's waiting pictures a frame from now (or the gallery does when it goes first).
+Engine::Task<> KeepNextFrame(Gallery& gallery, Engine::CancellationToken token) {
+    co_await Engine::NextFrame(Engine::PlayerLoopTiming::Update, token);
+    gallery.KeepPending();
+}
+
+}  // namespace
+
+void GameInstaller::KeepWonPaintings() {
+    const std::string& dataDir = Engine::Application::persistentDataPath();
+    if (dataDir.empty()) {
+        return;  // no data folder (tests): nothing is kept
+    }
+    Gallery& gallery = _container.Bind<Gallery>(std::make_unique<Gallery>(std::filesystem::path(dataDir) / "gallery"));
+    _container.Resolve<Gameplay>().LevelPainted().Subscribe(
+        [&gallery, token = _sceneToken](const Paintings::PaintingCanvas& canvas) {
+            Paintings::Painting& painting = canvas.Painting();
+            // The picture is read now, before the canvas is washed; its PNG is made a frame later, so
+            // that no one frame pays for both (about 11 and 20 ms here).
+            gallery.KeepLater(painting.HashCode(), Gallery::Compose(canvas.ColorTexture(), painting.Outline()));
+            KeepNextFrame(gallery, token).Forget();
+        });
 }
 
 }  // namespace CoreMechanic

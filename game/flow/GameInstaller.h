@@ -74,6 +74,8 @@ private:
     void BindConfigs();
     void BindTools();
     void BindServices();
+    // Each won painting's picture goes into the gallery folder of the data directory.
+    void KeepWonPaintings();
 
     Engine::Container& _container;
     Engine::Scene& _scene;

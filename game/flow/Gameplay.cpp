@@ -291,6 +291,7 @@ Task<> Gameplay::CompleteLevel(CancellationToken token) {
     _levelCts->Cancel();
     _animateTransition = true;
     _painter.FinishAllAnimations();
+    _levelPainted.Invoke(*_canvas);
     co_await Engine::Delay(0.2, token);
     co_await _paintingCanvas->AnimateComplete(token);
     co_await Engine::Delay(0.35, token);

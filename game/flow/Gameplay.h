@@ -73,6 +73,9 @@ public:
     Engine::Event<>& LevelStarted() { return _levelStarted; }
     // Once per won level, when the player leaves it, right after the win was recorded.
     Engine::Event<>& LevelCompleted() { return _levelCompleted; }
+    // Once per won level, when its last paint has been laid (after LevelCompleted), with the canvas as the
+    // player coloured it, before it is washed for the next painting.
+    Engine::Event<const Paintings::PaintingCanvas&>& LevelPainted() { return _levelPainted; }
     // After a restart's wash-out, when the level has been cancelled.
     Engine::Event<>& LevelRestarted() { return _levelRestarted; }
     // At the end of every completion sequence, before the next level starts.
@@ -116,6 +119,7 @@ private:
 
     Engine::Event<> _levelStarted;
     Engine::Event<> _levelCompleted;
+    Engine::Event<const Paintings::PaintingCanvas&> _levelPainted;
     Engine::Event<> _levelRestarted;
     Engine::Event<> _adPlaceReached;
     // A restart, from the HUD's button or a jump.

@@ -126,7 +126,22 @@ void Build(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::
     stars.renderer.texture = &textures.Load(starsData);
     layers.stars = &stars;
 
-    root.AddComponent<PaintingCanvasUI>().SetLayers(layers);
+    auto& view = root.AddComponent<PaintingCanvasUI>();
+    view.SetLayers(layers);
+    // The colour guide over the unpainted regions: "strength" of the flat tint, "hatch" added on the
+    // stripes, which are "stripe" mask pixels apart.
+    const Tools::TemplateReader guideData = read.Child("guide");
+    PaintingCanvasUI::Guide guide;
+    guide.strength = guideData.Number("strength");
+    guide.hatch = guideData.Number("hatch");
+    guide.stripe = guideData.Number("stripe");
+    if (guide.strength < 0.0f || guide.strength + guide.hatch > 1.0f || guide.hatch < 0.0f) {
+        guideData.Fail("strength", "strength and hatch must not be negative nor add up to more than 1");
+    }
+    if (guide.stripe < 1.0f) {
+        guideData.Fail("stripe", "must be at least 1 pixel");
+    }
+    view.SetGuide(guide);
 }
 
 }  // namespace

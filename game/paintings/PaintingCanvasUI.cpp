@@ -4,12 +4,16 @@
 #include <stdexcept>
 
 #include "engine/particles/ParticleSystem.h"
+#include "engine/platform/GraphicsContext.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TweenShortcuts.h"
 #include "engine/tween/TweenTask.h"
@@ -20,12 +24,18 @@
 #include "foundation/ExecuteAnyway.h"
 #include "foundation/Utils.h"
 #include "game/paintings/Blob.h"
+#include "game/paintings/ColorGuide.h"
 #include "game/paintings/Painting.h"
 #include "game/paintings/PaintingCanvas.h"
 
 namespace CoreMechanic::Paintings {
 
 namespace {
+
+int MaskTexId() {
+    static const int id = Engine::Shader::PropertyToID("_MaskTex");
+    return id;
+}
 
 float Unit(float value, float from, float to) {
     const float extent = to - from;
@@ -45,8 +55,40 @@ void PaintingCanvasUI::SetLayers(const Layers& layers) {
     _layers = layers;
 }
 
+PaintingCanvasUI::PaintingCanvasUI() = default;
+PaintingCanvasUI::~PaintingCanvasUI() = default;
+
 void PaintingCanvasUI::Inject(Engine::Container& container) {
     Engine::InjectInto(container, *this, &PaintingCanvasUI::Construct);
+    // The guide's switch lives in the player store; a panel made without one shows the guide.
+    _prefs = container.TryResolve<Engine::PlayerPrefs>();
+}
+
+bool PaintingCanvasUI::IsGuideShown() const {
+    return _guideMaterial != nullptr && _layers.mainLayer->material() == _guideMaterial.get();
+}
+
+void PaintingCanvasUI::RefreshGuide() {
+    const bool wanted = (_prefs == nullptr || ColorGuide::Enabled(*_prefs)) && _shown != nullptr &&
+                        _shown->IsLoaded();
+    if (wanted && _guideMaterial == nullptr) {
+        if (Engine::GraphicsContext::Current() == nullptr) {
+            return;  // nothing is drawn anyway
+        }
+        _guideMaterial = std::make_unique<Engine::Material>(Engine::Shader::Find("Painting/Guide"));
+        _guideMaterial->SetFloat("_GuideStrength", _guide.strength);
+        _guideMaterial->SetFloat("_GuideHatch", _guide.hatch);
+        _guideMaterial->SetFloat("_GuideStripe", _guide.stripe);
+    }
+    // The mask of the painting shown: a painting that let its pictures go and took them up again has a new
+    // one.
+    if (wanted && _guideMaterial->GetTexture(MaskTexId()) != &_shown->MaskTexture()) {
+        _guideMaterial->SetTexture(MaskTexId(), &_shown->MaskTexture());
+    }
+    Engine::Material* material = wanted ? _guideMaterial.get() : nullptr;
+    if (_layers.mainLayer->material() != material) {
+        _layers.mainLayer->SetMaterial(material);
+    }
 }
 
 void PaintingCanvasUI::Construct(Engine::Camera& mainCamera) {
@@ -74,6 +116,8 @@ void PaintingCanvasUI::Display(PaintingCanvas& newCanvas) {
         _shown->Release();
     }
     _shown = &painting;
+    // The guide reads the regions' colours from the mask of the painting shown.
+    RefreshGuide();
 }
 
 glm::vec3 PaintingCanvasUI::GetWorldPosition(glm::vec2 viewport) const {

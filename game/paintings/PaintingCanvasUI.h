@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -13,6 +14,8 @@
 namespace Engine {
 class Camera;
 class Image;
+class Material;
+class PlayerPrefs;
 class ParticleSystem;
 class RawImage;
 class RectTransform;
@@ -30,8 +33,21 @@ class PaintingCanvas;
 // mask, (0, 0) bottom-left) and scene positions, through the main layer's rectangle.
 //
 // The panel's layout is fixed for the run: the main layer's corners are taken once, in Construct.
+//
+// The colour guide is the view's alone: while the player's "ColorGuide" switch is on (ColorGuide.h), the
+// main layer draws with "Painting/Guide", which tints the regions the canvas leaves unpainted with their
+// mask colours; the canvas and everything that reads it stay as they are. With the switch off the main
+// layer draws as any image does. A change of the switch shows in the frame it is made.
 class PaintingCanvasUI : public Engine::Component {
 public:
+    // How strongly the guide shows (template data): the flat share of the region's colour, the extra
+    // share on the stripes, and the stripes' period in mask pixels.
+    struct Guide {
+        float strength = 0.18f;
+        float hatch = 0.12f;
+        float stripe = 28.0f;
+    };
+
     // What the template sets up (none of it owned here).
     struct Layers {
         Engine::RawImage* mainLayer = nullptr;       // shows the canvas colours; its rectangle is the canvas area
@@ -46,9 +62,20 @@ public:
     // Wires the layers; the template builder calls it before the panel is injected.
     void SetLayers(const Layers& layers);
     const Layers& layers() const { return _layers; }
+    void SetGuide(const Guide& guide) { _guide = guide; }
+    const Guide& guide() const { return _guide; }
 
     void Inject(Engine::Container& container) override;
     void Construct(Engine::Camera& mainCamera);
+    PaintingCanvasUI();
+    ~PaintingCanvasUI() override;
+
+    // Whether the main layer draws with the colour guide now (as of the last frame's LateUpdate or
+    // RefreshGuide).
+    bool IsGuideShown() const;
+    // Follows the player's switch at once; LateUpdate does this every frame. Without a store (a bare
+    // panel) the guide is on, as on a fresh install; without a graphics context it is never drawn.
+    void RefreshGuide();
 
     // Shows the canvas colours and the painting's outline and effect (a painting without an effect hides
     // that layer). The canvas's painting must have its pictures loaded; the painting shown before, when it
@@ -77,8 +104,14 @@ public:
     // emitting however it ends.
     Engine::Task<> AnimateComplete(Engine::CancellationToken ct);
 
+protected:
+    void LateUpdate() override { RefreshGuide(); }
+
 private:
     Layers _layers;
+    Guide _guide;
+    Engine::PlayerPrefs* _prefs = nullptr;
+    std::unique_ptr<Engine::Material> _guideMaterial;  // made on first use (it needs a graphics context)
     Engine::Camera* _camera = nullptr;
     Painting* _shown = nullptr;
     std::array<glm::vec3, 4> _localCorners{};  // bottom-left, top-left, top-right, bottom-right

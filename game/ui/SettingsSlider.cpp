@@ -30,7 +30,7 @@ void SettingsSlider::Construct(CoreMechanic::IVibrate& vibrator, CoreMechanic::I
 
 std::vector<CustomToggle*> SettingsSlider::Switches() const {
     std::vector<CustomToggle*> switches;
-    for (CustomToggle* toggle : {vibration, sound}) {
+    for (CustomToggle* toggle : {vibration, sound, colorGuide}) {
         if (toggle != nullptr) {
             switches.push_back(toggle);
         }
@@ -68,6 +68,10 @@ void SettingsSlider::Start() {
         sound->SetIsOnWithoutNotify(_sound->Enabled());
         sound->Toggle()->onValueChanged() += [this](bool value) { OnSoundToggled(value); };
     }
+    if (colorGuide != nullptr) {
+        colorGuide->SetIsOnWithoutNotify(CoreMechanic::Paintings::ColorGuide::Enabled(*_prefs));
+        colorGuide->Toggle()->onValueChanged() += [this](bool value) { OnColorGuideToggled(value); };
+    }
     SetSwitchesInteractable(false);
 
     // Each switch slides from the panel's origin to its laid-out place while growing from nothing.
@@ -97,6 +101,11 @@ void SettingsSlider::OnVibrationToggled(bool value) {
 void SettingsSlider::OnSoundToggled(bool value) {
     _sound->SetEnabled(value);
     _prefs->SetInt(SoundKey, value ? 1 : 0);
+}
+
+void SettingsSlider::OnColorGuideToggled(bool value) {
+    // The painting view follows the stored switch from this frame on.
+    CoreMechanic::Paintings::ColorGuide::Store(*_prefs, value);
 }
 
 void SettingsSlider::OnPointerDown(Engine::PointerEventData&) { Hide(); }

@@ -7,6 +7,7 @@
 #include "engine/scene/Component.h"
 #include "engine/tween/Sequence.h"
 #include "engine/ui/PointerEvents.h"
+#include "game/paintings/ColorGuide.h"
 #include "game/ui/Interfaces/ISettingsUI.h"
 
 namespace Engine {
@@ -24,9 +25,9 @@ namespace GameUI {
 
 class CustomToggle;
 
-// The settings panel: its switches (haptics, and sound beside it) slide out of the panel's origin while
+// The settings panel: its switches (haptics, sound and the colour guide beside it) slide out of the panel's origin while
 // growing, and slide back when the player presses anywhere on the panel's own area outside them. A change
-// of a switch is applied to its service at once and stored ("Vibration" / "Sound": 1 on, 0 off); opening
+// of a switch is applied to its service at once and stored ("Vibration" / "Sound" / "ColorGuide": 1 on, 0 off); opening
 // and closing without touching a switch stores nothing.
 //
 // Each Hide raises Closed at once and starts its own slide-back; the panel leaves the scene when the
@@ -40,6 +41,9 @@ class SettingsSlider final : public Engine::Component,
 public:
     static constexpr std::string_view VibrationKey = "Vibration";
     static constexpr std::string_view SoundKey = "Sound";
+    // The colour guide of the painting view ("ColorGuide", on when absent): stored here, read by the view
+    // every frame, so a flip shows at once.
+    static constexpr std::string_view ColorGuideKey = CoreMechanic::Paintings::ColorGuide::Key;
 
     // Whether the stored sound setting is on: 1, or absent (a fresh install has sound on); anything else
     // is off. The start-up applies it to the sound player.
@@ -48,6 +52,7 @@ public:
     // Template data.
     CustomToggle* vibration = nullptr;
     CustomToggle* sound = nullptr;  // optional
+    CustomToggle* colorGuide = nullptr;  // optional
     float time = 0.0f;              // seconds of the slide-out and of the slide-back
     float delay = 0.0f;             // kept with the template; not used
     // Optional: the note shown only while progress cannot be saved.
@@ -72,6 +77,7 @@ protected:
 private:
     void OnVibrationToggled(bool value);
     void OnSoundToggled(bool value);
+    void OnColorGuideToggled(bool value);
     std::vector<CustomToggle*> Switches() const;
     void SetSwitchesInteractable(bool interactable);
     void RefreshUnsavedNote();

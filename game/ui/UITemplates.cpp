@@ -24,6 +24,7 @@
 #include "engine/ui/Text.h"
 #include "foundation/TemplateReader.h"
 #include "game/ui/LevelUI.h"
+#include "game/ui/TapHint.h"
 #include "game/ui/NextButton.h"
 #include "game/ui/ProgressBar.h"
 #include "game/ui/SafeArea.h"
@@ -287,6 +288,7 @@ void RegisterUITemplates(Engine::TemplateLibrary& library) {
     library.Register("ProgressBar", BuildProgressBar);
     library.Register("NextButton", BuildNextButton);
     library.Register("SaveNotice", BuildSaveNotice);
+    RegisterTapHintTemplate(library);
 }
 
 }  // namespace GameUI

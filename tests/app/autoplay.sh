@@ -51,6 +51,11 @@ expected="{\"list\":[$(hash_of "${first[0]}"),$(hash_of "${first[1]}")]}"
   fail "CompletedPaintings is '$(entry a CompletedPaintings)', not '$expected'"
 [ "$(grep -c '"event":"level_complete"' "$work/a/analytics.jsonl" 2>/dev/null)" = 2 ] ||
   fail "analytics: $(cat "$work/a/analytics.jsonl" 2>/dev/null)"
+# The gallery: one picture a won painting, named by its hash code, the newest last in the listing.
+hex_of() { printf '%08x' $(($(hash_of "$1") & 0xffffffff)); }
+pictures() { ls -A "$work/$1/gallery" 2>/dev/null | tr '\n' ' '; }
+expected="00000001-$(hex_of "${first[0]}").png 00000002-$(hex_of "${first[1]}").png "
+[ "$(pictures a)" = "$expected" ] || fail "gallery holds '$(pictures a)', not '$expected'"
 
 # The same seed again: the same lines, store and analytics; another seed plays another game.
 play b --levels 2 --seed 7
@@ -85,6 +90,7 @@ grep -qE '^level 3 won: [a-z_]+ in .*; not saved: the disk is full$' "$work/full
 grep -q 'progress could not be saved: the disk is full' "$work/full.err" || fail "full disk: $(cat "$work/full.err")"
 [ "$(entry full PaintingsCollected)" = 3 ] || fail "full disk: PaintingsCollected is '$(entry full PaintingsCollected)'"
 ls "$work/full" | grep -q corrupt && fail "full disk: the store was moved aside"
+[ "$(pictures full)" = "$(pictures a)" ] || fail "full disk: the gallery holds '$(pictures full)', not '$(pictures a)'"
 
 # The player's options need the player.
 for args in "--levels 2" "--chaos"; do

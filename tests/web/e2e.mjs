@@ -151,6 +151,9 @@ try {
     ok = await step('a reload shows level 2 (the store is kept in localStorage)', async () => {
       const kept = await storeEntries(page);
       expect(Object.keys(kept).length > 0, 'nothing is stored under "paintdudes." keys after a won level');
+      let ring = [];
+      try { ring = JSON.parse(kept[ANALYTICS_KEY] || '[]'); } catch (e) { ring = null; }
+      expect(Array.isArray(ring) && ring.length > 0, `no analytics lines under "${ANALYTICS_KEY}" after a won level`);
       await page.reload({ waitUntil: 'load' });
       const s = await waitForState(page, 'the game scene after the reload', (st) => st.scene === 'game', 60000);
       expect(s.level === 2, `after the reload the game shows level ${s.level}, not 2`);

@@ -4,6 +4,7 @@
 
 extern "C" {
 void pd_web_vibrate(int milliseconds);
+void pd_web_set_analytics_key(const char* key);
 int pd_web_analytics(const char* line);
 void pd_web_show_error(const char* line);
 int pd_web_start_fetch(const char* manifestPath);
@@ -14,6 +15,8 @@ int pd_web_asset_pending(const char* path);
 namespace Engine::Web {
 
 void Vibrate(int milliseconds) { pd_web_vibrate(milliseconds); }
+
+void SetAnalyticsRing(const std::string& key) { pd_web_set_analytics_key(key.c_str()); }
 
 bool RecordAnalytics(const std::string& line) { return pd_web_analytics(line.c_str()) != 0; }
 

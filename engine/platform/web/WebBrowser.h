@@ -9,8 +9,11 @@ namespace Engine::Web {
 
 // A vibration of `milliseconds` where the browser has navigator.vibrate; nothing elsewhere.
 void Vibrate(int milliseconds);
-// One analytics line (a JSON object's text) to the console and the page's ring of recent lines (the last
-// 500 under localStorage "paintdudes.analytics"). False when the ring could not be written.
+// Names the localStorage entry of the page's ring of recent analytics lines (the game's own, such as
+// "mygame.analytics"); until it is named, lines go to the console only.
+void SetAnalyticsRing(const std::string& key);
+// One analytics line (a JSON object's text) to the console and the ring (its last 500 lines). False when
+// the ring could not be written (or has no name).
 bool RecordAnalytics(const std::string& line);
 // A start-up failure's one line, shown by the page over the canvas (Module.pdShowError).
 void ShowError(const std::string& line);

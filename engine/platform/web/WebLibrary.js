@@ -3,7 +3,7 @@
 // nothing where there is no window, document or storage.
 mergeInto(LibraryManager.library, {
   $PDWeb: {
-    analyticsKey: 'paintdudes.analytics',
+    analyticsKey: null,  // named by the game (pd_web_set_analytics_key)
     analyticsLimit: 500,
     // Paintings fetched after start: name -> {name, files, inFlight}; absent once arrived.
     pending: {},
@@ -134,14 +134,19 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  pd_web_set_analytics_key__deps: ['$PDWeb'],
+  pd_web_set_analytics_key: function(keyPtr) {
+    PDWeb.analyticsKey = UTF8ToString(keyPtr) || null;
+  },
+
   // One analytics line (a JSON object's text): to the console, and into the ring of the last lines kept
-  // in localStorage under "paintdudes.analytics" (a JSON array of those texts, oldest first).
+  // in localStorage under the game's key (a JSON array of those texts, oldest first).
   pd_web_analytics__deps: ['$PDWeb'],
   pd_web_analytics: function(linePtr) {
     var line = UTF8ToString(linePtr);
     if (typeof console !== 'undefined') console.log('analytics: ' + line);
     try {
-      if (typeof localStorage === 'undefined' || localStorage === null) return 0;
+      if (!PDWeb.analyticsKey || typeof localStorage === 'undefined' || localStorage === null) return 0;
       var ring = [];
       var stored = localStorage.getItem(PDWeb.analyticsKey);
       if (stored) {

@@ -129,7 +129,7 @@ protected:
     // A start of the game over what the storage holds: a fresh back end and store, as after a reload.
     PlayerPrefs& Start() {
         prefs.reset();
-        backend = std::make_unique<WebStoragePrefsBackend>(storage);
+        backend = std::make_unique<WebStoragePrefsBackend>(storage, "paintdudes.prefs.");
         prefs = std::make_unique<PlayerPrefs>(*backend);
         return *prefs;
     }

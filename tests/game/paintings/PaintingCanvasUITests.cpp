@@ -13,10 +13,13 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/TemplateLibrary.h"
+#include "engine/storage/MemoryPrefsBackend.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "game/paintings/ColorGuide.h"
 #include "game/paintings/PainterFixture.h"
 #include "game/paintings/PaintingCanvasTemplate.h"
 #include "support/TestWorld.h"
@@ -39,6 +42,7 @@ protected:
         world = std::make_unique<TestWorld>();
         camera = &world->scene.CreateGameObject("Camera").AddComponent<Engine::Camera>();
         container.BindInstance<Engine::Camera>(*camera);
+        container.BindInstance<Engine::PlayerPrefs>(prefs);
         CoreMechanic::Paintings::RegisterPaintingCanvasTemplate(templates);
         Engine::GameObject& root = Engine::Instantiate(templates, "PaintingCanvas", world->scene, container);
         view = root.GetComponentInChildren<PaintingCanvasUI>();
@@ -53,6 +57,8 @@ protected:
 
     std::unique_ptr<TestWorld> world;
     Engine::Camera* camera = nullptr;
+    Engine::MemoryPrefsBackend backend;
+    Engine::PlayerPrefs prefs{backend};
     Engine::Container container;
     Engine::TemplateLibrary templates{std::filesystem::path(PD_ASSETS_DIR) / "templates"};
     PaintingCanvasUI* view = nullptr;
@@ -308,6 +314,79 @@ TEST_F(CanvasViewTest, AfterTheSweepAndTheNextFadeInThePictureShowsJustItsCanvas
     ASSERT_TRUE(show.IsCompleted());
     expectPicture("next level");
     canvas->SetPainting(*painting);
+}
+
+// The colour guide through the render pipeline, seen from above: with the switch on (absent from the store,
+// as on a fresh install) an unpainted region and a region washed back to white show a faint tint of their
+// own colour, a painted one its paint; the canvas texture is the same before and after. With the switch
+// off the view is as it always was: paint, and the white card where nothing is painted.
+TEST_F(CanvasViewTest, TheColourGuideTintsUnpaintedRegionsInTheViewOnly) {
+    constexpr int Size = 128;
+    Engine::RenderPipeline pipeline{world->loop};
+    Engine::RenderTexture target{Size, Size};
+    camera->transform().SetPosition({0.0f, 25.0f, 0.0f});
+    camera->transform().SetEulerAngles({90.0f, 0.0f, 0.0f});
+    camera->SetTargetTexture(&target, {Size, Size});
+
+    // Red painted yellow by a dude, blue painted and then washed white by a bomb, green never touched.
+    for (const auto& [blob, paint] : {std::pair{Red, Yellow}, std::pair{Blue, Purple}, std::pair{Blue, Color::White()}}) {
+        painter->PaintBlob(*canvas, blob, paint, {0.0f, 0.0f}, 0.0f).MoveNext();
+        painter->FinishAllAnimations();
+    }
+    const std::vector<Color> canvasBefore = Pixels(*canvas);
+    view->Display(*canvas);
+    view->layers().linesLayer->SetColor(Color::Clear());  // the fixture's outline is a 1-pixel picture
+
+    const PaintingCanvasUI::Guide& guide = view->guide();
+    ASSERT_GT(guide.strength, 0.0f);
+    auto pixelAt = [&](glm::vec2 uv) {
+        const glm::vec3 s = camera->WorldToScreenPoint(view->GetWorldPosition(uv));
+        const int x = static_cast<int>(std::floor(s.x));
+        const int y = static_cast<int>(std::floor(s.y));
+        EXPECT_TRUE(x >= 0 && y >= 0 && x < Size && y < Size);
+        return target.ReadPixels32()[static_cast<size_t>(y) * Size + x];
+    };
+    // A tint of `colour`: each channel between white and `colour`, at the flat share at least and the flat
+    // share plus the stripes' at most.
+    auto expectTint = [&](const Engine::Color32& seen, const Color& colour, const char* what) {
+        const float channels[3][2] = {{colour.r, seen.r / 255.0f}, {colour.g, seen.g / 255.0f},
+                                      {colour.b, seen.b / 255.0f}};
+        for (const auto& [want, got] : channels) {
+            const float least = 1.0f + (want - 1.0f) * (guide.strength + guide.hatch);
+            const float most = 1.0f + (want - 1.0f) * guide.strength;
+            EXPECT_GE(got, least - 2.5f / 255.0f) << what;
+            EXPECT_LE(got, most + 2.5f / 255.0f) << what;
+        }
+        EXPECT_LT(seen.r + seen.g + seen.b, 3 * 255 - 20) << what << ": not plain white";
+    };
+    auto expectColour = [](const Engine::Color32& seen, const Color& colour, const char* what) {
+        const Engine::Color32 want = Engine::Color32::FromColor(colour);
+        EXPECT_TRUE(std::abs(seen.r - want.r) <= 2 && std::abs(seen.g - want.g) <= 2 &&
+                    std::abs(seen.b - want.b) <= 2)
+            << what << ": " << int{seen.r} << "," << int{seen.g} << "," << int{seen.b};
+    };
+    const glm::vec2 green{0.75f, 0.75f}, red{0.25f, 0.5f}, blue{0.75f, 0.25f};
+
+    pipeline.Prepare(world->scene);
+    world->Step();
+    ASSERT_TRUE(view->IsGuideShown());
+    expectTint(pixelAt(green), Green, "unpainted green");
+    expectTint(pixelAt(blue), Blue, "washed blue");
+    expectColour(pixelAt(red), Yellow, "painted red");
+    EXPECT_EQ(Pixels(*canvas), canvasBefore) << "the guide only reads the canvas";
+
+    // Off: applied in the frame it is switched, with the plain look of before.
+    CoreMechanic::Paintings::ColorGuide::Store(prefs, false);
+    world->Step();
+    EXPECT_FALSE(view->IsGuideShown());
+    expectColour(pixelAt(green), Color::White(), "unpainted green, guide off");
+    expectColour(pixelAt(blue), Color::White(), "washed blue, guide off");
+    expectColour(pixelAt(red), Yellow, "painted red, guide off");
+
+    CoreMechanic::Paintings::ColorGuide::Store(prefs, true);
+    world->Step();
+    expectTint(pixelAt(green), Green, "unpainted green, guide on again");
+    EXPECT_EQ(Pixels(*canvas), canvasBefore);
 }
 
 }  // namespace

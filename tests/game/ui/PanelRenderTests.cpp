@@ -90,7 +90,7 @@ TEST_F(PanelRenderTest, SettingsSwitchesShowTheirIconsOnAndARedCrossOff) {
     auto& panel = dynamic_cast<GameUI::SettingsSlider&>(factory.GetSettings());
     Run(1.0);
     Render("settings_on");
-    const std::vector<GameUI::CustomToggle*> switches{panel.vibration, panel.sound};
+    const std::vector<GameUI::CustomToggle*> switches{panel.vibration, panel.sound, panel.colorGuide};
     for (int y = H - strip; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             const size_t i = static_cast<size_t>(y * W + x);
@@ -111,6 +111,7 @@ TEST_F(PanelRenderTest, SettingsSwitchesShowTheirIconsOnAndARedCrossOff) {
     }
     ASSERT_FALSE(haptics.enabled);
     ASSERT_FALSE(sound.enabled);
+    ASSERT_EQ(prefs.GetInt("ColorGuide", -1), 0);
     Render("settings_off");
     for (GameUI::CustomToggle* toggle : switches) {
         SCOPED_TRACE(toggle->gameObject().name());
@@ -138,6 +139,8 @@ TEST_F(PanelRenderTest, SettingsNoteThatProgressIsNotSavedIsReadable) {
     EXPECT_LT(centre.x + half.x, static_cast<float>(W));
     EXPECT_LT(centre.y + half.y, glm::vec2(panel.sound->transform().position()).y - SwitchHalf)
         << "below the sound switch";
+    EXPECT_LT(centre.y + half.y, glm::vec2(panel.colorGuide->transform().position()).y - SwitchHalf)
+        << "below the colour guide switch";
     EXPECT_GT(CountAround(centre, 20.0f, Ink), 60) << "the text, in ink";
     EXPECT_EQ(At(centre + glm::vec2(half.x - 14.0f, 0.0f)), Color32(255, 255, 255, 255)) << "the white card";
 }

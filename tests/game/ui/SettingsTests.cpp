@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/paintings/ColorGuide.h"
 #include "game/ui/CustomToggle.h"
 #include "game/ui/SettingsDebugSlider.h"
 #include "game/ui/SettingsSlider.h"
@@ -75,6 +77,47 @@ TEST_F(SettingsTest, SwitchesShowTheServiceStateAndStoreOnlyRealFlips) {
 
         panel.Hide();
         world.Step(SlideFrames);
+    }
+}
+
+// The colour guide's switch has no service: the store is its state. Each stored form shows as the painting
+// view reads it (absent: on, 1: on, 0 and anything else: off) without a write; each flip stores 1 or 0.
+TEST_F(SettingsTest, TheColourGuideSwitchShowsItsStoredFormAndStoresEachFlip) {
+    struct Case {
+        std::optional<int> stored;
+        bool on;
+    };
+    for (const Case c : {Case{std::nullopt, true}, Case{1, true}, Case{0, false}, Case{7, false}}) {
+        SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : std::string("absent"));
+        prefs.DeleteAll();
+        if (c.stored) {
+            prefs.SetInt("ColorGuide", *c.stored);
+        }
+        prefs.CommitFrame();
+        EXPECT_EQ(CoreMechanic::Paintings::ColorGuide::Enabled(prefs), c.on);
+
+        SettingsSlider& panel = OpenSettings();
+        world.Step(SlideFrames);
+        ASSERT_NE(panel.colorGuide, nullptr);
+        CustomToggle& toggle = *panel.colorGuide;
+        EXPECT_EQ(toggle.Toggle()->isOn(), c.on);
+        EXPECT_EQ(toggle.cross->activeSelf(), !c.on) << "crossed out while off";
+        EXPECT_EQ(prefs.HasKey("ColorGuide"), c.stored.has_value()) << "opening stores nothing";
+        EXPECT_FALSE(prefs.HasPendingChanges());
+
+        TapOn(toggle.transform());
+        EXPECT_EQ(prefs.GetInt("ColorGuide", -1), c.on ? 0 : 1);
+        EXPECT_EQ(CoreMechanic::Paintings::ColorGuide::Enabled(prefs), !c.on);
+        EXPECT_EQ(toggle.cross->activeSelf(), c.on);
+        TapOn(toggle.transform());
+        EXPECT_EQ(prefs.GetInt("ColorGuide", -1), c.on ? 1 : 0);
+        EXPECT_EQ(closed, 0) << "a press on a switch does not close the panel";
+        EXPECT_TRUE(haptics.enabled) << "the other switches' services are left alone";
+        EXPECT_TRUE(sound.enabled);
+
+        panel.Hide();
+        world.Step(SlideFrames);
+        closed = 0;
     }
 }
 

@@ -163,7 +163,7 @@ TEST_P(BakedIcons, IsASquareOfDarkInkOnTransparent) {
 
 INSTANTIATE_TEST_SUITE_P(, BakedIcons,
                          ::testing::Values("gear", "restart", "star", "star_fill", "vibration", "next",
-                                           "sound", "sound_off"),
+                                           "sound", "sound_off", "color_guide", "tap_hand"),
                          [](const auto& info) { return info.param; });
 
 // Every drawing in assets/art/icons is baked (the build globs them, so a new one needs no CMake edit).

@@ -55,7 +55,7 @@ int main() {
         std::vector<std::string> keys;
         CHECK(storage.Keys("paintdudes.prefs.", keys) == KeyValueStatus::Unavailable);
         CHECK(storage.LastError().find("no localStorage") != std::string::npos);
-        WebStoragePrefsBackend backend(storage);
+        WebStoragePrefsBackend backend(storage, "paintdudes.prefs.");
         PlayerPrefs prefs(backend);
         CHECK(prefs.Fault() == PrefsFault::StorageBlocked);
         prefs.SetInt("PaintingIndex", 3);
@@ -90,7 +90,7 @@ int main() {
     {
         LocalStorage storage;
         {
-            WebStoragePrefsBackend backend(storage);
+            WebStoragePrefsBackend backend(storage, "paintdudes.prefs.");
             PlayerPrefs prefs(backend);
             CHECK(prefs.IsPersistent());
             prefs.SetInt("PaintingIndex", 3);
@@ -101,7 +101,7 @@ int main() {
         CHECK(Raw("paintdudes.prefs.PaintingIndex") == "i:3");
         CHECK(Raw("paintdudes.prefs.EnvironmentGradientProgress") == "f:0.25");
         CHECK(Raw("paintdudes.prefs.CompletedPaintings") == "s:[11,22]");
-        WebStoragePrefsBackend backend(storage);
+        WebStoragePrefsBackend backend(storage, "paintdudes.prefs.");
         PlayerPrefs prefs(backend);
         CHECK(prefs.GetInt("PaintingIndex") == 3);
         CHECK(prefs.GetFloat("EnvironmentGradientProgress") == 0.25f);
@@ -135,7 +135,7 @@ int main() {
         CHECK(storage.Get("paintdudes.prefs.PaintingIndex", back) == KeyValueStatus::Unavailable);
         CHECK(storage.LastError().find("SecurityError") != std::string::npos);
         CHECK(storage.Set("paintdudes.prefs.PaintingIndex", "i:1") == KeyValueStatus::Unavailable);
-        WebStoragePrefsBackend backend(storage);
+        WebStoragePrefsBackend backend(storage, "paintdudes.prefs.");
         PlayerPrefs prefs(backend);
         CHECK(prefs.Fault() == PrefsFault::StorageBlocked);
     }
