@@ -45,6 +45,13 @@ std::string ClipNameFor(const std::string& path) {
     return std::filesystem::path(path).stem().string();
 }
 
+std::string LowerExtension(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
 std::unique_ptr<AudioClip> MakeClip(std::string name, DecodedAudio decoded) {
     return AudioClip::FromSamples(std::move(name), std::move(decoded.samples), decoded.channels,
                                   decoded.frequency);
@@ -96,9 +103,7 @@ std::unique_ptr<AudioClip> AudioClip::LoadOgg(const std::string& path) {
 }
 
 std::unique_ptr<AudioClip> AudioClip::Load(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = LowerExtension(path);
     if (extension == ".wav") {
         return LoadWav(path);
     }
@@ -107,5 +112,35 @@ std::unique_ptr<AudioClip> AudioClip::Load(const std::string& path) {
     }
     throw AudioError(SoundFileError(path, "unknown kind of sound file (expected .wav or .ogg)"));
 }
+
+AudioClipLoader::AudioClipLoader(const std::string& path) : _path(path) {
+    const std::string extension = LowerExtension(path);
+    if (extension == ".wav") {
+        _clip = AudioClip::LoadWav(path);
+        _done = true;
+    } else if (extension == ".ogg") {
+        _ogg = std::make_unique<OggStream>(path, ReadSoundFile(path));
+        _samples.reserve(static_cast<size_t>(_ogg->lengthFrames() * _ogg->channels()));
+    } else {
+        throw AudioError(SoundFileError(path, "unknown kind of sound file (expected .wav or .ogg)"));
+    }
+}
+
+AudioClipLoader::~AudioClipLoader() = default;
+
+bool AudioClipLoader::Step(int64_t frames) {
+    if (_done) {
+        return true;
+    }
+    if (_ogg->Decode(_samples, frames)) {
+        return false;
+    }
+    _clip = AudioClip::FromSamples(ClipNameFor(_path), std::move(_samples), _ogg->channels(), _ogg->frequency());
+    _ogg.reset();
+    _done = true;
+    return true;
+}
+
+std::unique_ptr<AudioClip> AudioClipLoader::TakeClip() { return _done ? std::move(_clip) : nullptr; }
 
 }  // namespace Engine

@@ -8,6 +8,7 @@
 namespace Engine {
 
 class AudioDevice;
+class OggStream;
 
 // Decoded sound: interleaved 16-bit PCM, mono or stereo. Clips belong to whoever loaded them (a
 // unique_ptr) and must outlive the sources playing them. A device makes its own copy for playback (an
@@ -48,6 +49,30 @@ private:
     int _frequency;
     // The device holding playback data for this clip; it clears this when it goes first.
     mutable AudioDevice* _device = nullptr;
+};
+
+// Loads a clip a slice at a time, so that a long one (the music) is decoded over several frames instead
+// of holding one up: an Ogg Vorbis file decodes `frames` sample frames per Step; a WAV file, which needs
+// no decoding, is whole after the first Step.
+class AudioClipLoader {
+public:
+    // Reads `path` (.wav or .ogg, any case) and opens its stream; throws AudioError as AudioClip::Load.
+    explicit AudioClipLoader(const std::string& path);
+    ~AudioClipLoader();
+    AudioClipLoader(const AudioClipLoader&) = delete;
+    AudioClipLoader& operator=(const AudioClipLoader&) = delete;
+
+    // Decodes up to `frames` more; true once the clip is whole (TakeClip hands it over).
+    bool Step(int64_t frames);
+    // The whole clip, once Step has said so (null before, and after it was taken).
+    std::unique_ptr<AudioClip> TakeClip();
+
+private:
+    std::string _path;
+    std::unique_ptr<OggStream> _ogg;
+    std::vector<int16_t> _samples;
+    std::unique_ptr<AudioClip> _clip;
+    bool _done = false;
 };
 
 }  // namespace Engine

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioDevice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/audio/AudioClip.h"
@@ -21,6 +22,7 @@ constexpr float kMinimumPitch = 0.01f;
 AudioDevice::VoiceSettings Sanitized(AudioDevice::VoiceSettings s) {
     s.volume = std::clamp(s.volume, 0.0f, 1.0f);
     s.pitch = std::max(s.pitch, kMinimumPitch);
+    s.pan = std::isfinite(s.pan) ? std::clamp(s.pan, -1.0f, 1.0f) : 0.0f;
     return s;
 }
 

@@ -25,6 +25,9 @@ public:
         float pitch = 1.0f;   // playback speed; kept above zero
         bool loop = false;
         bool oneShot = false;  // first to go when voices run out
+        // Left -1 .. right +1 across the listener's front, at unchanged loudness; mono clips only (a stereo
+        // clip plays as it is).
+        float pan = 0.0f;
     };
 
     // With `allowReal`, OpenAL's default output, else (no output device) OpenAL Soft's null output when

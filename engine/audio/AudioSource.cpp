@@ -39,12 +39,13 @@ void AudioSource::SetLoop(bool loop) {
     ApplySettings();
 }
 
-AudioDevice::VoiceSettings AudioSource::Settings(float volumeScale, bool oneShot) const {
+AudioDevice::VoiceSettings AudioSource::Settings(float volumeScale, bool oneShot, float pan) const {
     AudioDevice::VoiceSettings s;
     s.volume = _volume * volumeScale;
     s.pitch = _pitch;
     s.loop = oneShot ? false : _loop;
     s.oneShot = oneShot;
+    s.pan = pan;
     return s;
 }
 
@@ -55,7 +56,7 @@ void AudioSource::ApplySettings() {
     }
     device->SetVoiceSettings(_voice, Settings(1.0f, false));
     for (const OneShot& shot : _oneShots) {
-        device->SetVoiceSettings(shot.voice, Settings(shot.volumeScale, true));
+        device->SetVoiceSettings(shot.voice, Settings(shot.volumeScale, true, shot.pan));
     }
 }
 
@@ -86,15 +87,15 @@ void AudioSource::Play() {
     _voice = device->Play(*_clip, Settings(1.0f, false));
 }
 
-void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
+void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale, float pan) {
     AudioDevice* device = DeviceToPlay("PlayOneShot");
     if (device == nullptr) {
         return;
     }
     std::erase_if(_oneShots, [device](const OneShot& shot) { return !device->IsPlaying(shot.voice); });
     volumeScale = std::max(volumeScale, 0.0f);
-    if (const auto voice = device->Play(clip, Settings(volumeScale, true)); voice != 0) {
-        _oneShots.push_back({voice, volumeScale});
+    if (const auto voice = device->Play(clip, Settings(volumeScale, true, pan)); voice != 0) {
+        _oneShots.push_back({voice, volumeScale, pan});
     }
 }
 

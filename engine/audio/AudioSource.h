@@ -33,8 +33,9 @@ public:
 
     // Plays the clip from its start, replacing what Play started before; one-shots go on.
     void Play();
-    // Plays `clip` once over whatever this source is playing, at volume() × volumeScale (at most 1).
-    void PlayOneShot(const AudioClip& clip, float volumeScale = 1.0f);
+    // Plays `clip` once over whatever this source is playing, at volume() × volumeScale (at most 1), at
+    // `pan` (-1 left .. +1 right, a mono clip only).
+    void PlayOneShot(const AudioClip& clip, float volumeScale = 1.0f, float pan = 0.0f);
     // Stops the clip and every one-shot.
     void Stop();
     // The clip or any one-shot is still sounding (as of the device's last Update).
@@ -51,10 +52,11 @@ private:
     struct OneShot {
         AudioDevice::VoiceId voice;
         float volumeScale;
+        float pan;
     };
     // The live device, or null after logging why nothing can play.
     AudioDevice* DeviceToPlay(const char* what) const;
-    AudioDevice::VoiceSettings Settings(float volumeScale, bool oneShot) const;
+    AudioDevice::VoiceSettings Settings(float volumeScale, bool oneShot, float pan = 0.0f) const;
     void ApplySettings();
 
     const AudioClip* _clip = nullptr;

@@ -6,7 +6,9 @@
 #include <AL/alext.h>
 #endif
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <unordered_map>
@@ -224,6 +226,10 @@ void OpenAlAudioDevice::ApplyVoiceSettings(int slot, const VoiceSettings& settin
     alSourcef(source, AL_GAIN, settings.volume);
     alSourcef(source, AL_PITCH, settings.pitch);
     alSourcei(source, AL_LOOPING, settings.loop ? AL_TRUE : AL_FALSE);
+    // A pan is a place on a unit circle in front of the listener, so the distance (and the loudness)
+    // stays the same; OpenAL places mono sources only, a stereo one plays as it is.
+    const float side = settings.pan;
+    alSource3f(source, AL_POSITION, side, 0.0f, -std::sqrt(std::max(0.0f, 1.0f - side * side)));
 }
 
 bool OpenAlAudioDevice::UpdateVoice(int slot, double /*deltaSeconds*/) {

@@ -9,7 +9,7 @@ namespace Engine {
 
 // OpenAL output (OpenAL Soft natively, emscripten's OpenAL in the browser). Each clip gets one buffer,
 // made on its first play and deleted when the clip goes; each voice is one OpenAL source, made up
-// front. Sources are listener-relative at the origin: sounds are not placed in space.
+// front. Sources are listener-relative, one unit away: a voice's pan only turns it left or right.
 class OpenAlAudioDevice final : public AudioDevice {
 public:
     // Opens the default output, else OpenAL Soft's "No Output" device when it is on offer (OpenAL Soft

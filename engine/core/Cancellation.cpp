@@ -4,6 +4,113 @@
 
 namespace Engine {
 
+namespace detail {
+namespace {
+
+// States with no reference left, and callback lists emptied by a cancellation, each kept for the next.
+// Never given back to the heap: a game's number of live sources levels off.
+CancellationState* g_freeStates = nullptr;
+// Made once and never destroyed: a source may be cancelled while statics are torn down.
+std::vector<std::vector<CancellationState::Callback>>& SpareLists() {
+    static auto* lists = new std::vector<std::vector<CancellationState::Callback>>();
+    return *lists;
+}
+
+void Recycle(CancellationState* state) noexcept {
+    // Its list's capacity goes to the shared spares, for whichever state grows next.
+    if (state->callbacks.capacity() > 0) {
+        try {
+            SpareLists().push_back(std::move(state->callbacks));
+        } catch (...) {  // out of memory: the list is simply let go
+        }
+        state->callbacks = {};
+    }
+    state->cancelled = false;
+    state->nextId = 1;
+    state->nextFree = g_freeStates;
+    g_freeStates = state;
+}
+
+std::vector<CancellationState::Callback> TakeSpareList() {
+    auto& spares = SpareLists();
+    if (spares.empty()) {
+        return {};
+    }
+    std::vector<CancellationState::Callback> list = std::move(spares.back());
+    spares.pop_back();
+    return list;
+}
+
+}  // namespace
+
+// The heap's part, kept apart so that an allocation profile tells a list's growth from the rest here.
+[[gnu::noinline]] void GrowCallbackList(std::vector<CancellationState::Callback>& callbacks) {
+    callbacks.reserve(std::max<size_t>(8, 2 * callbacks.capacity()));
+}
+
+namespace {
+
+// Room for one more callback: the smallest spare list with more room takes the callbacks over, before the
+// heap is asked.
+void Reserve(std::vector<CancellationState::Callback>& callbacks) {
+    if (callbacks.size() < callbacks.capacity()) {
+        return;
+    }
+    auto& spares = SpareLists();
+    auto fit = spares.end();
+    for (auto it = spares.begin(); it != spares.end(); ++it) {
+        if (it->capacity() > callbacks.size() && (fit == spares.end() || it->capacity() < fit->capacity())) {
+            fit = it;
+        }
+    }
+    if (fit == spares.end()) {
+        GrowCallbackList(callbacks);
+        return;
+    }
+    std::vector<CancellationState::Callback> bigger = std::move(*fit);
+    for (auto& c : callbacks) {
+        bigger.push_back(std::move(c));
+    }
+    callbacks.clear();
+    *fit = std::move(callbacks);
+    callbacks = std::move(bigger);
+}
+
+}  // namespace
+
+void AddStrong(CancellationState* state) noexcept { ++state->strong; }
+
+void ReleaseStrong(CancellationState* state) noexcept {
+    if (--state->strong > 0) {
+        return;
+    }
+    // No source or token is left: what was registered can never run. The weak references keep the memory.
+    ++state->weak;
+    state->callbacks.clear();
+    ReleaseWeak(state);
+}
+
+void AddWeak(CancellationState* state) noexcept { ++state->weak; }
+
+void ReleaseWeak(CancellationState* state) noexcept {
+    if (--state->weak == 0 && state->strong == 0) {
+        Recycle(state);
+    }
+}
+
+StrongStateRef CancellationState::Make() {
+    CancellationState* state = g_freeStates;
+    if (state != nullptr) {
+        g_freeStates = state->nextFree;
+        state->nextFree = nullptr;
+    } else {
+        state = new CancellationState();
+    }
+    return StrongStateRef(state);
+}
+
+}  // namespace detail
+
 CancellationTokenRegistration& CancellationTokenRegistration::operator=(CancellationTokenRegistration&& other) noexcept {
     if (this != &other) {
         Dispose();
@@ -15,11 +122,11 @@ CancellationTokenRegistration& CancellationTokenRegistration::operator=(Cancella
 }
 
 void CancellationTokenRegistration::Dispose() {
-    if (auto state = _state.lock()) {
-        auto& cbs = state->callbacks;
+    if (_state && _state->Live()) {
+        auto& cbs = _state->callbacks;
         cbs.erase(std::remove_if(cbs.begin(), cbs.end(), [&](const auto& c) { return c.id == _id; }), cbs.end());
     }
-    _state.reset();
+    _state.Reset();
     _id = 0;
 }
 
@@ -32,36 +139,47 @@ CancellationTokenRegistration CancellationToken::Register(std::function<void()> 
         return {};
     }
     const uint64_t id = _state->nextId++;
-    _state->callbacks.push_back({id, std::move(callback)});
-    return CancellationTokenRegistration(_state, id);
+    detail::Reserve(_state->callbacks);
+    _state->callbacks.push_back({id, std::move(callback), {}});
+    return CancellationTokenRegistration(_state.get(), id);
 }
 
-CancellationTokenSource::CancellationTokenSource() : _state(std::make_shared<detail::CancellationState>()) {}
+CancellationTokenSource::CancellationTokenSource() : _state(detail::CancellationState::Make()) {}
 
 CancellationTokenSource::~CancellationTokenSource() = default;
 
 CancellationTokenSource::CancellationTokenSource(CancellationTokenSource&& other) noexcept
     : _state(std::move(other._state)), _links(std::move(other._links)) {
-    other._state = std::make_shared<detail::CancellationState>();
+    other._state = detail::CancellationState::Make();
 }
 
 CancellationTokenSource& CancellationTokenSource::operator=(CancellationTokenSource&& other) noexcept {
     if (this != &other) {
         _links = std::move(other._links);
         _state = std::move(other._state);
-        other._state = std::make_shared<detail::CancellationState>();
+        other._state = detail::CancellationState::Make();
     }
     return *this;
 }
 
 void CancellationTokenSource::LinkTo(const CancellationToken& parent) {
-    // The callback holds the state, not the source, so moving the source keeps the link intact.
-    std::weak_ptr<detail::CancellationState> weak = _state;
-    _links.push_back(parent.Register([weak] {
-        if (auto state = weak.lock()) {
-            CancellationTokenSource::CancelState(*state);
+    if (!parent._state) {
+        return;
+    }
+    if (parent._state->cancelled) {
+        CancelState(*_state);
+        return;
+    }
+    // The parent holds the state, not the source, so moving the source keeps the link intact.
+    const uint64_t id = parent._state->nextId++;
+    detail::Reserve(parent._state->callbacks);
+    parent._state->callbacks.push_back({id, {}, detail::WeakStateRef(_state.get())});
+    for (CancellationTokenRegistration& link : _links) {
+        if (!link._state) {
+            link = CancellationTokenRegistration(parent._state.get(), id);
+            return;
         }
-    }));
+    }
 }
 
 CancellationTokenSource CancellationTokenSource::CreateLinkedTokenSource(const CancellationToken& a) {
@@ -87,12 +205,20 @@ void CancellationTokenSource::CancelState(detail::CancellationState& state) {
         return;
     }
     state.cancelled = true;
-    // Callbacks may register or dispose others meanwhile: run from a moved-out list.
-    auto callbacks = std::move(state.callbacks);
-    state.callbacks.clear();
-    for (auto& c : callbacks) {
-        c.fn();
+    const detail::StrongStateRef keep(&state);  // a callback may drop the last reference
+    // Callbacks may register or dispose others meanwhile: run from a list swapped out (a spare one, with
+    // its capacity, takes its place; nested cancellations take others).
+    std::vector<detail::CancellationState::Callback> running = detail::TakeSpareList();
+    running.swap(state.callbacks);
+    for (auto& c : running) {
+        if (c.fn) {
+            c.fn();
+        } else if (c.child && c.child->Live()) {
+            CancelState(*c.child.get());
+        }
     }
+    running.clear();
+    detail::SpareLists().push_back(std::move(running));
 }
 
 }  // namespace Engine

@@ -195,7 +195,7 @@ void RenderPipeline::RenderCamera(Camera& camera) {
         _spriteBatch->End();
         RunPasses(context, RenderPassEvent::AfterRendering);
 
-        Graphics::Blit(color, output);
+        Graphics::Blit(color, output, context.finalBlitMaterial(), context.finalBlitPass());
         for (RenderPass* pass : context._queue) {
             pass->OnCameraCleanup(context);
         }

@@ -26,7 +26,7 @@ class SpriteBatch;
 //      back to front;
 //   4. screen-space drawers, then every ScreenText the camera sees;
 //   5. the picture is copied to the screen (or the output target, when one is set) or to the camera's
-//      target texture.
+//      target texture, through the final blit's material when a feature set one (anti-aliasing).
 // Drawers are callbacks the UI and particle layers add; they get the camera's RenderContext.
 // Nothing is drawn while no graphics context is current (runs without rendering).
 class RenderPipeline {

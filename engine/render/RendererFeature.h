@@ -23,7 +23,8 @@ class SpriteBatch;
 //   clear | BeforeRenderingPrepasses | AfterRenderingPrepasses | BeforeRenderingOpaques | world-space
 //   drawers, opaque renderers | AfterRenderingOpaques | BeforeRenderingTransparents | particle drawers,
 //   transparent renderers | AfterRenderingTransparents | BeforeRenderingPostProcessing | screen-space
-//   drawers and ScreenText | AfterRendering | copy to the camera's target
+//   drawers and ScreenText | AfterRendering | copy to the camera's target (through the final blit's
+//   material when one is set, see RenderContext::SetFinalBlit)
 enum class RenderPassEvent {
     BeforeRenderingPrepasses,
     AfterRenderingPrepasses,
@@ -139,6 +140,16 @@ public:
     // A full-screen pass (see Graphics::Blit); the target stays current.
     void Blit(Texture* source, RenderTexture* target, Material* material = nullptr, int pass = -1);
 
+    // The camera's picture reaches its target (the screen, the pipeline's output target or the camera's
+    // texture) through `material` instead of a plain copy: a last full-screen pass (anti-aliasing) that
+    // costs no picture of its own. Null: the plain copy. Set from AddRenderPasses; the last call wins.
+    void SetFinalBlit(Material* material, int pass = -1) {
+        _finalBlitMaterial = material;
+        _finalBlitPass = pass;
+    }
+    Material* finalBlitMaterial() const { return _finalBlitMaterial; }
+    int finalBlitPass() const { return _finalBlitPass; }
+
     // A batch for sprites and text, owned by the pipeline; Begin and End it around a drawer's quads.
     SpriteBatch& spriteBatch() const { return *_spriteBatch; }
 
@@ -177,6 +188,8 @@ private:
     void DrawBatches(const DrawingSettings& drawing);
 
     bool _instancing = true;
+    Material* _finalBlitMaterial = nullptr;
+    int _finalBlitPass = -1;
     std::vector<Candidate> _candidates;  // reused by DrawRenderers
     std::vector<Batch> _batches;         // likewise
     std::vector<int> _order;             // candidates grouped by batch

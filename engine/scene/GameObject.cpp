@@ -106,7 +106,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 
 CancellationToken GameObject::GetCancellationTokenOnDestroy() {
     if (!_destroyCts) {
-        _destroyCts = std::make_unique<CancellationTokenSource>();
+        _destroyCts.emplace();
         if (_tornDown) {
             _destroyCts->Cancel();
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -112,7 +113,7 @@ private:
     bool _tornDown = false;
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;
-    std::unique_ptr<CancellationTokenSource> _destroyCts;
+    std::optional<CancellationTokenSource> _destroyCts;  // made on first ask: most objects never ask
 };
 
 }  // namespace Engine

@@ -4,6 +4,33 @@
 
 namespace Engine::detail {
 
+namespace {
+// Main thread only, like the tweens. Made once and never destroyed: sequences may die at exit.
+template <class List>
+std::vector<List>& SpareItemLists() {
+    static auto* lists = new std::vector<List>();
+    return *lists;
+}
+}  // namespace
+
+SequenceCore::SequenceCore() {
+    auto& spares = SpareItemLists<std::vector<Item>>();
+    if (!spares.empty()) {
+        _items = std::move(spares.back());
+        spares.pop_back();
+    }
+}
+
+SequenceCore::~SequenceCore() {
+    _items.clear();
+    if (_items.capacity() > 0) {
+        try {
+            SpareItemLists<std::vector<Item>>().push_back(std::move(_items));
+        } catch (...) {  // out of memory: the list is simply let go
+        }
+    }
+}
+
 void SequenceCore::AddTween(double start, TweenCore& tween) {
     tween._parent = this;
     _lastStart = start;

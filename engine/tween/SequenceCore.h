@@ -13,6 +13,9 @@ namespace Engine::detail {
 // one value hand it over cleanly.
 class SequenceCore final : public TweenCore {
 public:
+    SequenceCore();
+    ~SequenceCore() override;
+
     double LoopDuration() const override { return _duration; }
     void Render(double t, bool playing) override;
     void Die(bool silent) override;
@@ -43,7 +46,9 @@ private:
     void Rewind();
     double Local(int64_t loop, double within) const { return Backwards(loop) ? _duration - within : within; }
 
-    std::vector<Item> _items;  // by start, then by insertion
+    // By start, then by insertion. Taken from the lists of sequences gone, and given back, so that a warm
+    // game builds sequences without touching the heap.
+    std::vector<Item> _items;
     double _duration = 0.0;
     double _lastStart = 0.0;
     double _position = 0.0;  // seconds played since the delay, all loops

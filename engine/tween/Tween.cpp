@@ -40,14 +40,21 @@ detail::TweenCore* Tween::ResolveFree(const char* what) const {
 Tween& Tween::SetEase(Ease ease) {
     if (auto* core = Resolve()) {
         core->_ease = ease;
-        core->_curve.reset();
+        core->_curve = nullptr;
+        core->_ownCurve.reset();
     }
     return *this;
 }
 
 Tween& Tween::SetEase(const AnimationCurve& curve) {
     if (auto* core = Resolve()) {
-        core->_curve = std::make_unique<AnimationCurve>(curve);
+        if (const AnimationCurve* shared = core->_manager->SharedCurve(curve)) {
+            core->_curve = shared;
+            core->_ownCurve.reset();
+        } else {
+            core->_ownCurve = std::make_unique<AnimationCurve>(curve);
+            core->_curve = core->_ownCurve.get();
+        }
     }
     return *this;
 }

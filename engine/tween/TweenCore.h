@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "engine/core/Cancellation.h"
+#include "engine/core/FramePool.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
@@ -26,6 +28,11 @@ public:
     virtual ~TweenCore() = default;
     TweenCore(const TweenCore&) = delete;
     TweenCore& operator=(const TweenCore&) = delete;
+
+    // Tweens come and go at every click and step: their memory comes from the coroutine frames' free
+    // lists, so that a warm game makes tweens without touching the heap.
+    static void* operator new(std::size_t size) { return FramePool::Allocate(size); }
+    static void operator delete(void* pointer, std::size_t size) noexcept { FramePool::Free(pointer, size); }
 
     // One loop's length in seconds.
     virtual double LoopDuration() const = 0;
@@ -73,7 +80,8 @@ private:
     int _loops = 1;  // -1: endless
     LoopType _loopType = LoopType::Restart;
     Ease _ease = Ease::OutQuad;
-    std::unique_ptr<AnimationCurve> _curve;  // when set, used in place of _ease
+    const AnimationCurve* _curve = nullptr;  // when set, used in place of _ease: the manager's or _ownCurve
+    std::unique_ptr<AnimationCurve> _ownCurve;
     bool _relative = false;
     CancellationToken _link;
     std::function<void()> _onComplete;

@@ -77,6 +77,27 @@ Tween TweenManager::Add(std::unique_ptr<detail::TweenCore> tween) {
     return Tween(_serial, id);
 }
 
+const AnimationCurve* TweenManager::SharedCurve(const AnimationCurve& curve) {
+    constexpr size_t MaxCurves = 64;
+    const auto same = [&curve](const std::unique_ptr<AnimationCurve>& kept) {
+        const auto& a = kept->Keys();
+        const auto& b = curve.Keys();
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Keyframe& x, const Keyframe& y) {
+            return x.time == y.time && x.value == y.value && x.inTangent == y.inTangent &&
+                   x.outTangent == y.outTangent;
+        });
+    };
+    const auto it = std::find_if(_curves.begin(), _curves.end(), same);
+    if (it != _curves.end()) {
+        return it->get();
+    }
+    if (_curves.size() >= MaxCurves) {
+        return nullptr;
+    }
+    _curves.push_back(std::make_unique<AnimationCurve>(curve));
+    return _curves.back().get();
+}
+
 detail::TweenCore* TweenManager::Find(uint64_t id) const {
     if (detail::TweenCore* tween = FindIn(_tweens, id)) {
         return tween;

@@ -9,6 +9,7 @@
 
 namespace Engine {
 
+class AnimationCurve;
 class TweenAwaiter;
 namespace detail {
 class TweenCore;
@@ -45,6 +46,9 @@ public:
     detail::TweenCore* Find(uint64_t id) const;
     static TweenManager* FromSerial(uint64_t serial);
     uint64_t Serial() const { return _serial; }
+    // A copy of `curve` kept for the manager's life and shared by every tween eased with an equal curve
+    // (a game eases with a few curves, again and again); nullptr once it keeps too many.
+    const AnimationCurve* SharedCurve(const AnimationCurve& curve);
 
 private:
     friend class TweenAwaiter;
@@ -59,6 +63,7 @@ private:
     std::vector<std::unique_ptr<detail::TweenCore>> _pending;  // created during an update, by id
     std::vector<std::unique_ptr<detail::TweenCore>> _dying;    // kept for its capacity
     IntrusiveList<TweenAwaiter> _awaiters;
+    std::vector<std::unique_ptr<AnimationCurve>> _curves;
 };
 
 }  // namespace Engine

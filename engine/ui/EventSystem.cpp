@@ -116,12 +116,26 @@ EventSystem::Pointer* EventSystem::Find(int id) {
     return nullptr;
 }
 
+template <class Gone>
+void EventSystem::Retire(Gone gone) {
+    size_t kept = 0;
+    for (size_t i = 0; i < _pointers.size(); ++i) {
+        if (gone(*_pointers[i])) {
+            *_pointers[i] = Pointer{};  // lets go of its objects' destroy tokens
+            _spare.push_back(std::move(_pointers[i]));
+        } else {
+            std::swap(_pointers[kept++], _pointers[i]);
+        }
+    }
+    _pointers.resize(kept);
+}
+
 void EventSystem::Forget(const Pointer& pointer) {
-    std::erase_if(_pointers, [&](const std::unique_ptr<Pointer>& p) { return p.get() == &pointer; });
+    Retire([&](const Pointer& p) { return &p == &pointer; });
 }
 
 void EventSystem::ForgetAll() {
-    _pointers.clear();
+    Retire([](const Pointer&) { return true; });
 }
 
 void EventSystem::Step() {
@@ -170,11 +184,17 @@ void EventSystem::Step() {
         Down(MousePointerId, mouse);
     }
     // Fingers that went away without an end.
-    std::erase_if(_pointers, [](const std::unique_ptr<Pointer>& p) { return !p->seen; });
+    Retire([](const Pointer& p) { return !p.seen; });
 }
 
 void EventSystem::Down(int id, const glm::vec2& position) {
-    auto owned = std::make_unique<Pointer>();
+    std::unique_ptr<Pointer> owned;
+    if (_spare.empty()) {
+        owned = std::make_unique<Pointer>();
+    } else {
+        owned = std::move(_spare.back());
+        _spare.pop_back();
+    }
     Pointer& pointer = *owned;
     pointer.id = id;
     pointer.seen = true;

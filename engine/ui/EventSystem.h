@@ -78,7 +78,12 @@ private:
     PlayerLoop& _loop;
     PlayerLoop::SystemId _system;
     bool _enabled = true;
+    // Removes the pointers `gone` picks; their objects are kept, emptied, for the next presses.
+    template <class Gone>
+    void Retire(Gone gone);
+
     std::vector<std::unique_ptr<Pointer>> _pointers;
+    std::vector<std::unique_ptr<Pointer>> _spare;
 };
 
 }  // namespace Engine

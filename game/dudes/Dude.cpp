@@ -59,8 +59,7 @@ Engine::Task<> Dude::Execute(std::unique_ptr<IDudeTask> task, Engine::Cancellati
     }
     // Kept in the frame: once the object is gone, this run must not touch the dude again.
     const Engine::CancellationToken destroyed = DestroyToken();
-    _cts = std::make_unique<Engine::CancellationTokenSource>(
-        Engine::CancellationTokenSource::CreateLinkedTokenSource(destroyed, ct));
+    _cts = Engine::CancellationTokenSource::CreateLinkedTokenSource(destroyed, ct);
     const Engine::CancellationToken token = _cts->Token();
 
     std::exception_ptr failure;

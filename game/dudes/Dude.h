@@ -104,7 +104,7 @@ private:
     Engine::Event<Dude&> _taskCompleted;
     Engine::Event<Dude&> _died;
     std::optional<Engine::CancellationToken> _destroyToken;
-    std::unique_ptr<Engine::CancellationTokenSource> _cts;
+    std::optional<Engine::CancellationTokenSource> _cts;  // held in place: a task is given often
     Engine::Transform* _transform = nullptr;
     std::function<void()> _onHandled;
 };

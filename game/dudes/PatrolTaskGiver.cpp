@@ -1,6 +1,6 @@
 #include "game/dudes/PatrolTaskGiver.h"
 
-#include <deque>
+#include <array>
 
 #include "game/dudes/Dude.h"
 #include "game/dudes/DudeManager.h"
@@ -27,7 +27,7 @@ void PatrolTaskGiver::GiveTask(Dude& dude) { Patrol(dude); }
 // Named after the warp giver's first step, but a patrolling dude walks to its first place.
 void PatrolTaskGiver::Warp(Dude& dude) {
     _lastWaypoint = _waypointManager.GetWaypoint(dude.Color());
-    _waypoints[&dude] = _lastWaypoint;
+    HomeOf(dude) = _lastWaypoint;
     dude.Execute(GetMoveTask(dude, false), _ct).Forget();
 }
 
@@ -36,16 +36,22 @@ void PatrolTaskGiver::Patrol(Dude& dude) {
     std::unique_ptr<IDudeTask> wave = _taskFactory.GetWaveTask(dude);
     std::unique_ptr<IDudeTask> walkOut = GetMoveTask(dude, false);
     std::unique_ptr<IDudeTask> walkHome = GetMoveTask(dude, true);
-    std::deque<std::unique_ptr<IDudeTask>> tasks;
-    tasks.push_back(std::move(walkOut));
-    tasks.push_back(std::move(wave));
-    tasks.push_back(std::move(walkHome));
+    std::array<std::unique_ptr<IDudeTask>, 3> tasks{std::move(walkOut), std::move(wave), std::move(walkHome)};
     dude.Execute(std::make_unique<TaskChain>(std::move(tasks)), _ct).Forget();
+}
+
+Waypoint& PatrolTaskGiver::HomeOf(const Dude& dude) {
+    for (auto& [owner, home] : _waypoints) {
+        if (owner == &dude) {
+            return home;
+        }
+    }
+    return _waypoints.emplace_back(&dude, Waypoint{}).second;
 }
 
 std::unique_ptr<IDudeTask> PatrolTaskGiver::GetMoveTask(Dude& dude, bool toDefault) {
     const int priority = _dudeManager.GetPriority(dude);
-    const Waypoint home = _waypoints[&dude];
+    const Waypoint home = HomeOf(dude);
     const Waypoint target = toDefault ? home : _waypointManager.GetNotVisitedWaypoint(home.Color);
     const glm::vec3 point = WaypointExtensions::PositionInsideWaypoint(target);
     return _taskFactory.GetMoveTask(dude, point, priority);

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Cancellation.h"
 #include "game/dudes/ITaskGiver.h"
@@ -33,12 +34,15 @@ private:
     void Warp(Dude& dude);
     void Patrol(Dude& dude);
     std::unique_ptr<IDudeTask> GetMoveTask(Dude& dude, bool toDefault);
+    // The dude's home, made (all zero) when it has none yet.
+    Waypoint& HomeOf(const Dude& dude);
 
     TaskFactory& _taskFactory;
     DudeManager& _dudeManager;
     WaypointManager& _waypointManager;
-    // Keyed by the pooled copy: a recycled dude gets a new home when it is spawned again.
-    std::unordered_map<const Dude*, Waypoint> _waypoints;
+    // Keyed by the pooled copy: a recycled dude gets a new home when it is spawned again. A plain list (a
+    // level has a few dudes) whose capacity outlives the level's clear.
+    std::vector<std::pair<const Dude*, Waypoint>> _waypoints;
     Engine::CancellationToken _ct;
     Waypoint _lastWaypoint;
 };

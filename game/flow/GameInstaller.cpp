@@ -37,6 +37,7 @@
 #include "game/flow/EnvironmentController.h"
 #include "game/flow/Gallery.h"
 #include "game/flow/Gameplay.h"
+#include "game/flow/MusicPlayer.h"
 #include "game/flow/OrbekHelper.h"
 #include "game/flow/SoundPlayer.h"
 #include "game/ui/InterstitialPresenter.h"
@@ -220,10 +221,17 @@ void GameInstaller::Initialize() {
     _container.Resolve<IVibrate>().SetEnabled(VibrationEnabled(_container.Resolve<Engine::PlayerPrefs>()));
     if (auto* sounds = _container.TryResolve<SoundPlayer>()) {
         sounds->Preload(_settings.dudesConfig->DeathSounds());
+        sounds->Preload({std::string(ISoundPlayer::WinClip), std::string(ISoundPlayer::ClickClip),
+                         std::string(ISoundPlayer::BoomClip)});
     }
     // Sound is the player's switch too ("Sound", on when absent), beside the vibration one.
     _container.Resolve<ISoundPlayer>().SetEnabled(
         GameUI::SettingsSlider::SoundEnabled(_container.Resolve<Engine::PlayerPrefs>()));
+    // The music has its own switch ("Music", on when absent); it starts once the game is up.
+    if (auto* music = _container.TryResolve<MusicPlayer>()) {
+        music->SetEnabled(GameUI::SettingsSlider::MusicEnabled(_container.Resolve<Engine::PlayerPrefs>()));
+        music->Begin();
+    }
     auto& ui = _container.Resolve<GameUI::UIFactory>();
     ui.SpawnRoot();
     // Over the whole game: the player is told while progress cannot be saved.

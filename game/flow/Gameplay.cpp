@@ -190,6 +190,10 @@ Task<> Gameplay::StartLevel(Painting& painting, CancellationToken token) {
     ApplyPaintingsModifiers();
     _levelManager.BeginLevel(_behaviourProvider[painting.Behaviour()], painting.ActivePalette(),
                              std::move(waypoints), _levelCts->Token());
+    // The regions painted when the game was last closed mid-level, back at once.
+    if (_paintingProvider.InProgress().Begin(painting, _painter, *_canvas, _levelManager) > 0 && _progressBar) {
+        _progressBar->SetProgress(_levelManager.VisitedWaypointCount());
+    }
     _levelStarted.Invoke();
 }
 
@@ -230,6 +234,8 @@ Task<> Gameplay::WaitForCompletion(CancellationToken token) {
         GameUI::Interfaces::INextButton* nextButton = nullptr;
     };
     auto state = std::make_shared<State>();
+    // A resumed level may be complete from its start.
+    state->ended = _levelManager.TotalWaypointCount() > 0 && _levelManager.NotVisitedWaypointCount() == 0;
     // The frame keeps `state`; predicates handed to a wait capture a plain pointer (GCC 12 can destroy a
     // temporary closure of a co_await expression twice, which would drop a shared owner too many times).
     State* const s = state.get();
@@ -304,6 +310,7 @@ Task<> Gameplay::CompleteLevel(CancellationToken token) {
 
 Task<> Gameplay::RestartLevel(CancellationToken token) {
     _restarting = true;
+    _paintingProvider.InProgress().Clear();
     if (_levelUI != nullptr) {
         _levelUI->SetRestartInteractable(false);
     }
@@ -363,18 +370,23 @@ void Gameplay::OnClicked(Dudes::IClickable& clickable) {
     const Color maskColor = GetMaskColor(_currentPainting->MaskTexture(), position, clickable.Direction());
     const Dudes::ClickHandleStrategy strategy = clickable.Handle(maskColor);
     const float paintTime = _paintingsConfig.PaintTime();
+    // The sound comes from where the tap was: the picture spans (nearly) the screen's width.
+    const float pan = ISoundPlayer::PanAcross(position.x);
     switch (strategy) {
         case Dudes::ClickHandleStrategy::PaintBlob: {
             _vibrator.VibrateLight();
-            _soundPlayer.PlaySound(Tools::Utils::GetRandom(_dudesConfig.DeathSounds()));
+            _soundPlayer.PlaySoundAt(Tools::Utils::GetRandom(_dudesConfig.DeathSounds()), pan);
             _levelManager.SetWaypointVisited(maskColor, clickable.Color());
+            _paintingProvider.InProgress().Painted(maskColor, clickable.Color());
             Colorize(_painter.PaintBlob(*_canvas, maskColor, clickable.Color(), position, paintTime));
             RunOnHandled(clickable);
             break;
         }
         case Dudes::ClickHandleStrategy::ClearBlob: {
             _vibrator.VibrateMedium();
+            _soundPlayer.PlaySoundAt(ISoundPlayer::BoomClip, pan);
             _levelManager.ClearWaypoint(maskColor);
+            _paintingProvider.InProgress().Washed(maskColor);
             Colorize(_painter.PaintBlob(*_canvas, maskColor, Color::White(), position, paintTime));
             RunOnHandled(clickable);
             break;

@@ -51,7 +51,7 @@ void MakePlain(Paintings::Painting& painting) {
 }  // namespace
 
 PaintingProvider::PaintingProvider(std::vector<Painting*> paintings, Engine::PlayerPrefs& prefs)
-    : _prefs(prefs), _defaultPaintings(std::move(paintings)) {
+    : _prefs(prefs), _defaultPaintings(std::move(paintings)), _inProgress(prefs) {
     if (_defaultPaintings.empty()) {
         throw std::invalid_argument("PaintingProvider: no paintings are configured");
     }
@@ -114,6 +114,8 @@ PaintingProvider::Painting& PaintingProvider::PeekCurrent(std::vector<Painting*>
 }
 
 bool PaintingProvider::MoveNext() {
+    // In the same durable commit as the win: a later run never resumes a painting already won.
+    _inProgress.Clear();
     const int32_t hashCode = Current().HashCode();
     if (!IsCompleted(hashCode)) {
         _completedPaintings.list.push_back(hashCode);

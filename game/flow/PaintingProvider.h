@@ -9,6 +9,7 @@
 
 #include "engine/core/Random.h"
 #include "foundation/SerializableList.h"
+#include "game/flow/PaintingInProgress.h"
 #include "game/paintings/Painting.h"
 
 namespace Engine {
@@ -91,6 +92,8 @@ public:
     // a later start rebuilds the same order at the same place. Nothing is recorded as won. Throws
     // std::out_of_range for an index outside the cycle.
     void JumpTo(int index);
+    // The level being played, as stored for a later run; a win clears it.
+    PaintingInProgress& InProgress() { return _inProgress; }
     // Hash codes of every painting ever won, in the order won.
     const std::vector<int32_t>& CompletedHashCodes() const { return _completedPaintings.list; }
 
@@ -122,6 +125,7 @@ private:
     // Index into _paintings of Current; _paintings.size() once stepped past the end.
     std::size_t _position = 0;
     Engine::RandomState _shuffleState;
+    PaintingInProgress _inProgress;
 };
 
 }  // namespace CoreMechanic

@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "game/flow/DesktopHaptics.h"
+#include "game/flow/MusicPlayer.h"
 #include "game/flow/SoundPlayer.h"
 
 namespace CoreMechanic {
@@ -24,6 +25,11 @@ void ProjectInstaller::InstallBindings() {
     auto& player = object.AddComponent<SoundPlayer>(source, _soundsDir);
     _container.BindInstance<SoundPlayer>(player);
     _container.BindInstance<ISoundPlayer>(player);
+    // The music on a source of its own: the sound player's pitch changes must not reach it.
+    Engine::GameObject& musicObject = _holder.CreateGameObject("MusicPlayer");
+    auto& music = musicObject.AddComponent<MusicPlayer>(musicObject.AddComponent<Engine::AudioSource>(), _soundsDir);
+    _container.BindInstance<MusicPlayer>(music);
+    _container.BindInstance<IMusicPlayer>(music);
 }
 
 }  // namespace CoreMechanic

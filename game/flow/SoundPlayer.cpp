@@ -13,7 +13,9 @@ SoundPlayer::SoundPlayer(Engine::AudioSource& audioSource, std::filesystem::path
 
 SoundPlayer::~SoundPlayer() = default;
 
-void SoundPlayer::PlaySound(std::string_view clip) {
+void SoundPlayer::PlaySound(std::string_view clip) { PlaySoundAt(clip, 0.0f); }
+
+void SoundPlayer::PlaySoundAt(std::string_view clip, float pan) {
     if (!_enabled) {
         return;
     }
@@ -21,7 +23,7 @@ void SoundPlayer::PlaySound(std::string_view clip) {
     _maxPitch = 1.1f;
     _audioSource.SetPitch(Engine::Random::Range(_minPitch, _maxPitch));
     if (const Engine::AudioClip* loaded = Clip(clip)) {
-        _audioSource.PlayOneShot(*loaded);
+        _audioSource.PlayOneShot(*loaded, 1.0f, pan);
     }
 }
 

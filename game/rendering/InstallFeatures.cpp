@@ -17,6 +17,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderError.h"
 #include "foundation/ConfigLoader.h"
+#include "game/rendering/AntiAliasingFeature.h"
 #include "game/rendering/BlitMaterialFeature.h"
 #include "game/rendering/NormalsDepthFeature.h"
 
@@ -185,6 +186,32 @@ std::unique_ptr<Engine::RendererFeature> ReadBlitFeature(const Reader& r, const 
     return feature;
 }
 
+std::unique_ptr<Engine::RendererFeature> ReadAntiAliasingFeature(const Reader& r, const json& entry,
+                                                                 std::string name, const std::string& field) {
+    auto feature = std::make_unique<AntiAliasingFeature>(std::move(name));
+    if (!entry.contains("settings")) {
+        return feature;
+    }
+    const std::string settingsField = Reader::Join(field, "settings");
+    const json& s = r.Object(entry["settings"], settingsField);
+    r.WarnUnknown(s, settingsField, {"material", "materialPassIndex"});
+    if (s.contains("material") && !s["material"].is_null()) {
+        feature->AdoptMaterial(ReadMaterial(r, s["material"], Reader::Join(settingsField, "material")));
+    }
+    if (s.contains("materialPassIndex")) {
+        const std::string f = Reader::Join(settingsField, "materialPassIndex");
+        int& index = feature->settings.materialPassIndex;
+        index = r.Int(s["materialPassIndex"], f);
+        const Engine::Material* material = feature->settings.material;
+        int passes = material != nullptr ? material->passCount() : 0;
+        if (index < -1 || (material != nullptr && index >= passes)) {
+            r.Fail(f, "expected -1 (every pass) or a pass of the material's " + std::to_string(passes) +
+                          ", got " + std::to_string(index));
+        }
+    }
+    return feature;
+}
+
 json ReadJson(const std::filesystem::path& path) {
     try {
         return Engine::JsonFile::Read(path);
@@ -229,10 +256,12 @@ void InstallFeatures(Engine::RenderPipeline& pipeline, const std::filesystem::pa
             feature->SetName(name);
         } else if (type == "BlitMaterialFeature") {
             feature = ReadBlitFeature(r, entry, name, field);
+        } else if (type == "AntiAliasingFeature") {
+            feature = ReadAntiAliasingFeature(r, entry, name, field);
         } else {
             r.Fail(Reader::Join(field, "type"),
                    "unknown feature type \"" + type +
-                       "\" (expected NormalsDepthFeature or BlitMaterialFeature)");
+                       "\" (expected NormalsDepthFeature, BlitMaterialFeature or AntiAliasingFeature)");
         }
         if (entry.contains("active")) {
             const json& active = entry["active"];

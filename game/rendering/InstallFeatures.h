@@ -17,7 +17,9 @@ namespace Outlines {
 //       { "type": "BlitMaterialFeature", "name": "Outline", "active": true,
 //         "settings": { "material": { "shader": "Outline",
 //                                     "properties": { "_OutlineColor": "#2B2236", "_OutlineWidth": 3 } },
-//                       "materialPassIndex": -1, "renderEvent": "AfterRenderingOpaques" } } ] }
+//                       "materialPassIndex": -1, "renderEvent": "AfterRenderingOpaques" } },
+//       { "type": "AntiAliasingFeature", "name": "AntiAliasing",
+//         "settings": { "material": { "shader": "AntiAliasing" }, "materialPassIndex": -1 } } ] }
 //
 // "name" defaults to the type, "active" to true, "settings" and each of its fields to the feature's
 // defaults. A property is a number (float), a colour "#RRGGBB" / "#RRGGBBAA", or an array of 3 or 4

@@ -7,6 +7,7 @@
 #include "engine/tween/TweenShortcuts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/flow/ISoundPlayer.h"
 #include "game/ui/IUIFactory.h"
 #include "game/ui/Interfaces/ISettingsUI.h"
 
@@ -18,15 +19,28 @@ constexpr int SettingsTurns = 4;
 constexpr float RestartTurnTime = 0.25f;
 }  // namespace
 
-void LevelUI::Inject(Engine::Container& container) { Engine::InjectInto(container, *this, &LevelUI::Construct); }
+void LevelUI::Inject(Engine::Container& container) {
+    Engine::InjectInto(container, *this, &LevelUI::Construct);
+    _sound = container.TryResolve<CoreMechanic::ISoundPlayer>();
+}
 
 void LevelUI::Construct(IUIFactory& uiFactory) {
     _uiFactory = &uiFactory;
     if (_widgets.settingsButton != nullptr) {
-        _widgets.settingsButton->onClick() += [this] { OnSettingsClicked(); };
+        _widgets.settingsButton->onClick() += [this] {
+            if (_sound != nullptr) {
+                _sound->PlayClick();
+            }
+            OnSettingsClicked();
+        };
     }
     if (_widgets.restartButton != nullptr) {
-        _widgets.restartButton->onClick() += [this] { OnRestartClicked(); };
+        _widgets.restartButton->onClick() += [this] {
+            if (_sound != nullptr) {
+                _sound->PlayClick();
+            }
+            OnRestartClicked();
+        };
     }
 }
 

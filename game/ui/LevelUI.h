@@ -10,6 +10,10 @@ class Container;
 class Text;
 }  // namespace Engine
 
+namespace CoreMechanic {
+class ISoundPlayer;
+}
+
 namespace GameUI {
 
 class IUIFactory;
@@ -18,7 +22,7 @@ class ISettingsUI;
 }
 
 // The level HUD: "Level N", the settings button (opens the settings panel, spinning) and the restart
-// button (spins and asks for a restart).
+// button (spins and asks for a restart). Both click (when the container has a sound player).
 class LevelUI : public Engine::Component, public Interfaces::ILevelUI {
 public:
     struct Widgets {
@@ -54,6 +58,7 @@ private:
     Widgets _widgets;
     IUIFactory* _uiFactory = nullptr;
     Interfaces::ISettingsUI* _settingsUI = nullptr;
+    CoreMechanic::ISoundPlayer* _sound = nullptr;
 };
 
 }  // namespace GameUI

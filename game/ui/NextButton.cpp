@@ -2,11 +2,13 @@
 
 #include <stdexcept>
 
+#include "engine/scene/Container.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/TweenShortcuts.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
+#include "game/flow/ISoundPlayer.h"
 
 namespace GameUI {
 
@@ -19,7 +21,12 @@ void NextButton::Awake() {
     if (_settings.button == nullptr) {
         throw std::logic_error("NextButton: no button");
     }
-    _settings.button->onClick() += [this] { _clicked.Invoke(); };
+    _settings.button->onClick() += [this] {
+        if (_sound != nullptr) {
+            _sound->PlayClick();
+        }
+        _clicked.Invoke();
+    };
     Engine::Transform& t = _settings.button->transform();
     // The pop-up starts from nothing at once, so the button is not seen at full size first.
     Engine::DOScale(t, PeakScale, _settings.scaleTime)
@@ -27,6 +34,8 @@ void NextButton::Awake() {
         .SetEase(_settings.curve)
         .OnComplete([this] { StartPulse(); });
 }
+
+void NextButton::Inject(Engine::Container& container) { _sound = container.TryResolve<CoreMechanic::ISoundPlayer>(); }
 
 void NextButton::StartPulse() {
     Engine::Transform& t = _settings.button->transform();

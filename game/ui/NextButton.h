@@ -7,12 +7,18 @@
 
 namespace Engine {
 class Button;
+class Container;
+}  // namespace Engine
+
+namespace CoreMechanic {
+class ISoundPlayer;
 }
 
 namespace GameUI {
 
 // The big button over a finished painting: it pops up from nothing to 105 %, then pulses between 100 %
-// and 105 % until it is hidden. Every press raises Clicked.
+// and 105 % until it is hidden. Every press clicks (when the container has a sound player) and raises
+// Clicked.
 class NextButton : public Engine::Component, public Interfaces::INextButton {
 public:
     struct Settings {
@@ -27,6 +33,7 @@ public:
     Engine::Event<>& Closed() override { return _closed; }
     Engine::Event<>& Clicked() override { return _clicked; }
     void Hide() override;
+    void Inject(Engine::Container& container) override;
 
 protected:
     // Connects the button and starts the pop-up.
@@ -38,6 +45,7 @@ private:
     Engine::Event<> _closed;
     Engine::Event<> _clicked;
     Settings _settings;
+    CoreMechanic::ISoundPlayer* _sound = nullptr;
 };
 
 }  // namespace GameUI

@@ -9,6 +9,7 @@
 #include "engine/tween/TweenShortcuts.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Toggle.h"
+#include "game/flow/IMusicPlayer.h"
 #include "game/flow/ISoundPlayer.h"
 #include "game/flow/IVibrate.h"
 #include "game/ui/CustomToggle.h"
@@ -17,9 +18,14 @@ namespace GameUI {
 
 bool SettingsSlider::SoundEnabled(const Engine::PlayerPrefs& prefs) { return prefs.GetInt(SoundKey, 1) == 1; }
 
+bool SettingsSlider::MusicEnabled(const Engine::PlayerPrefs& prefs) { return prefs.GetInt(MusicKey, 1) == 1; }
+
 void SettingsSlider::Inject(Engine::Container& container) {
     Engine::InjectInto(container, *this, &SettingsSlider::Construct);
+    Engine::InjectInto(container, *this, &SettingsSlider::ConstructMusic);
 }
+
+void SettingsSlider::ConstructMusic(CoreMechanic::IMusicPlayer& musicPlayer) { _music = &musicPlayer; }
 
 void SettingsSlider::Construct(CoreMechanic::IVibrate& vibrator, CoreMechanic::ISoundPlayer& soundPlayer,
                                Engine::PlayerPrefs& prefs) {
@@ -30,7 +36,7 @@ void SettingsSlider::Construct(CoreMechanic::IVibrate& vibrator, CoreMechanic::I
 
 std::vector<CustomToggle*> SettingsSlider::Switches() const {
     std::vector<CustomToggle*> switches;
-    for (CustomToggle* toggle : {vibration, sound, colorGuide}) {
+    for (CustomToggle* toggle : {vibration, sound, music, colorGuide}) {
         if (toggle != nullptr) {
             switches.push_back(toggle);
         }
@@ -68,6 +74,10 @@ void SettingsSlider::Start() {
         sound->SetIsOnWithoutNotify(_sound->Enabled());
         sound->Toggle()->onValueChanged() += [this](bool value) { OnSoundToggled(value); };
     }
+    if (music != nullptr) {
+        music->SetIsOnWithoutNotify(_music->Enabled());
+        music->Toggle()->onValueChanged() += [this](bool value) { OnMusicToggled(value); };
+    }
     if (colorGuide != nullptr) {
         colorGuide->SetIsOnWithoutNotify(CoreMechanic::Paintings::ColorGuide::Enabled(*_prefs));
         colorGuide->Toggle()->onValueChanged() += [this](bool value) { OnColorGuideToggled(value); };
@@ -94,16 +104,25 @@ void SettingsSlider::Start() {
 }
 
 void SettingsSlider::OnVibrationToggled(bool value) {
+    _sound->PlayClick();
     _vibrator->SetEnabled(value);
     _prefs->SetInt(VibrationKey, value ? 1 : 0);
 }
 
 void SettingsSlider::OnSoundToggled(bool value) {
     _sound->SetEnabled(value);
+    _sound->PlayClick();  // heard when sound comes on, not when it goes off
     _prefs->SetInt(SoundKey, value ? 1 : 0);
 }
 
+void SettingsSlider::OnMusicToggled(bool value) {
+    _sound->PlayClick();
+    _music->SetEnabled(value);
+    _prefs->SetInt(MusicKey, value ? 1 : 0);
+}
+
 void SettingsSlider::OnColorGuideToggled(bool value) {
+    _sound->PlayClick();
     // The painting view follows the stored switch from this frame on.
     CoreMechanic::Paintings::ColorGuide::Store(*_prefs, value);
 }

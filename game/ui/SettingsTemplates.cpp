@@ -72,6 +72,9 @@ void BuildSettings(Engine::GameObject& root, const json& data, Engine::TemplateL
     auto& panel = root.AddComponent<SettingsSlider>();
     panel.vibration = &build.Switch(origin, "Vibration", style, read.Child("vibration"));
     panel.sound = &build.Switch(origin, "Sound", style, read.Child("sound"));
+    if (read.Has("music")) {
+        panel.music = &build.Switch(origin, "Music", style, read.Child("music"));
+    }
     if (read.Has("colorGuide")) {
         panel.colorGuide = &build.Switch(origin, "ColorGuide", style, read.Child("colorGuide"));
     }

@@ -77,7 +77,10 @@ private:
 class PillSlices : public Engine::Component, public Engine::IMeshModifier {
 public:
     void ModifyQuads(const Engine::Rect&, std::vector<Engine::UIQuad>& quads) override {
-        std::vector<Engine::UIQuad> out;
+        // Cut into a scratch list kept between calls, then copied back into the graphic's own (whose
+        // capacity stays): a pill that changes width every frame rebuilds without the heap.
+        static std::vector<Engine::UIQuad> out;
+        out.clear();
         for (const Engine::UIQuad& q : quads) {
             const Engine::Rect& r = q.rect;
             const float cap = std::min(r.width, r.height) * 0.5f;
@@ -91,7 +94,7 @@ public:
             out.push_back({Engine::Rect(r.xMax() - cap, r.y, cap, r.height),
                            Engine::Rect(u + 0.5f * w, q.uv.y, 0.5f * w, q.uv.height), q.color});
         }
-        quads = std::move(out);
+        quads.assign(out.begin(), out.end());
     }
 };
 
@@ -209,6 +212,7 @@ void BuildLevelUI(Engine::GameObject& root, const json& data, Engine::TemplateLi
     const TemplateReader read(data, context.file);
     Build build{context.scene, root.AddComponent<UITextures>()};
     Build::Place(root, read);
+    root.AddComponent<SafeAreaAnchors>();  // below a notch
     LevelUI::Widgets widgets;
     widgets.levelText = &build.Label(root.transform(), "LevelText", read.Child("levelText"));
     widgets.settingsButton = &build.RoundButton(root.transform(), "SettingsButton", read.Child("settingsButton"));
@@ -223,6 +227,7 @@ void BuildProgressBar(Engine::GameObject& root, const json& data, Engine::Templa
     const TemplateReader read(data, context.file);
     Build build{context.scene, root.AddComponent<UITextures>()};
     Build::Place(root, read);
+    root.AddComponent<SafeAreaAnchors>();  // below a notch, with the level row
     const TemplateReader trackData = read.Child("track");
     build.ShadowOf(root.transform(), trackData);
     build.Pill(build.Filling(root.transform(), "Track"), trackData).SetRaycastTarget(false);

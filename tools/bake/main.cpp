@@ -1,5 +1,6 @@
 // pd-bake: makes the game's generated assets at build time.
-//   pd-bake sound NAME OUT.wav       synthesises the death sound NAME (pop1, pop2, ...)
+//   pd-bake sound NAME OUT           synthesises the sound NAME (pop1, boom, music, ...) as OUT, a .wav or
+//                                    .ogg file as the sound's table says
 //   pd-bake icon IN.svg OUT.png SIZE rasterises a vector icon to a SIZE x SIZE PNG with alpha
 // Each file is written whole or not at all. Exit status 0 on success, 2 on bad arguments or input, 1 when
 // the output cannot be written.
@@ -15,16 +16,26 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: pd-bake sound NAME OUT.wav | pd-bake icon IN.svg OUT.png SIZE\n");
+    std::fprintf(stderr, "usage: pd-bake sound NAME OUT.wav|OUT.ogg | pd-bake icon IN.svg OUT.png SIZE\n");
     return 2;
 }
 
+// The music's encoding quality: soft pads need little, and the file stays small for the browser's start.
+constexpr float MusicQuality = 0.1f;
+
 int BakeSound(std::string_view name, const std::filesystem::path& out) {
-    for (const Bake::PopVoice& voice : Bake::PopVoices()) {
-        if (voice.name == name) {
-            const auto samples = Bake::Synthesise(voice);
-            if (!Bake::WriteAtomically(out,
-                                       [&](const auto& file) { return Bake::WriteWav(file, samples); })) {
+    for (const Bake::BakedSound& sound : Bake::BakedSounds()) {
+        if (sound.name == name) {
+            if (out.extension() != sound.extension) {
+                std::fprintf(stderr, "pd-bake: sound '%.*s' is a %.*s file\n", static_cast<int>(name.size()),
+                             name.data(), static_cast<int>(sound.extension.size()), sound.extension.data());
+                return 2;
+            }
+            const Bake::SoundClip clip = sound.make();
+            const bool ogg = sound.extension == ".ogg";
+            if (!Bake::WriteAtomically(out, [&](const auto& file) {
+                    return ogg ? Bake::WriteOgg(file, clip, MusicQuality, /*loop=*/true) : Bake::WriteWav(file, clip);
+                })) {
                 std::fprintf(stderr, "pd-bake: cannot write %s\n", out.c_str());
                 return 1;
             }

@@ -36,7 +36,7 @@ public:
 private:
     Engine::NavMeshAgent& _agent;
     Engine::Animator& _animator;
-    std::vector<Animators::DudeAnimator*> _runAnimators;
+    const std::vector<Animators::DudeAnimator*>& _runAnimators;  // the dude's, read while it lives
     const Configs::DudesConfig& _dudesConfig;
     glm::vec3 _point;
     int _priority;

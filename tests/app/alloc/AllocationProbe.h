@@ -16,8 +16,8 @@
 
 namespace AllocationProbe {
 
-constexpr int MaxStackDepth = 40;
-constexpr int MaxSites = 256;
+constexpr int MaxStackDepth = 64;
+constexpr int MaxSites = 4096;
 
 struct Stack {
     long frame = 0;
@@ -26,9 +26,12 @@ struct Stack {
     std::array<void*, MaxStackDepth> addresses{};
 };
 
-// Where allocations of ours come from: the innermost frame of ours, with how many and the first's stack.
+// Where allocations of ours come from: one call stack (below the frame loop), with how many and the first's
+// frame. Told apart by the whole stack, so that one helper (a list's growth) called from several places
+// counts as several sites, each judged by its callers.
 struct Site {
-    void* address = nullptr;
+    void* address = nullptr;  // the innermost frame of ours
+    uint64_t stackHash = 0;
     long count = 0;
     long frames = 0;  // how many frames it allocated in
     long lastFrame = -2;
@@ -57,6 +60,10 @@ const Counts& Recorded();
 // One line per frame of the stack below the frame loop: "function (module+offset)", demangled where the
 // symbol is exported; the allocator's and the standard library's frames are left out.
 std::string Describe(const Stack& stack);
+
+// The stack's functions of ours, innermost first, as Describe names them ("?" where no symbol is exported;
+// the allocator's and the standard library's frames left out), up to the frame loop.
+std::vector<std::string> Functions(const Stack& stack);
 
 // True when allocations reach the hook (so that a zero count means something).
 bool Installed();

@@ -183,9 +183,111 @@ struct FrameRun {
 // The warm-up: past the loading screen, the first level's start and its first taps, paint and bombs.
 constexpr long WarmUpFrames = 600;
 constexpr long RangeFrames = 1000;  // the failure lists counts per range of this many frames
-constexpr size_t ShownSites = 12;
+constexpr size_t ShownSites = 40;
 
-std::string Report(const AllocationProbe::Counts& counts, long frames) {
+// Allocations still made, each named by a function and why it is left for now. Everything else fails the
+// test: one allocation in any frame is enough. The aim is an empty list; an entry goes as soon as its
+// place stops allocating.
+struct Outstanding {
+    const char* function;  // qualified, as demangled: "Engine::Scene::" for any of a class's functions,
+                           // "Tools::ScenePool<" for any of a template's
+    bool anywhere;         // on the stack at all; otherwise the innermost function of ours (past the
+                           // standard library's) must be it, so that what it calls is still judged
+    const char* why;
+};
+constexpr bool Anywhere = true;
+constexpr bool Innermost = false;
+constexpr Outstanding Known[] = {
+    // Pools that grow the first times a level needs more: a new object built from its template, and that
+    // object's first frames (its animator bound, its first parameters, particles and blend weights).
+    {"Engine::TemplateLibrary::Build", Anywhere, "a pool grows: a new effect, dude or UI piece from its template"},
+    {"Engine::Texture2D::FromFile", Anywhere, "a texture loaded for a level's UI"},
+    {"Engine::Animator::Bind", Anywhere, "a new animator binds to its model"},
+    {"Engine::Animator::SetInteger", Innermost, "a new animator's first parameters"},
+    {"Engine::MeshRenderer::SetBlendShapeWeight", Innermost, "a new renderer's first blend shape weight"},
+    {"Engine::ParticleSystem::EmitOne", Innermost, "a new particle system's first particles"},
+    {"Engine::detail::CancellationState::Make", Innermost, "the cancellation pool grows (a new object's token)"},
+    // Lists that grow past their largest size so far (more of something alive at once than ever before).
+    {"Engine::detail::GrowCallbackList", Innermost, "a callback list outgrows every spare one"},
+    {"Engine::detail::(anonymous namespace)::Recycle", Innermost, "the spare callback lists' own list"},
+    {"Corvane::Core::Effects::Effects::", Anywhere, "the effects' pools and lists of players"},
+    {"Engine::Physics::Register", Innermost, "the physics' collider list"},
+    {"Engine::MeshRenderer::OnEnable", Innermost, "the renderers' list"},
+    {"Engine::Animator::OnEnable", Innermost, "the animators' list"},
+    {"Engine::NavMeshAgent::OnEnable", Innermost, "the agents' list"},
+    {"Engine::NavMeshAgent::StepAll", Innermost, "the crowd's scratch list"},
+    {"Engine::CrowdSolver::", Anywhere, "the crowd solver's scratch lists"},
+    {"Engine::ParticleSystem::OnEnable", Innermost, "the particle systems' list"},
+    {"Engine::ParticleSystem::SimulateAll", Innermost, "the particle systems' scratch list"},
+    {"Engine::ParticleSystem::Collide", Anywhere, "the particle collision targets and messages"},
+    {"Engine::Scene::Destroy", Innermost, "the scene's list of objects to destroy"},
+    {"CoreMechanic::Dudes::DudeSpawner::SpawnDude", Innermost, "the spawner's list of dudes"},
+    {"Tools::ScenePool<", Innermost, "a pool's list of free objects"},
+    {"Engine::TweenManager::Add", Innermost, "the manager's list of tweens"},
+    {"Engine::TweenManager::RemoveDead", Innermost, "the manager's list of tweens"},
+    {"Engine::detail::SequenceCore::~SequenceCore", Innermost, "the spare item lists' own list"},
+    {"Engine::Event<", Innermost, "an event's list of subscribers (a new object's first ones)"},
+    {"CoreMechanic::Dudes::Behaviours::PatrolTaskGiver::HomeOf", Innermost, "the patrol's list of homes"},
+    // The level's flow and its painting (start, restart, completion), the publisher's report of it, the
+    // store's commit of the progress, the UI shown between levels.
+    {"CoreMechanic::Gameplay::", Anywhere, "the level's flow: its start, restart and end"},
+    {"CoreMechanic::LevelManager::BeginLevel", Anywhere, "a level's start"},
+    {"CoreMechanic::PaintingProvider::", Anywhere, "the next painting chosen and its progress saved"},
+    {"CoreMechanic::Gallery::", Anywhere, "a finished painting kept in the gallery (its file written)"},
+    {"CoreMechanic::Paintings::", Anywhere, "painting: a brush's animation callbacks"},
+    {"Engine::Publisher::", Anywhere, "the publisher's events (a level completed)"},
+    {"Engine::PlayerPrefs::", Anywhere, "the store's commit"},
+    {"Engine::PrefsBatch::", Anywhere, "the store's commit"},
+    {"GameUI::RateUs::", Anywhere, "the rating prompt between levels"},
+    {"GameUI::NextButton::", Anywhere, "the next-level button"},
+    {"GameUI::UIFactory::", Anywhere, "a level's UI piece"},
+    {"GameUI::SettingsSlider::", Anywhere, "the settings panel"},
+    {"GameUI::LevelUI::OnSettingsClicked", Anywhere, "the settings panel"},
+    {"Engine::DOLocalRotate", Innermost, "the restart button's spin (an additive rotation's shared angle)"},
+    // Callbacks whose captures are too big for std::function's own room.
+    {"CoreMechanic::Dudes::DudeManager::OnDudeSpawned", Innermost, "a spawned dude's click handler"},
+    {"CoreMechanic::Dudes::BombManager::EmitBombs", Innermost, "a new bomb's handlers"},
+    {"CoreMechanic::Dudes::BombManager::BeginLevel", Innermost, "the level's bomb source"},
+    {"CoreMechanic::Dudes::Tasks::WaveTask::Execute", Innermost, "a wave's reset callbacks"},
+    {"CoreMechanic::Dudes::DudeSpawner::ResetLevel", Innermost, "the level's spawn queue"},
+    {"CoreMechanic::Dudes::WaypointManager::SetWaypoints", Innermost, "the level's waypoints"},
+    // Drawing: a text laid out again when it changed, a batch's or a draw list's growth, a mesh uploaded or
+    // blended the first time.
+    {"Engine::TextLayout::Layout", Anywhere, "a text laid out again after it changed"},
+    {"Engine::SpriteBatch::", Innermost, "the sprite batch's buffers"},
+    {"Engine::RenderContext::", Innermost, "the draw lists"},
+    {"Engine::MeshRenderer::drawnMesh", Anywhere, "a blended mesh made the first time a renderer blends"},
+    {"Engine::detail::GpuMesh::For", Innermost, "a mesh uploaded the first time it is drawn"},
+    // The test's own player.
+    {"Autoplayer::", Innermost, "the built-in player (the test's, not the game's)"},
+    {"Autoplayer::ButtonOnScreen", Anywhere, "the built-in player looking for a button"},
+    {"Autoplayer::FindTargets", Anywhere, "the built-in player looking for targets"},
+    {"(anonymous namespace)::FindActive<", Anywhere, "the built-in player looking for a panel"},
+};
+
+bool Names(const std::string& name, const char* function) {
+    const std::string f = function;
+    if (f.ends_with("::") || f.ends_with("<")) {
+        return name.find(f) != std::string::npos;
+    }
+    return name.find(f + "(") != std::string::npos || name.find(f + "<") != std::string::npos;
+}
+
+// The entry that excuses this stack, or -1.
+int Excuse(const AllocationProbe::Stack& stack) {
+    const std::vector<std::string> functions = AllocationProbe::Functions(stack);
+    for (size_t i = 0; i < functions.size(); ++i) {
+        for (size_t k = 0; k < std::size(Known); ++k) {
+            if ((Known[k].anywhere || i == 0) && Names(functions[i], Known[k].function)) {
+                return static_cast<int>(k);
+            }
+        }
+    }
+    return -1;
+}
+
+std::string Report(const AllocationProbe::Counts& counts, const std::vector<AllocationProbe::Site>& sites,
+                   long frames) {
     std::string text;
     for (long start = 0; start < frames; start += RangeFrames) {
         long ours = 0, driver = 0, busy = 0;
@@ -200,15 +302,14 @@ std::string Report(const AllocationProbe::Counts& counts, long frames) {
                 " driver\n";
     }
     // The places that allocate in the most frames first, each with the stack of its first allocation.
-    std::vector<AllocationProbe::Site> sites = counts.sites;
-    std::stable_sort(sites.begin(), sites.end(), [](const auto& a, const auto& b) { return a.frames > b.frames; });
-    text += "  " + std::to_string(sites.size()) + " places; the busiest:\n";
-    for (size_t i = 0; i < sites.size() && i < ShownSites; ++i) {
-        const AllocationProbe::Stack& first = sites[i].first;
-        text += "  " + std::to_string(sites[i].count) + " allocations in " + std::to_string(sites[i].frames) +
-                " frames, the first of " + std::to_string(first.size) +
-                " bytes in frame " + std::to_string(WarmUpFrames + first.frame) + ":\n" +
-                AllocationProbe::Describe(first);
+    std::vector<AllocationProbe::Site> sorted = sites;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.frames > b.frames; });
+    text += "  " + std::to_string(sorted.size()) + " places outside the known ones; the busiest:\n";
+    for (size_t i = 0; i < sorted.size() && i < ShownSites; ++i) {
+        const AllocationProbe::Stack& first = sorted[i].first;
+        text += "  " + std::to_string(sorted[i].count) + " allocations in " + std::to_string(sorted[i].frames) +
+                " frames, the first of " + std::to_string(first.size) + " bytes in frame " +
+                std::to_string(WarmUpFrames + first.frame) + ":\n" + AllocationProbe::Describe(first);
     }
     return text;
 }
@@ -239,19 +340,32 @@ TEST_P(GameFrameAllocationTest, WarmChaosAutoplayFramesAllocateNothingOutsideThe
     AllocationProbe::StopRecording();
 
     const AllocationProbe::Counts& counts = AllocationProbe::Recorded();
+    ASSERT_LT(counts.sites.size(), static_cast<size_t>(AllocationProbe::MaxSites)) << "too many places to judge";
     long busiest = 0;  // the most frames one place allocated in
+    long unexcused = 0;
+    std::vector<long> byExcuse(std::size(Known), 0);
+    std::vector<AllocationProbe::Site> offenders;
     for (const AllocationProbe::Site& site : counts.sites) {
         busiest = std::max(busiest, site.frames);
+        const int k = Excuse(site.first);
+        if (k >= 0) {
+            byExcuse[static_cast<size_t>(k)] += site.count;
+        } else {
+            unexcused += site.count;
+            offenders.push_back(site);
+        }
     }
     std::printf("%s: %ld frames, %ld allocations of ours (%.3f a frame; one place in up to %ld frames), %ld of the "
                 "driver, %ld between frames; %d levels won\n",
                 run.name, run.counted, counts.ours, static_cast<double>(counts.ours) / static_cast<double>(run.counted),
                 busiest, counts.driver, counts.outsideFrames, game.WonLevels() - wonBefore);
-    // The aim is no allocation at all. What is left comes at events (a dude's next task and its linked
-    // cancellation, a tween, a pool that grows for a new level), each place in a few frames; what must
-    // never come back is a place that allocates frame after frame (a list rebuilt, a value returned by
-    // copy, a string made for a lookup): none may allocate in more than a tenth of the frames.
-    EXPECT_LE(busiest, run.counted / 10) << Report(counts, run.counted);
+    std::printf("%s: %ld allocations outside the known places; known places:\n", run.name, unexcused);
+    for (size_t k = 0; k < std::size(Known); ++k) {
+        if (byExcuse[k] > 0) {
+            std::printf("  %6ld  %s: %s\n", byExcuse[k], Known[k].function, Known[k].why);
+        }
+    }
+    EXPECT_EQ(unexcused, 0) << Report(counts, offenders, run.counted);
     EXPECT_GE(game.WonLevels() - wonBefore, run.minWon) << "the run played fewer levels to their end than planned";
 }
 

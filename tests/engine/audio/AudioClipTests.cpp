@@ -313,6 +313,33 @@ TEST_F(AudioClipTest, DecodesOggVorbisThroughStbVorbis) {
     EXPECT_EQ(rightPeak, 0);
 }
 
+// A clip loaded a slice at a time is the clip loaded at once: Ogg Vorbis over several steps, WAV at the
+// first; the clip is handed over only when whole, and only once.
+TEST_F(AudioClipTest, TheSlicedLoaderMakesTheSameClipAsALoadAtOnce) {
+    const std::string ogg = Write("tone.ogg", ToneVorbis(22050, 11));
+    const std::string wav = Write("blip.wav", WavBytes({.channels = 1, .rate = 8000, .bits = 16}, Pcm16({1, 2, 3})));
+    for (const std::string& path : {ogg, wav}) {
+        SCOPED_TRACE(path);
+        AudioClipLoader loader(path);
+        int steps = 0;
+        while (!loader.Step(300)) {
+            EXPECT_EQ(loader.TakeClip(), nullptr) << "not before it is whole";
+            ++steps;
+        }
+        EXPECT_EQ(steps, path == ogg ? 4 : 0) << "1280 frames in slices of 300";
+        const auto clip = loader.TakeClip();
+        ASSERT_NE(clip, nullptr);
+        const auto whole = AudioClip::Load(path);
+        EXPECT_EQ(clip->name(), whole->name());
+        EXPECT_EQ(clip->channels(), whole->channels());
+        EXPECT_EQ(clip->frequency(), whole->frequency());
+        EXPECT_EQ(clip->data(), whole->data());
+        EXPECT_EQ(loader.TakeClip(), nullptr) << "handed over once";
+    }
+    EXPECT_THROW(AudioClipLoader(Write("tone.mp3", "ID3")), AudioError);
+    EXPECT_THROW(AudioClipLoader(PathOf("missing.ogg")), AudioError);
+}
+
 struct BadFileCase {
     const char* name;
     std::string file;

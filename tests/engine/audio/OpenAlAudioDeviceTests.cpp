@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -223,6 +224,59 @@ void PlaysThroughTheWaveWriter() {
 
 TEST(OpenAlAudioDeviceTest, PlaysThroughTheWaveWriter) {
     ExpectInFreshProcess(PlaysThroughTheWaveWriter);
+}
+
+// The loudest sample of `channel` between two times of the file.
+int PeakBetween(const AudioClip& wav, double from, double to, int channel) {
+    int peak = 0;
+    const auto& d = wav.data();
+    for (auto frame = static_cast<int64_t>(from * wav.frequency()); frame < to * wav.frequency() && frame < wav.samples();
+         ++frame) {
+        peak = std::max(peak, std::abs(static_cast<int>(d[static_cast<size_t>(frame * wav.channels() + channel)])));
+    }
+    return peak;
+}
+
+// A mono one-shot's pan turns it left or right in the mix, at the same loudness: left, centre, right.
+void PansOneShotsLeftAndRight() {
+    const fs::path out = TempPath("pan.wav");
+    const OpenAlSoftConfig config(
+        "[general]\ndrivers = wave\nsample-type = int16\nchannels = stereo\n[wave]\nfile = " + out.string() + "\n");
+    const auto tone = Tone(0.15, 440.0, 0.5);
+    {
+        auto device = AudioDevice::Create(true);
+        ASSERT_EQ(device->backendName(), "OpenAL (Wave File Writer)");
+        const auto& openAl = dynamic_cast<const OpenAlAudioDevice&>(*device);
+        TestWorld world;
+        AudioSystem system(world.loop, *device);
+        AudioSource& source = world.scene.CreateGameObject("speaker").AddComponent<AudioSource>();
+        for (float pan : {-0.6f, 0.0f, 0.6f}) {
+            const double from = Mixed(openAl);
+            source.PlayOneShot(*tone, 1.0f, pan);
+            EXPECT_GE(MixedUntilSilent(openAl, from, [&world] { world.Step(); }, [&source] { return source.isPlaying(); }),
+                      0.15 - 1e-4);
+            WaitMixed(openAl, 0.1);
+        }
+    }
+    const auto wav = AudioClip::LoadWav(out.string());
+    fs::remove(out);
+    ASSERT_EQ(wav->channels(), 2);
+    // The bursts as the left channel hears them (each is loud enough there, the right one too).
+    const auto bursts = FindBursts(*wav, 500);
+    ASSERT_EQ(bursts.size(), 3u);
+    std::vector<double> leftOverRight;
+    for (const Burst& b : bursts) {
+        leftOverRight.push_back(static_cast<double>(PeakBetween(*wav, b.start, b.end + 0.02, 0)) /
+                                PeakBetween(*wav, b.start, b.end + 0.02, 1));
+    }
+    EXPECT_GT(leftOverRight[0], 1.5) << "panned left";
+    EXPECT_NEAR(leftOverRight[1], 1.0, 0.05) << "centred";
+    EXPECT_LT(leftOverRight[2], 1.0 / 1.5) << "panned right";
+    EXPECT_NEAR(leftOverRight[0] * leftOverRight[2], 1.0, 0.1) << "as far left as right";
+}
+
+TEST(OpenAlAudioDeviceTest, PansOneShotsLeftAndRight) {
+    ExpectInFreshProcess(PansOneShotsLeftAndRight);
 }
 
 void RunsOnOpenAlSoftNullOutput() {

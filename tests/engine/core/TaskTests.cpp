@@ -485,6 +485,29 @@ TEST(CancellationTest, RegisterRunsOnceInOrderAndDisposedLinksLeaveNoCallbacks) 
     EXPECT_TRUE(late);
 }
 
+// Sources are recycled once nothing refers to them: what still points at a gone one (a registration, a
+// parent's link) must never reach the source that takes its place.
+TEST(CancellationTest, WhatOutlivesASourceNeverReachesTheSourceMadeAfterIt) {
+    CancellationTokenSource parent;
+    CancellationTokenRegistration stale;
+    {
+        CancellationTokenSource gone;
+        stale = gone.Token().Register([] {});
+        auto child = CancellationTokenSource::CreateLinkedTokenSource(parent.Token());
+    }
+    bool cancelled = false;
+    for (int i = 0; i < 8; ++i) {
+        CancellationTokenSource next;  // may take a gone source's place
+        auto registration = next.Token().Register([&] { cancelled = true; });
+        stale.Dispose();
+        parent.Cancel();
+        EXPECT_FALSE(next.IsCancellationRequested()) << i;
+        next.Cancel();
+        EXPECT_TRUE(cancelled) << i;
+        cancelled = false;
+    }
+}
+
 TEST(CancellationTest, MovedSourceKeepsItsLinks) {
     CancellationTokenSource parent;
     CancellationTokenSource linked = CancellationTokenSource::CreateLinkedTokenSource(parent.Token());

@@ -534,6 +534,7 @@ TEST_F(LevelLoopTest, TappingADudePaintsItsBlobInItsColourAndTheLastTapCompletes
     ASSERT_EQ(sound.played.size(), 1u);
     EXPECT_NE(std::find(dudesConfig.DeathSounds().begin(), dudesConfig.DeathSounds().end(), sound.played[0]),
               dudesConfig.DeathSounds().end());
+    EXPECT_FLOAT_EQ(sound.pans[0], -0.3f) << "a quarter across the picture: a little left";
     EXPECT_EQ(ui.bar.progress, (std::vector<int>{1}));
     EXPECT_TRUE(Near(dude.seen.at(0), Red));
     Step(Frames(0.6) + 2);
@@ -564,7 +565,9 @@ TEST_F(LevelLoopTest, ABombWashesAPaintedBlobWhiteAndTakesItsVisitBack) {
     TapTarget& bomb = Tap({0.25f, 0.5f}, Color(0.1f, 0.1f, 0.1f, 1.0f), ClickHandleStrategy::ClearBlob);
     EXPECT_EQ(bomb.handled, 1);
     EXPECT_EQ(haptics.medium, 1);
-    EXPECT_EQ(sound.played.size(), 1u) << "no sound for a bomb";
+    ASSERT_EQ(sound.played.size(), 2u);
+    EXPECT_EQ(sound.played[1], CoreMechanic::ISoundPlayer::BoomClip) << "the bomb goes off with a boom";
+    EXPECT_FLOAT_EQ(sound.pans[1], -0.3f) << "from where it was";
     EXPECT_EQ(ui.bar.progress, (std::vector<int>{1, 0}));
     Step(Frames(0.6) + 2);
     EXPECT_EQ(Wrong(*gameplay->Canvas(), RedBox, Color::White()), 0);

@@ -77,8 +77,15 @@ struct FakeInput final : GameInput::IInput {
 struct FakeSound final : CoreMechanic::ISoundPlayer {
     bool Enabled() const override { return true; }
     void SetEnabled(bool) override {}
-    void PlaySound(std::string_view clip) override { played.emplace_back(clip); }
+    void PlaySound(std::string_view clip) override { PlaySoundAt(clip, 0.0f); }
+    void PlaySoundAt(std::string_view clip, float pan) override {
+        played.emplace_back(clip);
+        pans.push_back(pan);
+    }
+    void PlayWin() override { PlaySound(WinClip); }
+    void PlayClick() override { PlaySound(ClickClip); }
     std::vector<std::string> played;
+    std::vector<float> pans;  // of each played clip, 0 when unpanned
 };
 
 struct FakeHaptics final : CoreMechanic::IVibrate {

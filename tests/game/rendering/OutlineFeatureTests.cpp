@@ -7,6 +7,7 @@
 #include "engine/render/PipelineFixture.h"
 #include "engine/render/Shader.h"
 #include "foundation/ConfigLoader.h"
+#include "game/rendering/AntiAliasingFeature.h"
 #include "game/rendering/BlitMaterialFeature.h"
 #include "game/rendering/InstallFeatures.h"
 #include "game/rendering/NormalsDepthFeature.h"
@@ -130,6 +131,8 @@ TEST_F(OutlineFeatureTest, OutlineDarkensJustOutsideTheSilhouetteOnly) {
     pipeline.SetEnabled(false);
     RenderPipeline outlined{world.loop};
     Outlines::InstallFeatures(outlined, RendererAsset);
+    // The outline as its pass draws it: the anti-aliasing after it softens its outer pixels (its own test).
+    outlined.GetFeature<Outlines::AntiAliasingFeature>()->SetActive(false);
     const std::vector<Color32> px = FrameWith(outlined);
 
     auto inside = [&](int x, int y) {
@@ -212,13 +215,20 @@ protected:
     }
 };
 
-TEST_F(InstallFeaturesTest, TheGamesRendererAssetInstallsDepthNormalsThenOutline) {
+TEST_F(InstallFeaturesTest, TheGamesRendererAssetInstallsDepthNormalsThenOutlineThenAntiAliasing) {
     Outlines::InstallFeatures(pipeline, RendererAsset);
-    ASSERT_EQ(pipeline.features().size(), 2u);
+    ASSERT_EQ(pipeline.features().size(), 3u);
     auto* normals = dynamic_cast<NormalsDepthFeature*>(pipeline.features()[0].get());
     auto* outline = dynamic_cast<BlitMaterialFeature*>(pipeline.features()[1].get());
+    auto* smoothing = dynamic_cast<Outlines::AntiAliasingFeature*>(pipeline.features()[2].get());
     ASSERT_NE(normals, nullptr);
     ASSERT_NE(outline, nullptr);
+    ASSERT_NE(smoothing, nullptr);
+    EXPECT_EQ(smoothing->name(), "AntiAliasing");
+    EXPECT_TRUE(smoothing->isActive());
+    ASSERT_NE(smoothing->Material(), nullptr);
+    EXPECT_EQ(smoothing->Material()->shader().name(), "AntiAliasing");
+    EXPECT_EQ(smoothing->settings.materialPassIndex, -1);
     EXPECT_EQ(normals->name(), "NormalsDepth");
     EXPECT_EQ(outline->name(), "Outline");
     EXPECT_EQ(outline->renderPass()->profilingName(), "Outline");
@@ -274,6 +284,11 @@ TEST_F(InstallFeaturesTest, BadDataNamesTheFileAndFieldAndAddsNothing) {
         {R"({"features": [{"type": "BlitMaterialFeature", "settings": {"material": {"shader": "Outline"},
             "materialPassIndex": 1}}]})",
          R"(field "features[0].settings.materialPassIndex": expected -1 (every pass) or a pass)"},
+        {R"({"features": [{"type": "AntiAliasingFeature", "settings": {"material": {"shader": "AntiAliasing"},
+            "materialPassIndex": 1}}]})",
+         R"(field "features[0].settings.materialPassIndex": expected -1 (every pass) or a pass)"},
+        {R"({"features": [{"type": "AntiAliasingFeature", "settings": {"material": {"shader": "NoSuch"}}}]})",
+         R"(field "features[0].settings.material.shader": shader "NoSuch" cannot be used)"},
         {R"({"features": [{"type": "BlitMaterialFeature", "active": "yes"}]})",
          R"(field "features[0].active": expected true or false)"},
         {"{\"features\": [\n 1e400]}", "number out of range at line 2, column 2: 1e400"},

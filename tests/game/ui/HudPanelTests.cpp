@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/flow/ISoundPlayer.h"
 #include "game/ui/Interfaces/INextButton.h"
 #include "game/ui/Interfaces/ISettingsUI.h"
 #include "game/ui/LevelUI.h"
@@ -233,6 +234,39 @@ TEST_F(HudTest, NextButtonPopsUpThenPulsesBackAndForth) {
     dynamic_cast<NextButton&>(next).gameObject().GetComponentInChildren<Engine::Button>()->Press();
     dynamic_cast<NextButton&>(next).gameObject().GetComponentInChildren<Engine::Button>()->Press();
     EXPECT_EQ(clicks, 2);
+}
+
+// Counts the clicks it is asked for.
+struct ClickCounter final : CoreMechanic::ISoundPlayer {
+    bool Enabled() const override { return true; }
+    void SetEnabled(bool) override {}
+    void PlaySound(std::string_view) override {}
+    void PlaySoundAt(std::string_view, float) override {}
+    void PlayWin() override {}
+    void PlayClick() override { ++clicks; }
+    int clicks = 0;
+};
+
+// The gear, the restart and the next button each click when pressed (and a HUD built without a sound
+// player, as above, still works).
+TEST_F(LevelUITest, EveryButtonClicks) {
+    ClickCounter sound;
+    hudContainer.BindInstance<CoreMechanic::ISoundPlayer>(sound);
+    container.BindInstance<CoreMechanic::ISoundPlayer>(sound);
+    Engine::GameObject& go = Engine::Instantiate(library, config.LevelUI(), world.scene, hudContainer);
+    std::vector<Engine::Button*> buttons;
+    go.GetComponentsInChildren(buttons);
+    ASSERT_EQ(buttons.size(), 2u);
+    buttons[0]->Press();
+    EXPECT_EQ(sound.clicks, 1) << "the gear";
+    buttons[1]->Press();
+    EXPECT_EQ(sound.clicks, 2) << "the restart";
+
+    factory.SpawnRoot();
+    Interfaces::INextButton& next = factory.GetNextButton();
+    world.Step();
+    dynamic_cast<NextButton&>(next).gameObject().GetComponentInChildren<Engine::Button>()->Press();
+    EXPECT_EQ(sound.clicks, 3) << "the next button";
 }
 
 TEST_F(HudTest, ANewNextButtonAfterHidePopsUpAgain) {

@@ -18,6 +18,7 @@
 #include "engine/storage/MemoryPrefsBackend.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/UIFixture.h"
+#include "game/flow/IMusicPlayer.h"
 #include "game/flow/ISoundPlayer.h"
 #include "game/flow/IVibrate.h"
 #include "game/input/IInput.h"
@@ -36,10 +37,21 @@ struct Haptics final : CoreMechanic::IVibrate {
     bool enabled = true;
 };
 
+// Counts the clicks asked for while enabled (the real player is silent while disabled).
 struct Sound final : CoreMechanic::ISoundPlayer {
     bool Enabled() const override { return enabled; }
     void SetEnabled(bool value) override { enabled = value; }
     void PlaySound(std::string_view) override {}
+    void PlaySoundAt(std::string_view, float) override {}
+    void PlayWin() override {}
+    void PlayClick() override { clicks += enabled ? 1 : 0; }
+    bool enabled = true;
+    int clicks = 0;
+};
+
+struct Music final : CoreMechanic::IMusicPlayer {
+    bool Enabled() const override { return enabled; }
+    void SetEnabled(bool value) override { enabled = value; }
     bool enabled = true;
 };
 
@@ -72,6 +84,7 @@ protected:
     Engine::PlayerPrefs prefs{backend};
     Haptics haptics;
     Sound sound;
+    Music music;
     WorldInput worldInput;
     Opener opener;
     Engine::Container container;
@@ -82,6 +95,7 @@ protected:
         GameUI::RegisterSettingsTemplates(templates);
         container.BindInstance<CoreMechanic::IVibrate>(haptics);
         container.BindInstance<CoreMechanic::ISoundPlayer>(sound);
+        container.BindInstance<CoreMechanic::IMusicPlayer>(music);
         container.BindInstance<Engine::PlayerPrefs>(prefs);
         container.BindInstance<GameInput::IInput>(worldInput);
         container.BindInstance<GameUI::IUrlOpener>(opener);

@@ -35,6 +35,7 @@ protected:
     Engine::PlayerPrefs prefs{backend};
     PanelTesting::Haptics haptics;
     PanelTesting::Sound sound;
+    PanelTesting::Music music;
     PanelTesting::WorldInput worldInput;
     PanelTesting::Opener opener;
 
@@ -43,6 +44,7 @@ protected:
         GameUI::RegisterSettingsTemplates(library);
         container.BindInstance<CoreMechanic::IVibrate>(haptics);
         container.BindInstance<CoreMechanic::ISoundPlayer>(sound);
+        container.BindInstance<CoreMechanic::IMusicPlayer>(music);
         container.BindInstance<Engine::PlayerPrefs>(prefs);
         container.BindInstance<GameInput::IInput>(worldInput);
         container.BindInstance<GameUI::IUrlOpener>(opener);
@@ -90,7 +92,7 @@ TEST_F(PanelRenderTest, SettingsSwitchesShowTheirIconsOnAndARedCrossOff) {
     auto& panel = dynamic_cast<GameUI::SettingsSlider&>(factory.GetSettings());
     Run(1.0);
     Render("settings_on");
-    const std::vector<GameUI::CustomToggle*> switches{panel.vibration, panel.sound, panel.colorGuide};
+    const std::vector<GameUI::CustomToggle*> switches{panel.vibration, panel.sound, panel.music, panel.colorGuide};
     for (int y = H - strip; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             const size_t i = static_cast<size_t>(y * W + x);
@@ -111,6 +113,7 @@ TEST_F(PanelRenderTest, SettingsSwitchesShowTheirIconsOnAndARedCrossOff) {
     }
     ASSERT_FALSE(haptics.enabled);
     ASSERT_FALSE(sound.enabled);
+    ASSERT_FALSE(music.enabled);
     ASSERT_EQ(prefs.GetInt("ColorGuide", -1), 0);
     Render("settings_off");
     for (GameUI::CustomToggle* toggle : switches) {
@@ -137,10 +140,8 @@ TEST_F(PanelRenderTest, SettingsNoteThatProgressIsNotSavedIsReadable) {
     const glm::vec2 half(130.0f, 22.0f);  // the card's 520 x 88 at half scale
     EXPECT_GT(centre.x - half.x, 0.0f);
     EXPECT_LT(centre.x + half.x, static_cast<float>(W));
-    EXPECT_LT(centre.y + half.y, glm::vec2(panel.sound->transform().position()).y - SwitchHalf)
-        << "below the sound switch";
     EXPECT_LT(centre.y + half.y, glm::vec2(panel.colorGuide->transform().position()).y - SwitchHalf)
-        << "below the colour guide switch";
+        << "below the lowest switch, the colour guide's";
     EXPECT_GT(CountAround(centre, 20.0f, Ink), 60) << "the text, in ink";
     EXPECT_EQ(At(centre + glm::vec2(half.x - 14.0f, 0.0f)), Color32(255, 255, 255, 255)) << "the white card";
 }

@@ -4,16 +4,24 @@
 #include <optional>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "PanelFixture.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/NullAudioDevice.h"
 #include "engine/core/Cancellation.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "game/paintings/ColorGuide.h"
+#include "game/flow/MusicPlayer.h"
 #include "game/ui/CustomToggle.h"
 #include "game/ui/SettingsDebugSlider.h"
 #include "game/ui/SettingsSlider.h"
@@ -40,39 +48,49 @@ protected:
 };
 
 // Every switch, from either starting state: it shows the service's state without storing anything; each
-// flip applies to its service at once and stores 1 or 0; flips never close the panel.
+// flip applies to its service at once, clicks (once sound is on) and stores 1 or 0; flips never close the
+// panel.
 TEST_F(SettingsTest, SwitchesShowTheServiceStateAndStoreOnlyRealFlips) {
     struct Case {
         const char* key;
         bool initially;
     };
-    for (const Case c : {Case{"Vibration", true}, Case{"Vibration", false}, Case{"Sound", true}, Case{"Sound", false}}) {
+    for (const Case c : {Case{"Vibration", true}, Case{"Vibration", false}, Case{"Sound", true}, Case{"Sound", false},
+                         Case{"Music", true}, Case{"Music", false}}) {
         SCOPED_TRACE(std::string(c.key) + (c.initially ? " on" : " off"));
+        const std::string key = c.key;
         prefs.DeleteAll();
         haptics.enabled = true;
         sound.enabled = true;
-        bool& service = std::string(c.key) == "Vibration" ? haptics.enabled : sound.enabled;
+        music.enabled = true;
+        bool& service = key == "Vibration" ? haptics.enabled : key == "Sound" ? sound.enabled : music.enabled;
         service = c.initially;
         closed = 0;
 
         SettingsSlider& panel = OpenSettings();
         world.Step(SlideFrames);
-        CustomToggle& toggle = std::string(c.key) == "Vibration" ? *panel.vibration : *panel.sound;
+        ASSERT_NE(panel.music, nullptr);
+        CustomToggle& toggle = key == "Vibration" ? *panel.vibration : key == "Sound" ? *panel.sound : *panel.music;
         ASSERT_NE(toggle.cross, nullptr);
         EXPECT_EQ(toggle.Toggle()->isOn(), c.initially);
         EXPECT_EQ(toggle.cross->activeSelf(), !c.initially) << "a mute cross: shown while off";
         EXPECT_FALSE(prefs.HasKey("Vibration"));
         EXPECT_FALSE(prefs.HasKey("Sound"));
+        EXPECT_FALSE(prefs.HasKey("Music"));
 
+        sound.clicks = 0;
         TapOn(toggle.transform());
         EXPECT_EQ(service, !c.initially);
+        // Sound switched off is silent; every other flip clicks.
+        EXPECT_EQ(sound.clicks, key == "Sound" && c.initially ? 0 : 1);
         EXPECT_EQ(prefs.GetInt(c.key, -1), c.initially ? 0 : 1);
         EXPECT_EQ(toggle.cross->activeSelf(), c.initially);
         TapOn(toggle.transform());
         EXPECT_EQ(service, c.initially);
         EXPECT_EQ(prefs.GetInt(c.key, -1), c.initially ? 1 : 0);
         EXPECT_EQ(haptics.enabled, std::string(c.key) == "Vibration" ? c.initially : true) << "the other service";
-        EXPECT_EQ(sound.enabled, std::string(c.key) == "Sound" ? c.initially : true);
+        EXPECT_EQ(sound.enabled, key == "Sound" ? c.initially : true);
+        EXPECT_EQ(music.enabled, key == "Music" ? c.initially : true);
         EXPECT_EQ(closed, 0) << "a press on a switch does not close the panel";
 
         panel.Hide();
@@ -121,6 +139,58 @@ TEST_F(SettingsTest, TheColourGuideSwitchShowsItsStoredFormAndStoresEachFlip) {
     }
 }
 
+// The music switch reaches the real music player: off stops the loop at once, on starts it again.
+TEST_F(SettingsTest, TheMusicSwitchStopsAndStartsTheMusic) {
+    const std::filesystem::path assets =
+        std::filesystem::temp_directory_path() / ("pd-settings-music-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(assets / "sounds");
+    {
+        std::vector<int16_t> samples(8000, 500);
+        // A plain 16-bit mono WAV of one second.
+        std::ofstream out(assets / "sounds" / "music.wav", std::ios::binary);
+        const auto put = [&out](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) {
+                out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+            }
+        };
+        out.write("RIFF", 4);
+        put(36 + 16000, 4);
+        out.write("WAVEfmt ", 8);
+        for (const auto& [v, bytes] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {8000u, 4}, {16000u, 4}, {2u, 2}, {16u, 2}}) {
+            put(v, bytes);
+        }
+        out.write("data", 4);
+        put(16000, 4);
+        for (int16_t sample : samples) {
+            put(static_cast<uint16_t>(sample), 2);
+        }
+    }
+    Engine::NullAudioDevice device;
+    Engine::AudioSystem audio{world.loop, device};
+    Engine::GameObject& object = world.scene.CreateGameObject("MusicPlayer");
+    auto& player = object.AddComponent<CoreMechanic::MusicPlayer>(object.AddComponent<Engine::AudioSource>(), assets);
+    container.BindInstance<CoreMechanic::IMusicPlayer>(player);
+    player.SetEnabled(SettingsSlider::MusicEnabled(prefs));
+    player.Begin();
+    world.Step(CoreMechanic::MusicPlayer::StartDelayFrames + 1);
+    ASSERT_TRUE(player.IsPlaying()) << "on when nothing is stored";
+
+    SettingsSlider& panel = OpenSettings();
+    world.Step(SlideFrames);
+    TapOn(panel.music->transform());
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(prefs.GetInt("Music", -1), 0);
+    world.Step(5);
+    EXPECT_FALSE(player.IsPlaying());
+    TapOn(panel.music->transform());
+    world.Step();
+    EXPECT_TRUE(player.IsPlaying());
+    EXPECT_EQ(prefs.GetInt("Music", -1), 1);
+    panel.Hide();
+    world.Step(SlideFrames);
+    std::filesystem::remove_all(assets);
+}
+
 TEST_F(SettingsTest, SwitchesSlideOutOfTheOriginAndTakeNoPressUntilTheyArrive) {
     SettingsSlider& panel = OpenSettings();
     Engine::Transform& t = panel.vibration->transform();
@@ -153,9 +223,12 @@ TEST_F(SettingsTest, PressesOutsideTheSwitchesCloseThePanelAndStoreNothing) {
     EXPECT_EQ(closed, 2);
     EXPECT_FALSE(prefs.HasKey("Vibration"));
     EXPECT_FALSE(prefs.HasKey("Sound"));
+    EXPECT_FALSE(prefs.HasKey("Music"));
     EXPECT_FALSE(prefs.HasPendingChanges());
     EXPECT_TRUE(haptics.enabled);
     EXPECT_TRUE(sound.enabled);
+    EXPECT_TRUE(music.enabled);
+    EXPECT_EQ(sound.clicks, 0);
 }
 
 TEST_F(SettingsTest, APressWhileTheSwitchesSlideOutClosesThePanelToo) {
@@ -253,16 +326,24 @@ TEST_F(SettingsTest, TheCrossFollowsStateXorInverted) {
     }
 }
 
-TEST(SoundSetting, OnWhenAbsentOrOneOffOtherwise) {
-    Engine::MemoryPrefsBackend backend;
-    Engine::PlayerPrefs prefs(backend);
-    EXPECT_TRUE(SettingsSlider::SoundEnabled(prefs));
-    for (const auto& [stored, on] : {std::pair{1, true}, std::pair{0, false}, std::pair{2, false}, std::pair{-1, false}}) {
-        prefs.SetInt("Sound", stored);
-        EXPECT_EQ(SettingsSlider::SoundEnabled(prefs), on) << stored;
+TEST(SoundAndMusicSettings, OnWhenAbsentOrOneOffOtherwise) {
+    for (const auto& [key, read] : {std::pair{"Sound", &SettingsSlider::SoundEnabled},
+                                    std::pair{"Music", &SettingsSlider::MusicEnabled}}) {
+        SCOPED_TRACE(key);
+        Engine::MemoryPrefsBackend backend;
+        Engine::PlayerPrefs prefs(backend);
+        EXPECT_TRUE(read(prefs));
+        for (const auto& [stored, on] :
+             {std::pair{1, true}, std::pair{0, false}, std::pair{2, false}, std::pair{-1, false}}) {
+            prefs.SetInt(key, stored);
+            EXPECT_EQ(read(prefs), on) << stored;
+        }
+        prefs.SetInt(key == std::string("Sound") ? "Music" : "Sound", 0);
+        prefs.SetInt(key, 1);
+        EXPECT_TRUE(read(prefs)) << "each switch has its own key";
+        prefs.SetString(key, "1");
+        EXPECT_TRUE(read(prefs)) << "a value of another kind reads as absent";
     }
-    prefs.SetString("Sound", "1");
-    EXPECT_TRUE(SettingsSlider::SoundEnabled(prefs)) << "a value of another kind reads as absent";
 }
 
 // A bad value in a panel template names the file and the field.

@@ -1,10 +1,13 @@
 // The sounds and icons that the build bakes into the assets folder: the death sounds the shipped config
 // names are found and played by the game's sound player and are short, gentle and end in silence; every
+// clip keeps its headroom and its level, the music under the effects, and the music loops without a seam;
 // icon drawing has a square PNG with a transparent background and a solid body of dark ink (white for
 // the star body that the rate-us prompt tints).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
 #include "foundation/DudesConfig.h"
+#include "game/flow/MusicPlayer.h"
 #include "game/flow/SoundPlayer.h"
 #include "support/TestWorld.h"
 
@@ -111,6 +115,142 @@ TEST(BakedSounds, TheSoundPlayerFindsAndPlaysEveryConfiguredDeathSound) {
     }
 }
 
+// Level figures of a clip: its loudest sample and its loudness over the whole clip, in dB of full scale.
+struct Levels {
+    double peakDb = -200.0;
+    double rmsDb = -200.0;
+};
+
+double Db(double amplitude) { return amplitude > 0.0 ? 20.0 * std::log10(amplitude / 32768.0) : -200.0; }
+
+Levels Measure(const std::vector<int16_t>& data, size_t from = 0, size_t to = SIZE_MAX) {
+    to = std::min(to, data.size());
+    int peak = 0;
+    double energy = 0.0;
+    for (size_t i = from; i < to; ++i) {
+        peak = std::max(peak, std::abs(static_cast<int>(data[i])));
+        energy += static_cast<double>(data[i]) * data[i];
+    }
+    return {Db(peak), to > from ? Db(std::sqrt(energy / static_cast<double>(to - from))) : -200.0};
+}
+
+// The game's music player finds the baked music ("Sounds/music" -> assets/sounds/music.ogg), decodes it a
+// slice a frame (no frame decodes more than its share) and then loops it.
+TEST(BakedSounds, TheMusicPlayerDecodesTheMusicOverSeveralFramesThenLoopsIt) {
+    Engine::NullAudioDevice device;
+    TestWorld world;
+    Engine::AudioSystem system{world.loop, device};
+    auto& object = world.scene.CreateGameObject("MusicPlayer");
+    auto& music = object.AddComponent<CoreMechanic::MusicPlayer>(object.AddComponent<Engine::AudioSource>(), AssetsDir);
+    const Engine::LogCapture log;
+    music.SetEnabled(true);
+    music.Begin();
+    world.Step(CoreMechanic::MusicPlayer::StartDelayFrames);
+    int frames = 0;
+    while (!music.IsPlaying() && frames < 600) {
+        world.Step();
+        ++frames;
+    }
+    ASSERT_TRUE(music.IsPlaying()) << (log.Lines().empty() ? "" : log.Lines()[0].message);
+    ASSERT_NE(music.clip(), nullptr);
+    const int64_t slices = (music.clip()->samples() + CoreMechanic::MusicPlayer::DecodeFramesPerUpdate - 1) /
+                           CoreMechanic::MusicPlayer::DecodeFramesPerUpdate;
+    EXPECT_GE(frames, slices) << "a slice a frame";
+    EXPECT_LE(frames, slices + 1);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 0u);
+}
+
+// The loudest 50 ms of a clip (its loudness as heard when it sounds), in dBFS.
+double LoudestWindowDb(const Engine::AudioClip& clip) {
+    const std::vector<int16_t>& data = clip.data();
+    const size_t window = std::min(data.size(), static_cast<size_t>(clip.frequency() * clip.channels() / 20));
+    double loudest = -200.0;
+    for (size_t from = 0; from + window <= data.size(); from += window / 4) {
+        loudest = std::max(loudest, Measure(data, from, from + window).rmsDb);
+    }
+    return loudest;
+}
+
+std::unique_ptr<Engine::AudioClip> LoadBaked(const std::string& file) {
+    return Engine::AudioClip::Load((AssetsDir / "sounds" / file).string());
+}
+
+// Every sound the game plays, as baked. Every clip stays 1 dB or more under full scale, so nothing clips,
+// and the music sits under the effects: each effect's loudest 50 ms is well over the music's loudness.
+struct BakedClip {
+    const char* file;
+    int channels;
+    int frequency;
+    double minSeconds;
+    double maxSeconds;
+    double minRmsDb;  // the clip's loudness, over its whole length
+    double maxRmsDb;
+    double overMusicDb;  // how far its loudest 50 ms are over the music's loudness, at least
+};
+
+const BakedClip BakedClips[] = {
+    {"pop1.wav", 1, 44100, 0.1, 0.3, -24.0, -14.0, 10.0},  {"pop2.wav", 1, 44100, 0.1, 0.3, -24.0, -14.0, 10.0},
+    {"pop3.wav", 1, 44100, 0.1, 0.3, -24.0, -14.0, 10.0},  {"boom.wav", 1, 44100, 0.5, 1.2, -20.0, -11.0, 10.0},
+    {"click.wav", 1, 44100, 0.02, 0.1, -26.0, -16.0, 4.0}, {"win.wav", 1, 44100, 1.0, 2.5, -24.0, -14.0, 10.0},
+    {"music.ogg", 2, 32000, 20.0, 40.0, -31.0, -25.0, 0.0},
+};
+
+TEST(BakedSounds, EveryClipHasHeadroomItsLevelAndItsShape) {
+    const double musicRmsDb = Measure(LoadBaked("music.ogg")->data()).rmsDb;
+    for (const BakedClip& expected : BakedClips) {
+        SCOPED_TRACE(expected.file);
+        const std::unique_ptr<Engine::AudioClip> clip = LoadBaked(expected.file);
+        EXPECT_EQ(clip->channels(), expected.channels);
+        EXPECT_EQ(clip->frequency(), expected.frequency);
+        EXPECT_GE(clip->lengthExact(), expected.minSeconds);
+        EXPECT_LE(clip->lengthExact(), expected.maxSeconds);
+        const Levels levels = Measure(clip->data());
+        const double loudest = LoudestWindowDb(*clip);
+        std::printf("  %-10s %6.3f s  peak %6.1f dBFS  RMS %6.1f dBFS  loudest 50 ms %6.1f dBFS  %7ju bytes\n",
+                    expected.file, clip->lengthExact(), levels.peakDb, levels.rmsDb, loudest,
+                    static_cast<uintmax_t>(fs::file_size(AssetsDir / "sounds" / expected.file)));
+        EXPECT_LE(levels.peakDb, -1.0) << "no clipping";
+        EXPECT_GE(levels.rmsDb, expected.minRmsDb);
+        EXPECT_LE(levels.rmsDb, expected.maxRmsDb);
+        EXPECT_GE(loudest - musicRmsDb, expected.overMusicDb) << "heard over the music";
+    }
+}
+
+// How smoothly the wave of `channel` runs on from frame `a` through `b` into `c`: the size of its second
+// difference there (a cut shows as a kink).
+int Kink(const std::vector<int16_t>& data, size_t a, size_t b, size_t c, size_t channel) {
+    return std::abs(data[2 * c + channel] - 2 * data[2 * b + channel] + data[2 * a + channel]);
+}
+
+// The music loops without a seam: it lasts whole beats to the sample, and where its end meets its start
+// the wave runs on as smoothly as it does anywhere inside. (A cut anywhere else does show: the check can
+// tell.)
+TEST(BakedSounds, TheMusicLoopsWithoutASeam) {
+    const std::unique_ptr<Engine::AudioClip> clip = LoadBaked("music.ogg");
+    ASSERT_EQ(clip->channels(), 2);
+    const int64_t beat = clip->frequency() * 3 / 4;  // 80 beats a minute
+    EXPECT_EQ(clip->samples() % beat, 0) << clip->samples() << " frames";
+
+    const std::vector<int16_t>& data = clip->data();
+    const size_t frames = static_cast<size_t>(clip->samples());
+    for (size_t channel = 0; channel < 2; ++channel) {
+        SCOPED_TRACE(channel);
+        std::vector<int> kinks;
+        for (size_t i = 2; i < frames; ++i) {
+            kinks.push_back(Kink(data, i - 2, i - 1, i, channel));
+        }
+        std::sort(kinks.begin(), kinks.end());
+        const int usual = kinks[kinks.size() * 99 / 100];
+        const int seam = std::max(Kink(data, frames - 2, frames - 1, 0, channel), Kink(data, frames - 1, 0, 1, channel));
+        EXPECT_LE(seam, usual) << "at the seam (the usual kink is " << usual << ")";
+
+        // The same loop cut short by a third of a beat does show its cut.
+        const size_t cut = frames - static_cast<size_t>(beat / 3);
+        const int misplaced = std::max(Kink(data, cut - 2, cut - 1, 0, channel), Kink(data, cut - 1, 0, 1, channel));
+        EXPECT_GT(misplaced, 2 * usual) << "a cut shows";
+    }
+}
+
 class BakedIcons : public ::testing::TestWithParam<std::string> {};
 
 // The one colour an icon is drawn in: dark ink (#2B2236), except the bodies meant to be tinted, drawn in
@@ -163,7 +303,7 @@ TEST_P(BakedIcons, IsASquareOfDarkInkOnTransparent) {
 
 INSTANTIATE_TEST_SUITE_P(, BakedIcons,
                          ::testing::Values("gear", "restart", "star", "star_fill", "vibration", "next",
-                                           "sound", "sound_off", "color_guide", "tap_hand"),
+                                           "sound", "sound_off", "music", "color_guide", "tap_hand"),
                          [](const auto& info) { return info.param; });
 
 // Every drawing in assets/art/icons is baked (the build globs them, so a new one needs no CMake edit).

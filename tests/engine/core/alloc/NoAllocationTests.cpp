@@ -5,6 +5,11 @@
 #include "engine/core/Event.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Task.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/tween/Tweens.h"
+
+#include <optional>
 
 #include "support/AllocationCounter.h"
 
@@ -29,7 +34,56 @@ Task<> Worker(int id, CancellationToken ct, Event<int>& ev, int& counter) {
     }
 }
 
+Task<> WaitTwoFrames(CancellationToken ct, int& cancelled) {
+    try {
+        co_await NextFrame(PlayerLoopTiming::Update, ct);
+        co_await NextFrame(PlayerLoopTiming::Update, ct);
+    } catch (const OperationCanceledException&) {
+        ++cancelled;
+    }
+}
+
 }  // namespace
+
+// What a dude does at every turn: a source linked to the level's and its object's tokens, a task on it,
+// often cancelled (a wait that throws), and a tween eased by a curve.
+TEST(NoAllocationTest, LinkedSourcesCancelledWaitsAndTweensAllocateNothingOnceWarm) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "frames are not pooled under AddressSanitizer";
+#endif
+    PlayerLoop loop;
+    TweenManager tweens;
+    CancellationTokenSource level;
+    CancellationTokenSource owner;
+    std::optional<CancellationTokenSource> turn;
+    const AnimationCurve curve = AnimationCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
+    float value = 0.0f;
+    int cancelled = 0;
+    const auto frame = [&](int i) {
+        turn = CancellationTokenSource::CreateLinkedTokenSource(level.Token(), owner.Token());
+        WaitTwoFrames(turn->Token(), cancelled).Forget();
+        if (i % 3 == 0) {
+            turn->Cancel();
+        }
+        Tweens::To([&value] { return value; }, [&value](const float& v) { value = v; }, 1.0f, 0.05f).SetEase(curve);
+        loop.RunFrame(1.0 / 60.0);
+        tweens.Update(1.0f / 60.0f);
+    };
+    for (int i = 0; i < 300; ++i) {
+        frame(i);  // warm-up: the pools grow to their working size
+    }
+    ASSERT_TRUE(AllocationCounterInstalled());
+    const long before = g_heapAllocations;
+    const int cancelledBefore = cancelled;
+    for (int i = 0; i < 600; ++i) {
+        frame(i);
+    }
+    EXPECT_EQ(g_heapAllocations - before, 0);
+    EXPECT_EQ(cancelled - cancelledBefore, 200);  // the cancelled turns ended their waits by throwing
+    level.Cancel();
+    loop.RunFrame(1.0 / 60.0);
+    EXPECT_EQ(loop.Tasks().DetachedCount(), 0u);
+}
 
 TEST(NoAllocationTest, WarmFrameLoopWithRunningTasksAllocatesNothing) {
 #if defined(__SANITIZE_ADDRESS__)
