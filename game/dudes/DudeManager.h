@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Cancellation.h"
@@ -7,6 +9,7 @@
 #include "engine/math/Color.h"
 #include "game/dudes/Behaviour.h"
 #include "game/dudes/IDudeManager.h"
+#include "game/dudes/IDudeTask.h"
 
 namespace CoreMechanic::Dudes {
 
@@ -32,6 +35,12 @@ public:
                     Engine::CancellationToken ct) override;
     void CompleteLevel() override;
 
+    // A finished painting: no more dudes come, and each live dude runs the task `taskFor` makes for it
+    // (given the dude and its avoidance priority), after which it is given nothing more this level.
+    using CelebrationTask = std::function<std::unique_ptr<IDudeTask>(Dude&, int priority)>;
+    void Celebrate(const CelebrationTask& taskFor);
+    bool Celebrating() const { return _celebrating; }
+
     void KillDude(Dude& dude);
     // 2 for the dude that appeared first among the living, 3 for the next, ...; 1 for a dude not live.
     int GetPriority(const Dude& dude) const;
@@ -47,6 +56,7 @@ private:
     Engine::CancellationToken _ct;
     std::vector<Engine::Color> _colors;
     Behaviours::ISpawnBehaviour* _spawnBehaviour = nullptr;
+    bool _celebrating = false;
 };
 
 }  // namespace CoreMechanic::Dudes

@@ -21,6 +21,7 @@
 #include "game/dudes/Waypoint.h"
 #include "game/flow/ISoundPlayer.h"
 #include "game/flow/IVibrate.h"
+#include "game/flow/IWinCelebration.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/PaintingProvider.h"
 #include "game/paintings/CanvasAnimation.h"
@@ -231,6 +232,7 @@ Task<> Gameplay::WaitForCompletion(CancellationToken token) {
         // restart's wash-out), and no win is recorded, whatever phase the wait has reached by then.
         bool restarted = false;
         bool starsActive = false;
+        bool celebrating = false;
         GameUI::Interfaces::INextButton* nextButton = nullptr;
     };
     auto state = std::make_shared<State>();
@@ -255,6 +257,9 @@ Task<> Gameplay::WaitForCompletion(CancellationToken token) {
         if (state->starsActive) {
             _paintingCanvas->FadeStars();
         }
+        if (state->celebrating && _celebration != nullptr) {
+            _celebration->Stop();
+        }
     };
     *restartId = _restartRequested.Subscribe(onRestart);
     Tools::ExecuteAnyway forgetRestart([this, restartId] { _restartRequested.Unsubscribe(*restartId); });
@@ -264,6 +269,11 @@ Task<> Gameplay::WaitForCompletion(CancellationToken token) {
     {
         Tools::ExecuteAnyway unsubscribe([&completed, completedId] { completed.Unsubscribe(completedId); });
         co_await Engine::WaitUntil([s] { return s->ended; }, token);
+    }
+    // The win is celebrated at once, unless a restart under way is about to wash it out.
+    if (_celebration != nullptr && !state->restarted) {
+        state->celebrating = true;
+        _celebration->Begin(*_currentPainting, *_paintingCanvas);
     }
     co_await Engine::Delay(0.5, token);
 
