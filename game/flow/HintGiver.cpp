@@ -36,6 +36,13 @@ float Soft(float time, float period) {
     return period > 0.0f ? 0.5f - 0.5f * std::cos(Turn * time / period) : 0.0f;
 }
 
+HintGiver::Spot MakeSpot(const Dude& dude, const Engine::Color& region) {
+    Engine::Transform* model = dude.transform().Find("Model");
+    return HintGiver::Spot{&dude, model, region,
+                           model != nullptr ? model->gameObject().GetCancellationTokenOnDestroy()
+                                            : Engine::CancellationToken::None()};
+}
+
 }  // namespace
 
 bool StandsOnItsOwnRegion(const Dude& dude, const Gameplay& gameplay, const Dudes::WaypointManager& waypoints,
@@ -101,12 +108,12 @@ void HintGiver::Inject(Engine::Container& container) {
         // The dude pointed out stays the one while it stands right.
         for (const Dude* dude : all) {
             if (dude != nullptr && dude == current && StandsOnItsOwnRegion(*dude, *gameplay, *waypoints, &region)) {
-                return Spot{dude, dude->transform().Find("Model"), region};
+                return MakeSpot(*dude, region);
             }
         }
         for (const Dude* dude : all) {
             if (dude != nullptr && dude != current && StandsOnItsOwnRegion(*dude, *gameplay, *waypoints, &region)) {
-                return Spot{dude, dude->transform().Find("Model"), region};
+                return MakeSpot(*dude, region);
             }
         }
         return std::nullopt;
@@ -131,7 +138,7 @@ void HintGiver::Watch(Watched watched, const Engine::PlayerPrefs& prefs, Engine:
 }
 
 void HintGiver::EndHop() {
-    if (_spot && _spot->model != nullptr) {
+    if (_spot && _spot->model != nullptr && !_spot->modelGone.IsCancellationRequested()) {
         // Back to where the model would be without the hop, unless its animator has placed it since.
         if (_spot->model->localPosition() == _hopWritten) {
             _spot->model->SetLocalPosition(_hopBase);
@@ -193,7 +200,7 @@ void HintGiver::LateUpdate() {
         EndHop();
         _hintTime = 0.0f;
         _spot = spot;
-        if (_spot->model != nullptr) {
+        if (_spot->model != nullptr && !_spot->modelGone.IsCancellationRequested()) {
             _hopBase = _spot->model->localPosition();
             _hopWritten = _hopBase;
         }
@@ -203,7 +210,7 @@ void HintGiver::LateUpdate() {
     }
     _hintTime += dt;
     if (_spot) {
-        if (_spot->model != nullptr) {
+        if (_spot->model != nullptr && !_spot->modelGone.IsCancellationRequested()) {
             // The animator may have placed the model this frame; otherwise it is where the hop left it.
             const glm::vec3 now = _spot->model->localPosition();
             if (now != _hopWritten) {

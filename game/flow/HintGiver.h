@@ -7,6 +7,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/core/Cancellation.h"
 #include "engine/core/Event.h"
 #include "engine/math/Color.h"
 #include "engine/scene/Component.h"
@@ -54,6 +55,8 @@ public:
         const void* who = nullptr;  // tells one dude from another
         Engine::Transform* model = nullptr;
         Engine::Color region;
+        // Cancelled when the model goes (a scene unloading): it is not touched after.
+        Engine::CancellationToken modelGone;
     };
 
     // What the giver reads each frame.

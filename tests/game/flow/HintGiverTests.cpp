@@ -40,7 +40,7 @@ protected:
             if (!standsRight) {
                 return std::nullopt;
             }
-            return HintGiver::Spot{dude, &model->transform(), Region};
+            return HintGiver::Spot{dude, &model->transform(), Region, model->GetCancellationTokenOnDestroy()};
         };
         watched.pulse = [this](const Color& region, float regionPulse, float allPulse) {
             shown.region = region;
