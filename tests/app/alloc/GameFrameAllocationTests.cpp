@@ -365,6 +365,17 @@ TEST_P(GameFrameAllocationTest, WarmChaosAutoplayFramesAllocateNothingOutsideThe
             std::printf("  %6ld  %s: %s\n", byExcuse[k], Known[k].function, Known[k].why);
         }
     }
+    // PD_ALLOC_SHOW=text: the stacks of the known places whose name holds the text, busiest first.
+    if (const char* show = std::getenv("PD_ALLOC_SHOW")) {
+        std::vector<AllocationProbe::Site> shown;
+        for (const AllocationProbe::Site& site : counts.sites) {
+            const int k = Excuse(site.first);
+            if (k >= 0 && std::string(Known[k].function).find(show) != std::string::npos) {
+                shown.push_back(site);
+            }
+        }
+        std::printf("%s", Report(counts, shown, run.counted).c_str());
+    }
     EXPECT_EQ(unexcused, 0) << Report(counts, offenders, run.counted);
     EXPECT_GE(game.WonLevels() - wonBefore, run.minWon) << "the run played fewer levels to their end than planned";
 }
