@@ -114,3 +114,53 @@ TEST(NoAllocationTest, WarmFrameLoopWithRunningTasksAllocatesNothing) {
     loop.RunFrame(1.0 / 60.0);
     EXPECT_EQ(loop.Tasks().DetachedCount(), 0u);
 }
+
+// A spawn or a tap hands out handlers and callbacks that hold a pointer, a token, a position: more than
+// std::function keeps in place, all held inside the event, the tween, the sequence and the token's list.
+TEST(NoAllocationTest, HandlersAndCallbacksOfAFewCapturesAllocateNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "tweens are not pooled under AddressSanitizer";
+#endif
+    PlayerLoop loop;
+    TweenManager tweens;
+    CancellationTokenSource owner;
+    Event<int> spawned;
+    const glm::vec3 position(1.0f, 2.0f, 3.0f);
+    float value = 0.0f;
+    long sum = 0;
+    const auto frame = [&] {
+        long* total = &sum;
+        const CancellationToken ct = owner.Token();
+        const auto id = spawned.Subscribe([total, ct, position](int n) {
+            *total += ct.IsCancellationRequested() ? 0 : n * static_cast<long>(position.x);  // 1
+        });
+        spawned.Invoke(1);
+        spawned.Unsubscribe(id);
+        Tweens::To([&value, position] { return value * position.x; },
+                   [&value, position](const float& v) { value = v / position.x; }, 1.0f, 0.05f)
+            .OnComplete([total, ct, position] { *total += ct.IsCancellationRequested() ? 0 : static_cast<long>(position.y); })
+            .OnKill([total, ct, position] { *total += ct.IsCancellationRequested() ? 0 : static_cast<long>(position.z); });
+        Tweens::Sequence().AppendInterval(0.02f).AppendCallback([total, ct, position] {
+            *total += ct.IsCancellationRequested() ? 0 : static_cast<long>(position.x);
+        });
+        {
+            const CancellationTokenRegistration registration = ct.Register([total, ct, position] {
+                *total += ct.IsCancellationRequested() ? static_cast<long>(position.x) : 0;
+            });
+        }
+        loop.RunFrame(1.0 / 60.0);
+        tweens.Update(1.0f / 60.0f);
+    };
+    for (int i = 0; i < 300; ++i) {
+        frame();  // warm-up: the pools and lists grow to their working size
+    }
+    ASSERT_TRUE(AllocationCounterInstalled());
+    const long before = g_heapAllocations;
+    const long sumBefore = sum;
+    for (int i = 0; i < 600; ++i) {
+        frame();
+    }
+    EXPECT_EQ(g_heapAllocations - before, 0);
+    // Every handler ran (1 a frame), and every tween and sequence made meanwhile ended (2 + 3 + 1 each).
+    EXPECT_EQ(sum - sumBefore, 600 * 7);
+}
