@@ -35,7 +35,7 @@
 #include "engine/render/Shader.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/Scene.h"
-#include "engine/storage/MemoryPrefsBackend.h"
+#include "engine/storage/SqlitePrefsBackend.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/EventSystem.h"
@@ -58,13 +58,15 @@ std::string MakeTempDir() {
     return pattern;
 }
 
-// The program's project scope and scenes (store in memory, no sound output, an off-screen context), with
+// The program's project scope and scenes (its store in a fresh data directory, no sound output, an
+// off-screen context), with
 // the built-in player taking over once the game scene is active.
 class PlayedGame {
 public:
     explicit PlayedGame(bool render)
         : _assets(PD_ASSETS_DIR),
           _dataDir(MakeTempDir()),
+          _store((std::filesystem::path(_dataDir) / "prefs.sqlite3").string()),
           _prefs(_store),
           _publisherConfig(CoreMechanic::OrbekConfig::Load(_assets / "configs" / CoreMechanic::OrbekConfig::FileName)),
           _publisher(CoreMechanic::OrbekApp::MakeLocalSdk(_publisherConfig, _dataDir)),
@@ -152,7 +154,7 @@ private:
 
     std::filesystem::path _assets;
     std::string _dataDir;
-    MemoryPrefsBackend _store;
+    SqlitePrefsBackend _store;
     PlayerPrefs _prefs;
     CoreMechanic::OrbekConfig _publisherConfig;
     std::unique_ptr<Publisher::LocalPublisher> _publisher;
