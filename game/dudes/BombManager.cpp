@@ -19,6 +19,7 @@ BombManager::BombManager(const Configs::BombsConfig& bombsConfig, Tools::IPool<B
                          Engine::Camera& mainCamera, WaypointManager& waypointManager)
     : _bombsConfig(bombsConfig), _bombsPool(bombsPool), _waypointManager(waypointManager), _camera(mainCamera) {
     _handledBlocks.push_back(std::make_unique<Handled[]>(HandledBlock));
+    _bombs.reserve(static_cast<size_t>(std::max(bombsConfig.MaxBombs(), 0)));
 }
 
 BombManager::~BombManager() {

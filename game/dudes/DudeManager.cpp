@@ -10,6 +10,7 @@ namespace CoreMechanic::Dudes {
 
 DudeManager::DudeManager(DudeSpawner& dudeSpawner) : _dudeSpawner(dudeSpawner) {
     _handledBlocks.push_back(std::make_unique<Handled[]>(HandledBlock));
+    _dudes.reserve(HandledBlock);
 }
 
 DudeManager::~DudeManager() = default;
