@@ -181,8 +181,11 @@ constexpr float PaintingWeight = 4.0f;
 // Load steps of a painting's pictures: each decodes, checks or uploads one (see PaintingLoader).
 constexpr int PaintingSteps = 6;
 
-// Keeps in memory the pictures of the painting in play and of the next one (loaded a step a frame in the
-// background, once the level before has been let go), and lets go of every other painting's.
+// Keeps in memory the pictures of the painting in play, and lets go of every other painting's. The painting
+// a won level leads to is the provider's Current from the next button's click on: it comes in then, a step a
+// frame, during the completion sequence (about two seconds of frames for six steps), so the level loop finds
+// it loaded. It is not brought in during play: two paintings' pictures (about 13.5 MB each) would then sit in
+// memory through the whole level and the win's own work (the gallery's picture) on top of them.
 class PaintingResidency final : public Engine::Component {
 public:
     PaintingResidency(std::vector<CoreMechanic::Paintings::Painting*> all,
@@ -197,7 +200,7 @@ public:
         const std::array<const Painting*, 3> inUse = {&_gameplay.CurrentPainting(),
                                                       canvas != nullptr ? &canvas->Painting() : nullptr,
                                                       _gameplay.PaintingCanvasView().Shown()};
-        CoreMechanic::Paintings::KeepLevelPaintingsResident(_all, _provider.Current(), _provider.Next(), inUse);
+        CoreMechanic::Paintings::KeepLevelPaintingsResident(_all, _provider.Current(), /*next=*/nullptr, inUse);
     }
 
 private:
@@ -322,12 +325,17 @@ private:
         });
         PlanPictures(plan, "painting " + _configs->paintings.PaintingNames().front(),
                      [this] { return _paintings.front().get(); });
-        if (!_setup.startPainting.empty()) {
+        if (!_setup.startPainting.empty() || !_setup.screenshotsDir.empty()) {
             plan.Add("start painting", 0.0f, [this] {
+                // The store screenshots (--screenshots) show a busy picture unless told which: the last
+                // configured painting, which has the most regions.
+                const std::string start = _setup.startPainting.empty()
+                                              ? _configs->paintings.PaintingNames().back()
+                                              : _setup.startPainting;
                 const size_t before = _paintings.size();
-                StartOn(_paintings, _configs->paintings.PaintingNames(), _loader, _setup.startPainting);
+                StartOn(_paintings, _configs->paintings.PaintingNames(), _loader, start);
                 if (_paintings.size() != before) {  // a folder the config does not list, put in front
-                    _paintingNames.emplace_back(_paintings.front().get(), _setup.startPainting);
+                    _paintingNames.emplace_back(_paintings.front().get(), start);
                 }
             });
         }

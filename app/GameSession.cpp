@@ -49,6 +49,8 @@
 #include "game/flow/ProjectInstaller.h"
 #include "game/paintings/PaintingError.h"
 #include "game/rendering/InstallFeatures.h"
+#include "game/ui/GalleryPanel.h"
+#include "game/ui/IUIFactory.h"
 #include "tools/screenshots/ScreenShotMaker.h"
 
 namespace {
@@ -82,9 +84,9 @@ int ReportStartFailure(const std::exception_ptr& failure, const Reporter& show) 
     return ExitBadInput;
 }
 
-// --screenshots DIR: once the built-in player has painted half of the painting's regions (or after a
-// minute of play), it stops and the screenshot maker's series runs; the program exits when it ends (2 when
-// the folder cannot be written).
+// --screenshots DIR: once the built-in player has painted three quarters of the painting's regions, or all
+// but one (or after a minute of play), it stops and the screenshot maker's series runs; the program exits
+// when it ends (2 when the folder cannot be written).
 class StoreScreenshots {
 public:
     explicit StoreScreenshots(std::string folder) : _folder(std::move(folder)) {}
@@ -100,8 +102,9 @@ public:
         const auto& waypoints = game->Services().Resolve<CoreMechanic::Dudes::WaypointManager>();
         const auto total = static_cast<size_t>(waypoints.WaypointsCount());
         const size_t visited = waypoints.VisitedWaypoints().size();
-        const bool halfway = total > 0 && visited * 2 >= total && visited < total;
-        if (!halfway && ++_frames < MaxFrames) {
+        // Three quarters painted, or all but one on a small painting.
+        const bool nearlyDone = visited < total && (visited * 4 >= total * 3 || visited + 1 == total);
+        if (!nearlyDone && ++_frames < MaxFrames) {
             return;
         }
         _started = true;
@@ -171,6 +174,7 @@ struct GameSession::State {
     std::unique_ptr<World> world;
     std::optional<StoreScreenshots> storeScreenshots;
     long frames = 0;  // 0: until the driver stops
+    long gameFrames = 0;  // frames since the game scene was up (--gallery)
     long frame = 0;
     bool rendering = false;
     bool autoplayForLevels = false;
@@ -328,6 +332,9 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& options, GamePlat
     return std::unique_ptr<GameSession>(new GameSession(std::move(state)));
 }
 
+// --gallery: the frame after the game scene came up when the gallery opens (the HUD is up by then).
+constexpr long GalleryOpenFrame = 30;
+
 bool GameSession::RunFrame(double deltaTime) {
     using namespace Engine;
     State& s = *_state;
@@ -339,6 +346,11 @@ bool GameSession::RunFrame(double deltaTime) {
     s.platform.audio->Pause(!Application::isFocused());
     w.loop.RunFrame(deltaTime);
     s.storeScreenshots->AfterFrame(w.game, w.autoplayer);
+    if (w.game != nullptr && !s.options.gallery.empty() && ++s.gameFrames == GalleryOpenFrame) {
+        if (GameUI::GalleryPanel* gallery = w.game->Services().Resolve<GameUI::IUIFactory>().GetGallery()) {
+            gallery->openNewest = s.options.gallery == "large";
+        }
+    }
     ++s.frame;
     const bool last = (s.frames != 0 && s.frame >= s.frames) || Application::isQuitting();
     if (s.rendering && s.options.noRender) {

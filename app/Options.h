@@ -20,6 +20,7 @@ struct Options {
     std::string screenshot;  // PNG of the last frame
     std::string screenshots;  // the store screenshots' folder: play to a mid-game moment, capture, exit
     std::string painting;    // the folder under <assets>/paintings to start on; empty: as progress says
+    std::string gallery;     // "grid" or "large": the gallery opens half a second into play (pictures of it)
     std::optional<int32_t> seed;
     bool reset = false;
     bool verbose = false;

@@ -27,6 +27,7 @@ namespace {
 constexpr const char* Canvas = "#canvas";
 constexpr const char* AssetsDir = "/assets";  // the preloaded package is mounted here
 constexpr const char* DataDir = "/data";      // the page's in-memory files (analytics, logs)
+constexpr const char* GalleryFolder = "gallery";  // under DataDir, where the game keeps won paintings
 // The paintings fetched after the start, as the build listed them.
 constexpr const char* FetchManifest = "/web/fetched.json";
 // Our entries in the site's localStorage: one a preference, and the ring of recent analytics lines.
@@ -82,6 +83,8 @@ int Start(WebGame& game) {
     Application::SetAssetsPath(AssetsDir);
     mkdir(DataDir, 0755);
     Application::SetPersistentDataPath(DataDir);
+    // The won paintings' pictures (the gallery) outlive the tab: IndexedDB holds the folder.
+    Web::KeepFolder(std::string(DataDir) + "/" + GalleryFolder);
 
     Options options;
     options.assetsDir = AssetsDir;

@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
     app.add_option("--assets", options.assetsDir, "Where assets are read from")->check(CLI::ExistingDirectory);
     app.add_option("--painting", options.painting,
                    "Start this run on the painting in assets/paintings/NAME (progress is kept as usual)");
+    app.add_option("--gallery", options.gallery,
+                   "Open the gallery of won paintings soon after the start: its grid, or the newest picture large")
+        ->check(CLI::IsMember({"grid", "large"}));
     app.add_option("--seed", options.seed, "Seed of the global random generator");
     app.add_flag("--reset", options.reset, "Delete saved progress first");
     app.add_flag("-v,--verbose", options.verbose, "Debug logging");

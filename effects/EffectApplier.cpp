@@ -21,4 +21,16 @@ EffectPlayer* EffectApplier::SetColor(EffectPlayer* player, Engine::Color color)
     return player;
 }
 
+EffectPlayer* EffectApplier::SetPalette(EffectPlayer* player, const std::vector<Engine::Color>& palette) {
+    auto* particles = dynamic_cast<ParticlePlayer*>(player);
+    if (particles == nullptr || palette.empty()) {
+        return player;
+    }
+    const std::vector<Engine::ParticleSystem*>& systems = particles->Particles();
+    for (size_t k = 0; k < systems.size(); ++k) {
+        systems[k]->main.startColor = palette[k % palette.size()];
+    }
+    return player;
+}
+
 }  // namespace Corvane::Core::Effects

@@ -95,6 +95,14 @@ void Application::Vibrate([[maybe_unused]] int milliseconds) {
 #endif
 }
 
+bool Application::OfferDownload([[maybe_unused]] const std::string& name, [[maybe_unused]] const std::string& file) {
+#ifdef __EMSCRIPTEN__
+    return Web::OfferDownload(name, file);
+#else
+    return false;
+#endif
+}
+
 bool Application::OpenURL(const std::string& url) {
     if (!IsWebAddress(url)) {
         Log::Warning("OpenURL: refused \"" + url + "\" (only http and https addresses are opened)");

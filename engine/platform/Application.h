@@ -39,6 +39,10 @@ public:
     // locale settings. Everything else (the publisher's keys among it) stays with the game.
     static std::vector<std::string> OpenerEnvironment(const char* const* environment);
 
+    // Hands the bytes of `file` to the browser as a download named `name` (the page's own "save as");
+    // false where there is no browser, or when the file cannot be read.
+    static bool OfferDownload(const std::string& name, const std::string& file);
+
     // Buzzes the device for `milliseconds` where it can (a phone's browser: navigator.vibrate); nothing
     // elsewhere.
     static void Vibrate(int milliseconds);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -99,6 +101,142 @@ std::string ScreenPng(std::string& png) {
     return {};
 }
 
+// A block from malloc (the image decoder's and ours), freed with free.
+struct FreeBytes {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+using MallocBytes = std::unique_ptr<uint8_t, FreeBytes>;
+
+// Turns rows of `w` RGBA texels upside down in place.
+void FlipRows(uint8_t* pixels, int w, int h) {
+    const size_t row = static_cast<size_t>(w) * 4;
+    std::vector<uint8_t> swap(row);
+    for (int y = 0; y < h / 2; ++y) {
+        uint8_t* top = pixels + static_cast<size_t>(y) * row;
+        uint8_t* bottom = pixels + static_cast<size_t>(h - 1 - y) * row;
+        std::memcpy(swap.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, swap.data(), row);
+    }
+}
+
+uint32_t BigEndian32(const std::string& png, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        value = (value << 8) | static_cast<unsigned char>(png[at + i]);
+    }
+    return value;
+}
+
+uint8_t Paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a);
+    const int pb = std::abs(p - b);
+    const int pc = std::abs(p - c);
+    return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : (pb <= pc ? b : c));
+}
+
+// The plain kind of PNG (8-bit RGBA, not interlaced, no chunk that changes how its pixels read), decoded
+// into one malloc'd block of w * h RGBA texels, bottom row first; null for any other PNG or any fault, which
+// the general decoder then reads (or refuses, with its reason). The general decoder holds the inflated
+// data and the pixels at once and we copied those again: for a full-screen picture that was three times
+// its size in memory at a time; here the inflated data is unfiltered and packed in place.
+MallocBytes DecodePlainRgba8(const std::string& png, int& w, int& h) {
+    constexpr size_t SignatureSize = 8;
+    if (png.size() < SignatureSize + 8 + 13 || png.compare(0, SignatureSize, "\x89PNG\r\n\x1a\n", SignatureSize) != 0 ||
+        png.compare(SignatureSize + 4, 4, "IHDR") != 0 || BigEndian32(png, SignatureSize) != 13) {
+        return nullptr;
+    }
+    const size_t header = SignatureSize + 8;
+    const uint32_t width = BigEndian32(png, header);
+    const uint32_t height = BigEndian32(png, header + 4);
+    const auto byteAt = [&](size_t i) { return static_cast<unsigned char>(png[header + i]); };
+    // Depth 8, colour type 6 (RGBA), compression 0, filter method 0, no interlace.
+    if (width == 0 || height == 0 || width > MaxPngSide || height > MaxPngSide || byteAt(8) != 8 ||
+        byteAt(9) != 6 || byteAt(10) != 0 || byteAt(11) != 0 || byteAt(12) != 0) {
+        return nullptr;
+    }
+    std::string compressed;
+    bool ended = false;
+    for (size_t at = header + 13 + 4; at + 8 <= png.size() && !ended;) {
+        const uint32_t length = BigEndian32(png, at);
+        if (length > png.size() - at - 8) {
+            return nullptr;
+        }
+        const std::string type = png.substr(at + 4, 4);
+        if (type == "IDAT") {
+            compressed.append(png, at + 8, length);
+        } else if (type == "IEND") {
+            ended = true;
+        } else if ((type[0] & 0x20) == 0 || type == "tRNS") {
+            return nullptr;  // a critical chunk (PLTE, CgBI, ...) or transparency on top of alpha
+        }
+        at += 12 + static_cast<size_t>(length);  // length, type, data, CRC
+    }
+    if (!ended || compressed.empty() || compressed.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        return nullptr;
+    }
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const size_t rawSize = (rowBytes + 1) * height;
+    if (rawSize > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        return nullptr;
+    }
+    int inflated = 0;
+    MallocBytes raw(reinterpret_cast<uint8_t*>(stbi_zlib_decode_malloc_guesssize_headerflag(
+        compressed.data(), static_cast<int>(compressed.size()), static_cast<int>(rawSize), &inflated, 1)));
+    compressed = std::string();
+    if (raw == nullptr || static_cast<size_t>(inflated) < rawSize) {
+        return nullptr;
+    }
+    uint8_t* bytes = raw.get();
+    // Row y sits at y * (rowBytes + 1): its filter byte, then its bytes. Unfiltered in place against the row
+    // above (already unfiltered and moved to y - 1 rows of rowBytes), then moved down to y * rowBytes.
+    for (size_t y = 0; y < height; ++y) {
+        uint8_t* row = bytes + y * (rowBytes + 1) + 1;
+        const uint8_t filter = row[-1];
+        const uint8_t* above = y > 0 ? bytes + (y - 1) * rowBytes : nullptr;
+        switch (filter) {
+            case 0:
+                break;
+            case 1:
+                for (size_t i = 4; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - 4]);
+                break;
+            case 2:
+                if (above != nullptr) {
+                    for (size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(row[i] + above[i]);
+                }
+                break;
+            case 3:
+                for (size_t i = 0; i < rowBytes; ++i) {
+                    const int left = i >= 4 ? row[i - 4] : 0;
+                    const int up = above != nullptr ? above[i] : 0;
+                    row[i] = static_cast<uint8_t>(row[i] + ((left + up) >> 1));
+                }
+                break;
+            case 4:
+                for (size_t i = 0; i < rowBytes; ++i) {
+                    const int left = i >= 4 ? row[i - 4] : 0;
+                    const int up = above != nullptr ? above[i] : 0;
+                    const int upLeft = above != nullptr && i >= 4 ? above[i - 4] : 0;
+                    row[i] = static_cast<uint8_t>(row[i] + Paeth(left, up, upLeft));
+                }
+                break;
+            default:
+                return nullptr;
+        }
+        std::memmove(bytes + y * rowBytes, row, rowBytes);
+    }
+    // The block shrinks to the pixels (realloc in place: the tail of one filter byte a row goes).
+    if (auto* shrunk = static_cast<uint8_t*>(std::realloc(raw.get(), rowBytes * height))) {
+        (void)raw.release();
+        raw.reset(shrunk);
+    }
+    FlipRows(raw.get(), static_cast<int>(width), static_cast<int>(height));
+    w = static_cast<int>(width);
+    h = static_cast<int>(height);
+    return raw;
+}
+
 }  // namespace
 
 namespace detail {
@@ -119,11 +257,28 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool readable)
     if (IsFloat()) {
         _floats.assign(count, 0.0f);
     } else {
-        _bytes.assign(count, 0);
+        _bytes.Assign(count);
     }
 }
 
 Texture2D::~Texture2D() = default;
+
+void Texture2D::PixelBytes::Free::operator()(uint8_t* p) const {
+    std::free(p);
+}
+
+void Texture2D::PixelBytes::Assign(size_t count) {
+    _data.reset(count > 0 ? static_cast<uint8_t*>(std::calloc(count, 1)) : nullptr);
+    if (count > 0 && _data == nullptr) {
+        throw std::bad_alloc();
+    }
+    _size = count;
+}
+
+void Texture2D::PixelBytes::Adopt(uint8_t* data, size_t count) {
+    _data.reset(data);
+    _size = count;
+}
 
 std::unique_ptr<Texture2D> Texture2D::FromFile(const std::filesystem::path& file, bool readable, bool upload) {
     std::string data;
@@ -140,25 +295,28 @@ std::unique_ptr<Texture2D> Texture2D::FromFile(const std::filesystem::path& file
     }
     int w = 0;
     int h = 0;
-    int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(data.data()),
-                                            static_cast<int>(data.size()), &w, &h, &channels, 4);
-    if (pixels == nullptr) {
-        // The decoder leaves no reason for some faults (a chunk length past 2^31, for one), and an empty
-        // one for others.
-        const char* reason = stbi_failure_reason();
-        throw GraphicsError("image file " + file.string() + " cannot be decoded: " +
-                            (reason != nullptr && *reason != '\0' ? reason : "not a PNG it can read"));
+    std::unique_ptr<Texture2D> texture;
+    if (MallocBytes rows = DecodePlainRgba8(data, w, h)) {
+        // The decoder's one buffer becomes the CPU copy: a picture never sits in memory twice.
+        texture = std::make_unique<Texture2D>(w, h, TextureFormat::RGBA8, readable);
+        texture->_bytes.Adopt(rows.release(), static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    } else {
+        int channels = 0;
+        MallocBytes pixels(stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(data.data()),
+                                                 static_cast<int>(data.size()), &w, &h, &channels, 4));
+        if (pixels == nullptr) {
+            // The decoder leaves no reason for some faults (a chunk length past 2^31, for one), and an empty
+            // one for others.
+            const char* reason = stbi_failure_reason();
+            throw GraphicsError("image file " + file.string() + " cannot be decoded: " +
+                                (reason != nullptr && *reason != '\0' ? reason : "not a PNG it can read"));
+        }
+        FlipRows(pixels.get(), w, h);  // the file's first row is its top; ours is the bottom
+        texture = std::make_unique<Texture2D>(w, h, TextureFormat::RGBA8, readable);
+        texture->_bytes.Adopt(pixels.release(), static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     }
-    auto texture = std::make_unique<Texture2D>(w, h, TextureFormat::RGBA8, readable);
     texture->SetName(file.filename().string());
-    // The file's first row is its top; ours is the bottom.
-    size_t row = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h; ++y) {
-        const stbi_uc* src = pixels + static_cast<size_t>(h - 1 - y) * row;
-        std::copy(src, src + row, texture->_bytes.begin() + static_cast<std::ptrdiff_t>(y * row));
-    }
-    stbi_image_free(pixels);
+    data = std::string();  // the file's bytes are done with before a mask's compact copy is made
     if (readable) {
         texture->Compact();  // a mask waits for its upload (and lives after it) in a quarter of the memory
     }
@@ -264,7 +422,7 @@ void Texture2D::Apply() {
     _dirty = false;
     if (!_readable) {
         _hasCpuCopy = false;
-        std::vector<uint8_t>().swap(_bytes);
+        _bytes.Clear();
         std::vector<float>().swap(_floats);
     } else {
         Compact();
@@ -310,14 +468,14 @@ void Texture2D::Compact() {
     }
     _indices = std::move(indices);
     _palette = std::move(palette);
-    std::vector<uint8_t>().swap(_bytes);
+    _bytes.Clear();
 }
 
 void Texture2D::Expand() {
     if (!IsCompact()) {
         return;
     }
-    _bytes.resize(_indices.size() * 4);
+    _bytes.Assign(_indices.size() * 4);
     for (size_t i = 0; i < _indices.size(); ++i) {
         const Color32& c = _palette[_indices[i]];
         _bytes[i * 4] = c.r;
@@ -370,6 +528,22 @@ Color Texture2D::GetPixel(int x, int y) const {
         throw GraphicsError("Texture2D '" + name() + "' is not readable");
     }
     return Texel(WrapIndex(x, width(), wrapMode()), WrapIndex(y, height(), wrapMode()));
+}
+
+std::vector<Color32> Texture2D::GetPixels32() const {
+    if (!_readable) {
+        throw GraphicsError("Texture2D '" + name() + "' is not readable");
+    }
+    if (IsFloat()) {
+        throw GraphicsError("Texture2D '" + name() + "' holds floats, not 8-bit pixels");
+    }
+    const size_t count = static_cast<size_t>(width()) * static_cast<size_t>(height());
+    std::vector<Color32> pixels(count);
+    for (size_t i = 0; i < count; ++i) {
+        pixels[i] = IsCompact() ? _palette[_indices[i]]
+                                : Color32(_bytes[i * 4], _bytes[i * 4 + 1], _bytes[i * 4 + 2], _bytes[i * 4 + 3]);
+    }
+    return pixels;
 }
 
 Color Texture2D::GetPixelBilinear(float u, float v) const {

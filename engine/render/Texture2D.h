@@ -52,6 +52,9 @@ public:
     // Throws GraphicsError when the texture is not readable.
     Color GetPixel(int x, int y) const;
     Color GetPixelBilinear(float u, float v) const;
+    // Every texel of an 8-bit texture at once, row 0 at the bottom (a whole picture read back without a
+    // call a texel). Throws GraphicsError when the texture is not readable or holds floats.
+    std::vector<Color32> GetPixels32() const;
 
     unsigned NativeHandle() override;
 
@@ -76,10 +79,31 @@ private:
     // Sends the compact copy to the bound texture a band of rows at a time.
     void UploadIndexed(unsigned uploadFormat) const;
 
+    // An 8-bit CPU copy in a malloc'd block, so that a decoder's own output can become it without a copy.
+    class PixelBytes {
+    public:
+        // `count` zero bytes.
+        void Assign(size_t count);
+        // Takes `count` bytes at `data` (malloc'd; freed with free).
+        void Adopt(uint8_t* data, size_t count);
+        void Clear() { _data.reset(); _size = 0; }
+        uint8_t* data() const { return _data.get(); }
+        size_t size() const { return _size; }
+        bool empty() const { return _size == 0; }
+        uint8_t& operator[](size_t i) const { return _data.get()[i]; }
+
+    private:
+        struct Free {
+            void operator()(uint8_t* p) const;
+        };
+        std::unique_ptr<uint8_t, Free> _data;
+        size_t _size = 0;
+    };
+
     bool _readable;
     bool _hasCpuCopy = true;
     bool _dirty = true;
-    std::vector<uint8_t> _bytes;  // RGBA8 formats
+    PixelBytes _bytes;  // RGBA8 formats
     std::vector<float> _floats;   // float formats
     std::vector<uint8_t> _indices;  // the compact copy: a palette index a texel (empty when not compact)
     std::vector<Color32> _palette;

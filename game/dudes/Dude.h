@@ -48,6 +48,14 @@ public:
     std::vector<Animators::DudeAnimator*> animators;
     Animators::DudeAnimator* deathAnimator = nullptr;
     std::vector<Animators::DudeAnimator*> runAnimators;
+    // How the dude cheers a finished painting before it runs off the picture.
+    struct Cheer {
+        float time = 0.9f;         // seconds of the cheer
+        float maxDelay = 0.2f;     // each dude starts up to this late, so that they do not hop in step
+        float speedFactor = 2.0f;  // times the dude speed, for the run off the picture
+        float aside = 1.4f;        // how far beyond the picture's side edge it stops
+    };
+    Cheer cheer;
 
     // Raised at the end of every task run through Execute, however it ended.
     Engine::Event<Dude&>& TaskCompleted() { return _taskCompleted; }

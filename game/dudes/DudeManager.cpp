@@ -21,6 +21,7 @@ void DudeManager::BeginLevel(const Behaviours::Behaviour& behaviour, const std::
     _spawnBehaviour = behaviour.SpawnBehaviour;
     _colors = colors;
     _ct = std::move(ct);
+    _celebrating = false;
 
     _spawnBehaviour->DudeSpawned().Subscribe([this](Dude& dude) { OnDudeSpawned(dude); });
     _dudeSpawner.BeginLevel(_colors);
@@ -35,6 +36,23 @@ void DudeManager::CompleteLevel() {
     }
     _dudeSpawner.CompleteLevel();
     _dudes.clear();
+    _celebrating = false;
+}
+
+void DudeManager::Celebrate(const CelebrationTask& taskFor) {
+    if (_celebrating) {
+        return;
+    }
+    _celebrating = true;
+    // Nobody new walks in over the finished picture (the spawn behaviour drops this manager too).
+    if (_spawnBehaviour != nullptr) {
+        _spawnBehaviour->CompleteLevel();
+    }
+    // By index: a task that ends at once raises nothing here, but a dude may still leave the list meanwhile.
+    for (size_t i = 0; i < _dudes.size(); ++i) {
+        Dude& dude = *_dudes[i];
+        dude.Execute(taskFor(dude, GetPriority(dude)), _ct).Forget();
+    }
 }
 
 void DudeManager::OnDudeSpawned(Dude& dude) {
@@ -79,7 +97,12 @@ DudeManager::Handled& DudeManager::HandledOf(Dude& dude) {
     return handled;
 }
 
-void DudeManager::OnDudeFinishedTask(Dude& dude) { _taskGiver->GiveTask(dude); }
+void DudeManager::OnDudeFinishedTask(Dude& dude) {
+    if (_celebrating) {
+        return;  // it stays where its celebration left it
+    }
+    _taskGiver->GiveTask(dude);
+}
 
 void DudeManager::KillDude(Dude& dude) {
     std::erase(_dudes, &dude);

@@ -9,6 +9,7 @@
 #include "engine/math/Color.h"
 #include "game/dudes/Behaviour.h"
 #include "game/dudes/IDudeManager.h"
+#include "game/dudes/IDudeTask.h"
 
 namespace CoreMechanic::Dudes {
 
@@ -33,6 +34,12 @@ public:
     void BeginLevel(const Behaviours::Behaviour& behaviour, const std::vector<Engine::Color>& colors,
                     Engine::CancellationToken ct) override;
     void CompleteLevel() override;
+
+    // A finished painting: no more dudes come, and each live dude runs the task `taskFor` makes for it
+    // (given the dude and its avoidance priority), after which it is given nothing more this level.
+    using CelebrationTask = std::function<std::unique_ptr<IDudeTask>(Dude&, int priority)>;
+    void Celebrate(const CelebrationTask& taskFor);
+    bool Celebrating() const { return _celebrating; }
 
     void KillDude(Dude& dude);
     // 2 for the dude that appeared first among the living, 3 for the next, ...; 1 for a dude not live.
@@ -67,6 +74,7 @@ private:
     Engine::CancellationToken _ct;
     std::vector<Engine::Color> _colors;
     Behaviours::ISpawnBehaviour* _spawnBehaviour = nullptr;
+    bool _celebrating = false;
 };
 
 }  // namespace CoreMechanic::Dudes

@@ -33,6 +33,7 @@
 #include "engine/scene/Transform.h"
 #include "foundation/TemplateReader.h"
 #include "game/dudes/Bomb.h"
+#include "game/dudes/ColorBadge.h"
 #include "game/dudes/Dude.h"
 #include "game/dudes/Explosion.h"
 #include "game/dudes/animators/DeathAnimator.h"
@@ -241,6 +242,39 @@ void ReadAgent(Engine::NavMeshAgent& agent, const TemplateReader& read) {
 
 // --- Dude -----------------------------------------------------------------------------------------------
 
+// The colour badge (ColorBadge.h) on the head, in the dude's colour: "size" across, "lift" off the head,
+// "elevation" degrees up from its equator on the side it turns "towards" (a world direction, the camera's
+// side), the symbol drawn in "darkInk" on light colours and "lightInk" on dark ones.
+void AddColorBadge(ModelResources& resources, PartTint& tint, Engine::GameObject& head, glm::vec3 centre,
+                   float headRadius, const TemplateReader& read, float s, int layer) {
+    const float size = s * read.Positive("size");
+    const float lift = s * read.NonNegative("lift");
+    Engine::Mesh* patch =
+        resources.Shared("ColorBadge", [&] { return ColorBadge::Patch(headRadius + lift, size, 6); });
+    Engine::Material* material = resources.NewMaterial("DudeSymbol");
+    if (material != nullptr) {
+        material->SetColor("_DarkInk", read.Color("darkInk"));
+        material->SetColor("_LightInk", read.Color("lightInk"));
+    }
+    const glm::vec3 towards = read.Triple("towards");
+    if (!(towards.x * towards.x + towards.z * towards.z > 1e-8f)) {
+        read.Fail("towards", "must not be vertical");
+    }
+    const float elevation = read.Number("elevation");
+    if (!(elevation >= 0.0f && elevation < 90.0f)) {
+        read.Fail("elevation", "must be at least 0 and below 90");
+    }
+    Engine::GameObject& object = Child(head.scene(), head.transform(), "ColorBadge", centre, layer);
+    Engine::MeshRenderer& renderer = AddRenderer(object, patch, material, Engine::Color::White());
+    renderer.SetShadowless(true);
+    renderer.SetEnabled(false);  // until the switch says otherwise
+    tint.Add(renderer, 0.0f);
+    auto& badge = object.AddComponent<ColorBadge>();
+    badge.badge = &renderer;
+    badge.towards = towards;
+    badge.elevation = elevation;
+}
+
 // The character: feet, a rounded body that squashes when it dies, a big round head with two dark eyes,
 // and arms hanging from the shoulders. Every part but the eyes takes the dude's colour; the "shade"
 // blends some of them towards a darker tone.
@@ -295,6 +329,10 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
                        glm::vec3(0.0f, -headRadius, 0.0f) - s * head.Triple("offset"));
     });
     tint.Add(AddRenderer(headObject, headMesh, material, white), shade.NonNegative("head"));
+    if (model.Has("badge")) {
+        AddColorBadge(resources, tint, headObject, glm::vec3(0.0f, headRadius, 0.0f) + s * head.Triple("offset"),
+                      headRadius, model.Child("badge"), s, layer);
+    }
 
     const TemplateReader eyes = model.Child("eyes");
     const glm::vec3 eyeAt = s * eyes.Triple("position");
@@ -414,6 +452,13 @@ void BuildDude(Engine::GameObject& root, const json& data, Engine::TemplateLibra
     };
     dude.animators = animatorsNamed("animators");
     dude.runAnimators = animatorsNamed("runAnimators");
+    if (read.Has("cheer")) {
+        const TemplateReader c = read.Child("cheer");
+        dude.cheer.time = c.Positive("time");
+        dude.cheer.maxDelay = c.NonNegative("maxDelay");
+        dude.cheer.speedFactor = c.Positive("speedFactor");
+        dude.cheer.aside = c.NonNegative("aside");
+    }
 }
 
 // --- Bomb -----------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "game/dudes/TaskFactory.h"
 
 #include "foundation/DudesConfig.h"
+#include "game/dudes/tasks/CheerTask.h"
 #include "game/dudes/tasks/DanceTask.h"
 #include "game/dudes/tasks/EndlessWaveTask.h"
 #include "game/dudes/tasks/MoveToPointTask.h"
@@ -29,6 +30,10 @@ std::unique_ptr<IDudeTask> TaskFactory::GetEndlessWaveTask(Dude& dude) {
 
 std::unique_ptr<IDudeTask> TaskFactory::GetWarpTask(Dude& dude, glm::vec3 point) {
     return std::make_unique<Tasks::WarpAndScaleTask>(dude, point);
+}
+
+std::unique_ptr<IDudeTask> TaskFactory::GetCheerTask(Dude& dude, glm::vec3 asidePoint, int priority) {
+    return std::make_unique<Tasks::CheerTask>(_dudesConfig, dude, asidePoint, priority);
 }
 
 }  // namespace CoreMechanic::Dudes

@@ -27,6 +27,8 @@ public:
     virtual std::unique_ptr<IDudeTask> GetEndlessWaveTask(Dude& dude);
     // Always the variant that pops the dude in with a scale.
     virtual std::unique_ptr<IDudeTask> GetWarpTask(Dude& dude, glm::vec3 point);
+    // The cheer over a finished painting, then the run to `asidePoint`.
+    virtual std::unique_ptr<IDudeTask> GetCheerTask(Dude& dude, glm::vec3 asidePoint, int priority);
 
 private:
     const Configs::DudesConfig& _dudesConfig;

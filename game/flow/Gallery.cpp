@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -16,6 +19,7 @@
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
+#include "engine/render/Texture2D.h"
 
 namespace CoreMechanic {
 
@@ -162,6 +166,119 @@ Gallery::Picture Gallery::Compose(Engine::Texture& canvas, Engine::Texture& line
         &target, Engine::Rect(0.0f, 0.0f, static_cast<float>(picture.width), static_cast<float>(picture.height)));
     Engine::Graphics::SetRenderTarget(previousTarget);
     return picture;
+}
+
+std::optional<Gallery::Picture> Gallery::Load(const std::filesystem::path& file) {
+    std::unique_ptr<Engine::Texture2D> texture;
+    try {
+        // Decoded by the engine, kept on the CPU and never uploaded: only its pixels are wanted.
+        texture = Engine::Texture2D::FromFile(file, /*readable=*/true, /*upload=*/false);
+    } catch (const Engine::GraphicsError& e) {
+        Engine::Log::Warning(std::string("gallery: ") + e.what());
+        return std::nullopt;
+    }
+    Picture picture;
+    picture.width = texture->width();
+    picture.height = texture->height();
+    picture.pixels = texture->GetPixels32();
+    return picture;
+}
+
+Gallery::Picture Gallery::Shrink(const Picture& picture, int maxSide) {
+    const int longer = std::max(picture.width, picture.height);
+    if (maxSide <= 0 || longer <= maxSide) {
+        return picture;
+    }
+    Picture small;
+    small.width = std::max(1, static_cast<int>(static_cast<int64_t>(picture.width) * maxSide / longer));
+    small.height = std::max(1, static_cast<int>(static_cast<int64_t>(picture.height) * maxSide / longer));
+    small.pixels.resize(static_cast<size_t>(small.width) * static_cast<size_t>(small.height));
+    for (int y = 0; y < small.height; ++y) {
+        const int y0 = y * picture.height / small.height;
+        const int y1 = std::max(y0 + 1, (y + 1) * picture.height / small.height);
+        for (int x = 0; x < small.width; ++x) {
+            const int x0 = x * picture.width / small.width;
+            const int x1 = std::max(x0 + 1, (x + 1) * picture.width / small.width);
+            uint32_t sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy) {
+                for (int sx = x0; sx < x1; ++sx) {
+                    const Engine::Color32 c =
+                        picture.pixels[static_cast<size_t>(sy) * static_cast<size_t>(picture.width) + static_cast<size_t>(sx)];
+                    sum[0] += c.r;
+                    sum[1] += c.g;
+                    sum[2] += c.b;
+                    sum[3] += c.a;
+                }
+            }
+            const uint32_t count = static_cast<uint32_t>((y1 - y0) * (x1 - x0));
+            auto mean = [&](int channel) { return static_cast<uint8_t>((sum[channel] + count / 2) / count); };
+            small.pixels[static_cast<size_t>(y) * static_cast<size_t>(small.width) + static_cast<size_t>(x)] =
+                Engine::Color32(mean(0), mean(1), mean(2), mean(3));
+        }
+    }
+    return small;
+}
+
+std::filesystem::path Gallery::PicturesFolder(const char* picturesDir, const char* home,
+                                              const std::filesystem::path& dataDir) {
+    if (picturesDir != nullptr && *picturesDir != '\0') {
+        return picturesDir;
+    }
+    if (home != nullptr && *home != '\0') {
+        std::error_code ec;
+        const std::filesystem::path pictures = std::filesystem::path(home) / "Pictures";
+        if (std::filesystem::is_directory(pictures, ec)) {
+            return pictures;
+        }
+    }
+    return dataDir;
+}
+
+Gallery::Saved Gallery::SaveCopy(const Entry& entry, const std::filesystem::path& folder) {
+    Saved saved;
+    std::FILE* in = std::fopen(entry.file.c_str(), "rb");
+    if (in == nullptr) {
+        saved.error = "cannot read " + entry.file.filename().string() + ": " + std::strerror(errno);
+        return saved;
+    }
+    std::vector<char> bytes;
+    char buffer[1 << 15];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    const bool readFailed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (readFailed) {
+        saved.error = "cannot read " + entry.file.filename().string();
+        return saved;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    char stem[40];
+    std::snprintf(stem, sizeof stem, "paintdudes-%08x-", static_cast<uint32_t>(entry.hashCode));
+    // "x": made only if it is not there, so a file of the same name (even one made meanwhile) stays.
+    for (int n = 1; n < 100000; ++n) {
+        const std::filesystem::path file = folder / (stem + std::to_string(n) + ".png");
+        std::FILE* out = std::fopen(file.c_str(), "wbx");
+        if (out == nullptr) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            saved.error = "cannot write in " + folder.string() + ": " + std::strerror(errno);
+            return saved;
+        }
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        const bool closed = std::fclose(out) == 0;
+        if (!written || !closed) {
+            saved.error = "cannot write " + file.string() + ": " + std::strerror(errno);
+            std::filesystem::remove(file, ec);
+            return saved;
+        }
+        saved.file = file;
+        return saved;
+    }
+    saved.error = "no free name in " + folder.string();
+    return saved;
 }
 
 }  // namespace CoreMechanic

@@ -68,6 +68,26 @@ public:
     // them, scaled so that its longer side is at most MaxSide. Needs a current graphics context.
     static Picture Compose(Engine::Texture& canvas, Engine::Texture& lines);
 
+    // A kept picture read back (rows bottom first); nothing, with a warning, when it cannot be read.
+    static std::optional<Picture> Load(const std::filesystem::path& file);
+    // `picture` made small enough that its longer side is at most `maxSide`, each pixel the average of the
+    // block it covers (never scaled up).
+    static Picture Shrink(const Picture& picture, int maxSide);
+
+    // Where a copy for the player goes on a desktop: `picturesDir` ($XDG_PICTURES_DIR) when set, else
+    // <home>/Pictures when it is there, else `dataDir`.
+    static std::filesystem::path PicturesFolder(const char* picturesDir, const char* home,
+                                                const std::filesystem::path& dataDir);
+    // The result of SaveCopy: the file written, or why nothing was.
+    struct Saved {
+        std::filesystem::path file;
+        std::string error;
+        bool ok() const { return error.empty(); }
+    };
+    // Copies the picture of `entry` into `folder` as "paintdudes-<hash code>-<n>.png", n the first number
+    // not taken there: an existing file is never overwritten, and a copy cut short is removed.
+    static Saved SaveCopy(const Entry& entry, const std::filesystem::path& folder);
+
 private:
     // "<order>-<hash code>.png" read back; nothing for other names.
     static std::optional<Entry> Parse(const std::filesystem::path& file);

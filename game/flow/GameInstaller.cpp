@@ -4,6 +4,7 @@
 
 #include "effects/EffectConfig.h"
 #include "effects/EffectInstaller.h"
+#include "effects/EffectManager.h"
 #include "engine/platform/Application.h"
 #include "engine/publisher/IPublisherSdk.h"
 #include "engine/publisher/LocalPublisher.h"
@@ -40,6 +41,7 @@
 #include "game/flow/MusicPlayer.h"
 #include "game/flow/OrbekHelper.h"
 #include "game/flow/SoundPlayer.h"
+#include "game/flow/WinCelebration.h"
 #include "game/ui/InterstitialPresenter.h"
 #include "game/ui/SaveNotice.h"
 #include "game/ui/TapHint.h"
@@ -202,12 +204,23 @@ void GameInstaller::BindServices() {
         return std::make_unique<LevelManager>(c.Resolve<Dudes::IDudeManager>(), c.Resolve<Dudes::IBombManager>(),
                                               c.Resolve<Dudes::WaypointManager>(), c.Resolve<GameInput::IInput>());
     });
+    _container.BindLazy<WinCelebration>([](Container& c) {
+        auto& ui = c.Resolve<GameUI::UIFactory>();
+        return std::make_unique<WinCelebration>(
+            c.Resolve<Engine::Instantiator>(), [&ui] { return ui.safeArea(); }, c.Resolve<DudeManager>(),
+            c.Resolve<TaskFactory>(), c.Resolve<ISoundPlayer>(),
+            c.TryResolve<Corvane::Core::Effects::EffectManager>());
+    });
     _container.BindLazy<Gameplay>([](Container& c) {
-        return std::make_unique<Gameplay>(
+        // Made first, so that it outlives the loop that calls it.
+        auto& celebration = c.Resolve<WinCelebration>();
+        auto gameplay = std::make_unique<Gameplay>(
             c.Resolve<Engine::Instantiator>(), c.Resolve<Paintings::IPainter>(), c.Resolve<PaintingProvider>(),
             c.Resolve<Configs::PaintingsConfig>(), c.Resolve<Configs::DudesConfig>(),
             c.Resolve<Dudes::Behaviours::BehaviourProvider>(), c.Resolve<GameUI::IUIFactory>(),
             c.Resolve<ISoundPlayer>(), c.Resolve<IVibrate>(), c.Resolve<LevelManager>());
+        gameplay->SetWinCelebration(&celebration);
+        return gameplay;
     });
     _container.BindLazy<OrbekHelper>([](Container& c) {
         return std::make_unique<OrbekHelper>(c.Resolve<Gameplay>(), c.Resolve<GameUI::IUIFactory>(),

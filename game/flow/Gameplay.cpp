@@ -21,6 +21,7 @@
 #include "game/dudes/Waypoint.h"
 #include "game/flow/ISoundPlayer.h"
 #include "game/flow/IVibrate.h"
+#include "game/flow/IWinCelebration.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/PaintingProvider.h"
 #include "game/paintings/CanvasAnimation.h"
@@ -69,6 +70,10 @@ Task<Paintings::Painting*> TakeUp(PaintingProvider& provider, Paintings::Paintin
             co_await Engine::NextFrame(Engine::PlayerLoopTiming::Update, token);
         }
         try {
+            if (!painting->IsLoaded() && !painting->LoadFailure()) {
+                // The residency brings it in ahead (a step a frame); here it all comes in one frame.
+                Engine::Log::Debug("painting " + std::to_string(painting->HashCode()) + " loaded on the spot");
+            }
             painting->Load();
             co_return painting;
         } catch (const Paintings::PaintingError& e) {
@@ -157,7 +162,7 @@ Task<> Gameplay::GameLoop(CancellationToken token) {
             // A restart (or the end of the scene): the same painting again, shown without the fade-in.
             _animateTransition = false;
         }
-        if (TakeJump()) {
+        if (TakeJump() || _paintingProvider.HasPlayNext()) {
             _currentPainting = &_paintingProvider.Current();
         }
         // The wash-out of a won level outlasts its completion: finished here, it cannot paint white over
@@ -231,6 +236,7 @@ Task<> Gameplay::WaitForCompletion(CancellationToken token) {
         // restart's wash-out), and no win is recorded, whatever phase the wait has reached by then.
         bool restarted = false;
         bool starsActive = false;
+        bool celebrating = false;
         GameUI::Interfaces::INextButton* nextButton = nullptr;
     };
     auto state = std::make_shared<State>();
@@ -255,6 +261,9 @@ Task<> Gameplay::WaitForCompletion(CancellationToken token) {
         if (state->starsActive) {
             _paintingCanvas->FadeStars();
         }
+        if (state->celebrating && _celebration != nullptr) {
+            _celebration->Stop();
+        }
     };
     *restartId = _restartRequested.Subscribe(onRestart);
     Tools::ExecuteAnyway forgetRestart([this, restartId] { _restartRequested.Unsubscribe(*restartId); });
@@ -264,6 +273,11 @@ Task<> Gameplay::WaitForCompletion(CancellationToken token) {
     {
         Tools::ExecuteAnyway unsubscribe([&completed, completedId] { completed.Unsubscribe(completedId); });
         co_await Engine::WaitUntil([s] { return s->ended; }, token);
+    }
+    // The win is celebrated at once, unless a restart under way is about to wash it out.
+    if (_celebration != nullptr && !state->restarted) {
+        state->celebrating = true;
+        _celebration->Begin(*_currentPainting, *_paintingCanvas);
     }
     co_await Engine::Delay(0.5, token);
 
@@ -346,6 +360,15 @@ void Gameplay::PlayPainting(int index) {
         return;
     }
     _restartRequested.Invoke();
+}
+
+void Gameplay::PlayNow(Painting& painting) {
+    _paintingProvider.PlayNext(painting);
+    if (_levelCts == nullptr) {
+        _currentPainting = &_paintingProvider.Current();
+    } else if (!_restarting && !_levelCts->IsCancellationRequested()) {
+        _restartRequested.Invoke();  // otherwise the level is ending anyway, and the loop takes it then
+    }
 }
 
 bool Gameplay::TakeJump() {

@@ -49,6 +49,7 @@ namespace CoreMechanic {
 
 class ISoundPlayer;
 class IVibrate;
+class IWinCelebration;
 class LevelManager;
 class PaintingProvider;
 
@@ -89,6 +90,12 @@ public:
     // current cycle. A jump asked for during a restart's wash-out waits for it. Throws std::out_of_range
     // for an index outside the cycle.
     void PlayPainting(int index);
+    // Ends the level being played as a restart does, and plays `painting` (a configured one) next, once;
+    // then the provider's cycle goes on where it was (PaintingProvider::PlayNext).
+    void PlayNow(Painting& painting);
+
+    // What a won level sets off at the moment its last region is painted (none: nothing).
+    void SetWinCelebration(IWinCelebration* celebration) { _celebration = celebration; }
 
     Painting& CurrentPainting() const { return *_currentPainting; }
     Paintings::PaintingCanvasUI& PaintingCanvasView() const { return *_paintingCanvas; }
@@ -135,6 +142,7 @@ private:
     const Configs::DudesConfig& _dudesConfig;
     IVibrate& _vibrator;
     GameUI::IUIFactory& _uiFactory;
+    IWinCelebration* _celebration = nullptr;
     std::unique_ptr<Paintings::PaintingCanvas> _canvas;
     std::unique_ptr<Engine::CancellationTokenSource> _levelCts;
     GameUI::Interfaces::ILevelUI* _levelUI = nullptr;

@@ -122,6 +122,11 @@ bool PaintingProvider::MoveNext() {
         _prefs.SetString(CompletedPaintings, CompletedToJson(_completedPaintings));
     }
     _prefs.SetInt(PaintingsCollectedKey, std::min(PaintingsCollected() + 1, MaxStoredLevel));
+    if (_interlude != nullptr) {
+        // Played out of the cycle: the cycle's position, and with it "PaintingIndex", stays.
+        _interlude = nullptr;
+        return _prefs.Save();
+    }
     _prefs.SetInt(PaintingIndexKey, PaintingIndex() + 1);
 
     if (!StepEnumerator()) {
@@ -142,8 +147,30 @@ void PaintingProvider::JumpTo(int index) {
                                 std::to_string(_paintings.size()));
     }
     _position = static_cast<std::size_t>(index);
+    _interlude = nullptr;
     // Wins within the cycle are the position in it: keep the two together.
     _prefs.SetInt(PaintingIndexKey, index);
+}
+
+void PaintingProvider::PlayNext(Painting& painting) {
+    if (std::find(_defaultPaintings.begin(), _defaultPaintings.end(), &painting) == _defaultPaintings.end()) {
+        throw std::invalid_argument("PaintingProvider: painting " + std::to_string(painting.HashCode()) +
+                                    " is not configured");
+    }
+    if (IsCompleted(painting.HashCode())) {
+        MakePlain(painting);
+    }
+    // The cycle's own painting is simply played again, and its win counts as the cycle's.
+    _interlude = _position < _paintings.size() && _paintings[_position] == &painting ? nullptr : &painting;
+}
+
+PaintingProvider::Painting* PaintingProvider::Find(int32_t hashCode) const {
+    for (Painting* painting : _defaultPaintings) {
+        if (painting->HashCode() == hashCode) {
+            return painting;
+        }
+    }
+    return nullptr;
 }
 
 int PaintingProvider::PaintingsCollected(const Engine::PlayerPrefs& prefs) {

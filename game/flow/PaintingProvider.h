@@ -65,17 +65,29 @@ public:
     // (start-up loads its pictures ahead). Like that provider, it makes the won paintings plain.
     static Painting& PeekCurrent(std::vector<Painting*> paintings, const Engine::PlayerPrefs& prefs);
 
-    // The painting of the level to play now.
-    Painting& Current() const { return *_paintings[_position]; }
-    // The painting after Current in the current cycle; null when Current is its last (the next cycle's
-    // order is settled only when it starts).
+    // The painting of the level to play now: the one asked for by PlayNext, else the cycle's.
+    Painting& Current() const { return _interlude != nullptr ? *_interlude : *_paintings[_position]; }
+    // The painting after Current: the cycle's own after a PlayNext, else the one after it in the current
+    // cycle; null when Current is the cycle's last (the next cycle's order is settled only when it starts).
     Painting* Next() const {
+        if (_interlude != nullptr) {
+            return _paintings[_position];
+        }
         return _position + 1 < _paintings.size() ? _paintings[_position + 1] : nullptr;
     }
     // Records Current as won and advances; called once per won level. Its writes reach the store in one
     // commit that survives power loss; false when the store did not take them (they are kept in memory
-    // and the store says why).
+    // and the store says why). The win of a PlayNext painting counts as a level ("PaintingsCollected")
+    // but leaves the cycle where it was: "PaintingIndex" and the order go on from there.
     bool MoveNext();
+
+    // Plays `painting` (one of the configured paintings) once before the cycle goes on: it is Current
+    // until its win is recorded, or until JumpTo. Not stored: a later start goes on with the cycle. A won
+    // painting is made plain, as replays are. Throws std::invalid_argument for a painting not configured.
+    void PlayNext(Painting& painting);
+    bool HasPlayNext() const { return _interlude != nullptr; }
+    // The configured painting of `hashCode`, or null.
+    Painting* Find(int32_t hashCode) const;
 
     // The persisted level counter: 1 before the first win, plus one per won level (1 for a damaged value).
     static int PaintingsCollected(const Engine::PlayerPrefs& prefs);
@@ -90,7 +102,7 @@ public:
     int Position() const { return static_cast<int>(_position); }
     // A developer's jump: Current becomes CurrentCycle()[index], and the stored "PaintingIndex" follows, so
     // a later start rebuilds the same order at the same place. Nothing is recorded as won. Throws
-    // std::out_of_range for an index outside the cycle.
+    // std::out_of_range for an index outside the cycle. A PlayNext painting waiting is forgotten.
     void JumpTo(int index);
     // The level being played, as stored for a later run; a win clears it.
     PaintingInProgress& InProgress() { return _inProgress; }
@@ -126,6 +138,8 @@ private:
     std::size_t _position = 0;
     Engine::RandomState _shuffleState;
     PaintingInProgress _inProgress;
+    // The painting PlayNext put before the cycle's Current, or null.
+    Painting* _interlude = nullptr;
 };
 
 }  // namespace CoreMechanic

@@ -142,6 +142,22 @@ void Build(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::
         guideData.Fail("stripe", "must be at least 1 pixel");
     }
     view.SetGuide(guide);
+    // The colour symbols, optional: the atlas "texture", "tiles" across the picture's width, and how
+    // strongly the symbols' "ink" shows (0 to 1).
+    if (read.Has("symbols")) {
+        const Tools::TemplateReader symbolsData = read.Child("symbols");
+        PaintingCanvasUI::Symbols symbols;
+        symbols.tiles = symbolsData.Number("tiles");
+        symbols.ink = symbolsData.Number("ink");
+        if (!(symbols.tiles >= 1.0f)) {
+            symbolsData.Fail("tiles", "must be at least 1");
+        }
+        if (!(symbols.ink >= 0.0f && symbols.ink <= 1.0f)) {
+            symbolsData.Fail("ink", "must be between 0 and 1");
+        }
+        symbols.atlas = &textures.Load(symbolsData);
+        view.SetSymbols(symbols);
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "foundation/Utils.h"
 #include "game/paintings/Blob.h"
 #include "game/paintings/ColorGuide.h"
+#include "game/paintings/ColorSymbols.h"
 #include "game/paintings/Painting.h"
 #include "game/paintings/PaintingCanvas.h"
 
@@ -34,6 +35,14 @@ namespace {
 
 int MaskTexId() {
     static const int id = Engine::Shader::PropertyToID("_MaskTex");
+    return id;
+}
+int SymbolAtlasId() {
+    static const int id = Engine::Shader::PropertyToID(ColorSymbols::AtlasProperty);
+    return id;
+}
+int SymbolPaletteId() {
+    static const int id = Engine::Shader::PropertyToID(ColorSymbols::PaletteProperty);
     return id;
 }
 
@@ -56,7 +65,16 @@ void PaintingCanvasUI::SetLayers(const Layers& layers) {
 }
 
 PaintingCanvasUI::PaintingCanvasUI() = default;
-PaintingCanvasUI::~PaintingCanvasUI() = default;
+PaintingCanvasUI::~PaintingCanvasUI() {
+    // The globals must not outlive the textures they name.
+    const Engine::MaterialPropertyBlock& globals = Engine::Shader::globalProperties();
+    if (_palette != nullptr && globals.GetTexture(SymbolPaletteId()) == _palette.get()) {
+        Engine::Shader::SetGlobalTexture(SymbolPaletteId(), nullptr);
+    }
+    if (_symbols.atlas != nullptr && globals.GetTexture(SymbolAtlasId()) == _symbols.atlas) {
+        Engine::Shader::SetGlobalTexture(SymbolAtlasId(), nullptr);
+    }
+}
 
 void PaintingCanvasUI::Inject(Engine::Container& container) {
     Engine::InjectInto(container, *this, &PaintingCanvasUI::Construct);
@@ -65,25 +83,71 @@ void PaintingCanvasUI::Inject(Engine::Container& container) {
 }
 
 bool PaintingCanvasUI::IsGuideShown() const {
-    return _guideMaterial != nullptr && _layers.mainLayer->material() == _guideMaterial.get();
+    return _guideMaterial != nullptr && _layers.mainLayer->material() == _guideMaterial.get() && _guideTint;
+}
+
+bool PaintingCanvasUI::AreSymbolsShown() const {
+    return _guideMaterial != nullptr && _layers.mainLayer->material() == _guideMaterial.get() && _symbolsShown;
+}
+
+void PaintingCanvasUI::RefreshSymbolPalette() {
+    const std::vector<Engine::Color>& colors = _shown->ActivePalette();
+    if (_palette != nullptr && colors == _paletteColors) {
+        return;
+    }
+    // A new painting (or a changed palette): made again, which costs a level's start, not a frame.
+    _paletteColors = colors;
+    const int width = std::max(1, static_cast<int>(colors.size()));
+    _palette = std::make_unique<Engine::Texture2D>(width, 1, Engine::TextureFormat::RGBA8, /*readable=*/true);
+    _palette->SetFilterMode(Engine::FilterMode::Point);
+    _palette->SetWrapMode(Engine::TextureWrapMode::Clamp);
+    std::vector<Engine::Color> texels(static_cast<size_t>(width), Engine::Color::Clear());
+    std::copy(colors.begin(), colors.end(), texels.begin());
+    _palette->SetPixels(texels);
+    _palette->Apply();
+    _guideMaterial->SetTexture(SymbolPaletteId(), _palette.get());
+    Engine::Shader::SetGlobalTexture(SymbolPaletteId(), _palette.get());
 }
 
 void PaintingCanvasUI::RefreshGuide() {
-    const bool wanted = (_prefs == nullptr || ColorGuide::Enabled(*_prefs)) && _shown != nullptr &&
-                        _shown->IsLoaded();
+    const bool guideOn = _prefs == nullptr || ColorGuide::Enabled(*_prefs);
+    const bool symbolsOn = _prefs != nullptr && _symbols.atlas != nullptr && ColorSymbols::Enabled(*_prefs);
+    const bool wanted = (guideOn || symbolsOn) && _shown != nullptr && _shown->IsLoaded();
     if (wanted && _guideMaterial == nullptr) {
         if (Engine::GraphicsContext::Current() == nullptr) {
             return;  // nothing is drawn anyway
         }
         _guideMaterial = std::make_unique<Engine::Material>(Engine::Shader::Find("Painting/Guide"));
-        _guideMaterial->SetFloat("_GuideStrength", _guide.strength);
-        _guideMaterial->SetFloat("_GuideHatch", _guide.hatch);
         _guideMaterial->SetFloat("_GuideStripe", _guide.stripe);
+        _guideMaterial->SetFloat("_SymbolTiles", _symbols.tiles);
+        _guideMaterial->SetFloat("_SymbolInk", _symbols.ink);
+        _guideMaterial->SetTexture(SymbolAtlasId(), _symbols.atlas);
+        // Apply below sets what the switches ask for.
+        _guideTint = !guideOn;
+        _symbolsShown = !symbolsOn;
     }
-    // The mask of the painting shown: a painting that let its pictures go and took them up again has a new
-    // one.
-    if (wanted && _guideMaterial->GetTexture(MaskTexId()) != &_shown->MaskTexture()) {
-        _guideMaterial->SetTexture(MaskTexId(), &_shown->MaskTexture());
+    if (wanted) {
+        // The mask of the painting shown: a painting that let its pictures go and took them up again has a
+        // new one.
+        if (_guideMaterial->GetTexture(MaskTexId()) != &_shown->MaskTexture()) {
+            _guideMaterial->SetTexture(MaskTexId(), &_shown->MaskTexture());
+        }
+        if (_guideTint != guideOn) {
+            // Symbols without the guide lie on plain white.
+            _guideMaterial->SetFloat("_GuideStrength", guideOn ? _guide.strength : 0.0f);
+            _guideMaterial->SetFloat("_GuideHatch", guideOn ? _guide.hatch : 0.0f);
+            _guideTint = guideOn;
+        }
+        if (_symbolsShown != symbolsOn) {
+            _guideMaterial->SetFloat("_SymbolShown", symbolsOn ? 1.0f : 0.0f);
+            _symbolsShown = symbolsOn;
+        }
+    }
+    if (symbolsOn && _shown != nullptr && _shown->IsLoaded() && _guideMaterial != nullptr) {
+        RefreshSymbolPalette();
+        if (Engine::Shader::globalProperties().GetTexture(SymbolAtlasId()) != _symbols.atlas) {
+            Engine::Shader::SetGlobalTexture(SymbolAtlasId(), _symbols.atlas);
+        }
     }
     Engine::Material* material = wanted ? _guideMaterial.get() : nullptr;
     if (_layers.mainLayer->material() != material) {

@@ -2,12 +2,14 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/core/Cancellation.h"
 #include "engine/core/Task.h"
+#include "engine/math/Color.h"
 #include "engine/scene/Component.h"
 #include "game/dudes/Waypoint.h"
 
@@ -19,6 +21,7 @@ class PlayerPrefs;
 class ParticleSystem;
 class RawImage;
 class RectTransform;
+class Texture2D;
 }  // namespace Engine
 
 namespace CoreMechanic::Paintings {
@@ -38,6 +41,12 @@ class PaintingCanvas;
 // main layer draws with "Painting/Guide", which tints the regions the canvas leaves unpainted with their
 // mask colours; the canvas and everything that reads it stay as they are. With the switch off the main
 // layer draws as any image does. A change of the switch shows in the frame it is made.
+//
+// The colour symbols (ColorSymbols.h, "ColorSymbols" in the store, off when absent) are the view's too:
+// while on, the same material tiles each unpainted region with its colour's symbol, over the guide's
+// tint, or over plain white when the guide is off. The view also publishes the shown painting's palette
+// and the symbol atlas as the global textures "_SymbolPalette" and "_SymbolAtlas", which the dudes'
+// belly symbols read.
 class PaintingCanvasUI : public Engine::Component {
 public:
     // How strongly the guide shows (template data): the flat share of the region's colour, the extra
@@ -46,6 +55,14 @@ public:
         float strength = 0.18f;
         float hatch = 0.12f;
         float stripe = 28.0f;
+    };
+
+    // The colour symbols (template data): the atlas (null: no symbols), how many tiles lie across the
+    // picture's width, and how strongly the symbol's ink shows over the tint.
+    struct Symbols {
+        Engine::Texture2D* atlas = nullptr;
+        float tiles = 11.0f;
+        float ink = 0.5f;
     };
 
     // What the template sets up (none of it owned here).
@@ -64,6 +81,8 @@ public:
     const Layers& layers() const { return _layers; }
     void SetGuide(const Guide& guide) { _guide = guide; }
     const Guide& guide() const { return _guide; }
+    void SetSymbols(const Symbols& symbols) { _symbols = symbols; }
+    const Symbols& symbols() const { return _symbols; }
 
     void Inject(Engine::Container& container) override;
     void Construct(Engine::Camera& mainCamera);
@@ -73,7 +92,9 @@ public:
     // Whether the main layer draws with the colour guide now (as of the last frame's LateUpdate or
     // RefreshGuide).
     bool IsGuideShown() const;
-    // Follows the player's switch at once; LateUpdate does this every frame. Without a store (a bare
+    // Whether the main layer draws the colour symbols now (as IsGuideShown).
+    bool AreSymbolsShown() const;
+    // Follows the player's switches at once; LateUpdate does this every frame. Without a store (a bare
     // panel) the guide is on, as on a fresh install; without a graphics context it is never drawn.
     void RefreshGuide();
 
@@ -108,8 +129,15 @@ protected:
     void LateUpdate() override { RefreshGuide(); }
 
 private:
+    void RefreshSymbolPalette();
+
     Layers _layers;
     Guide _guide;
+    Symbols _symbols;
+    bool _guideTint = false;    // what the guide material was last set to show
+    bool _symbolsShown = false;
+    std::unique_ptr<Engine::Texture2D> _palette;  // the shown painting's palette, one texel a colour (readable: tiny)
+    std::vector<Engine::Color> _paletteColors;     // what _palette holds
     Engine::PlayerPrefs* _prefs = nullptr;
     std::unique_ptr<Engine::Material> _guideMaterial;  // made on first use (it needs a graphics context)
     Engine::Camera* _camera = nullptr;

@@ -2,6 +2,8 @@
 
 namespace GameUI {
 
+class GalleryPanel;
+
 namespace Interfaces {
 class ILevelUI;
 class INextButton;
@@ -23,6 +25,8 @@ public:
     virtual Interfaces::INextButton& GetNextButton() = 0;
     virtual Interfaces::ISettingsUI& GetSettings() = 0;
     virtual Interfaces::IRateUs& GetRateUs() = 0;
+    // The gallery of won paintings, or null where there is none (a factory without one).
+    virtual GalleryPanel* GetGallery() { return nullptr; }
 };
 
 }  // namespace GameUI

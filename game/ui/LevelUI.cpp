@@ -42,6 +42,14 @@ void LevelUI::Construct(IUIFactory& uiFactory) {
             OnRestartClicked();
         };
     }
+    if (_widgets.galleryButton != nullptr) {
+        _widgets.galleryButton->onClick() += [this] {
+            if (_sound != nullptr) {
+                _sound->PlayClick();
+            }
+            OnGalleryClicked();
+        };
+    }
 }
 
 void LevelUI::SetLevel(int level) {
@@ -94,6 +102,12 @@ void LevelUI::OnRestartClicked() {
     Engine::DOLocalRotate(_widgets.restartButton->transform(), glm::vec3(0.0f, 0.0f, 360.0f), RestartTurnTime,
                           Engine::RotateMode::LocalAxisAdd);
     _restartClicked.Invoke();
+}
+
+void LevelUI::OnGalleryClicked() {
+    if (_uiFactory->GetGallery() == nullptr) {
+        _widgets.galleryButton->gameObject().SetActive(false);  // nothing to open here
+    }
 }
 
 }  // namespace GameUI

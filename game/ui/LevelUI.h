@@ -21,14 +21,16 @@ namespace Interfaces {
 class ISettingsUI;
 }
 
-// The level HUD: "Level N", the settings button (opens the settings panel, spinning) and the restart
-// button (spins and asks for a restart). Both click (when the container has a sound player).
+// The level HUD: "Level N", the settings button (opens the settings panel, spinning), the restart
+// button (spins and asks for a restart) and the gallery button (opens the gallery of won paintings; hidden
+// where the factory has no gallery). Both click (when the container has a sound player).
 class LevelUI : public Engine::Component, public Interfaces::ILevelUI {
 public:
     struct Widgets {
         Engine::Text* levelText = nullptr;
         Engine::Button* settingsButton = nullptr;
         Engine::Button* restartButton = nullptr;
+        Engine::Button* galleryButton = nullptr;  // optional
     };
     // Its widgets, from the template (before the panel is activated).
     void SetWidgets(const Widgets& widgets) { _widgets = widgets; }
@@ -49,6 +51,7 @@ private:
     void OnSettingsClicked();
     void HideSettings();
     void OnRestartClicked();
+    void OnGalleryClicked();
     // Four quick turns of the settings button (a whole turn each, `direction` -1 clockwise), the button
     // disabled meanwhile.
     void SpinSettings(float direction);

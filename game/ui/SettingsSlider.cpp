@@ -36,7 +36,7 @@ void SettingsSlider::Construct(CoreMechanic::IVibrate& vibrator, CoreMechanic::I
 
 std::vector<CustomToggle*> SettingsSlider::Switches() const {
     std::vector<CustomToggle*> switches;
-    for (CustomToggle* toggle : {vibration, sound, music, colorGuide}) {
+    for (CustomToggle* toggle : {vibration, sound, music, colorGuide, colorSymbols}) {
         if (toggle != nullptr) {
             switches.push_back(toggle);
         }
@@ -82,6 +82,10 @@ void SettingsSlider::Start() {
         colorGuide->SetIsOnWithoutNotify(CoreMechanic::Paintings::ColorGuide::Enabled(*_prefs));
         colorGuide->Toggle()->onValueChanged() += [this](bool value) { OnColorGuideToggled(value); };
     }
+    if (colorSymbols != nullptr) {
+        colorSymbols->SetIsOnWithoutNotify(CoreMechanic::Paintings::ColorSymbols::Enabled(*_prefs));
+        colorSymbols->Toggle()->onValueChanged() += [this](bool value) { OnColorSymbolsToggled(value); };
+    }
     SetSwitchesInteractable(false);
 
     // Each switch slides from the panel's origin to its laid-out place while growing from nothing.
@@ -125,6 +129,11 @@ void SettingsSlider::OnColorGuideToggled(bool value) {
     _sound->PlayClick();
     // The painting view follows the stored switch from this frame on.
     CoreMechanic::Paintings::ColorGuide::Store(*_prefs, value);
+}
+
+void SettingsSlider::OnColorSymbolsToggled(bool value) {
+    // The painting view and the dudes follow the stored switch from this frame on.
+    CoreMechanic::Paintings::ColorSymbols::Store(*_prefs, value);
 }
 
 void SettingsSlider::OnPointerDown(Engine::PointerEventData&) { Hide(); }

@@ -8,6 +8,7 @@
 #include "engine/tween/Sequence.h"
 #include "engine/ui/PointerEvents.h"
 #include "game/paintings/ColorGuide.h"
+#include "game/paintings/ColorSymbols.h"
 #include "game/ui/Interfaces/ISettingsUI.h"
 
 namespace Engine {
@@ -26,11 +27,11 @@ namespace GameUI {
 
 class CustomToggle;
 
-// The settings panel: its switches (haptics, sound, music and the colour guide) slide out of the panel's
-// origin while growing, and slide back when the player presses anywhere on the panel's own area outside
-// them. A change of a switch is applied to its service at once, clicks, and is stored ("Vibration" /
-// "Sound" / "Music" / "ColorGuide": 1 on, 0 off); opening and closing without touching a switch stores
-// nothing.
+// The settings panel: its switches (haptics, sound, music, the colour guide and the colour symbols) slide
+// out of the panel's origin while growing, and slide back when the player presses anywhere on the panel's
+// own area outside them. A change of a switch is applied to its service at once, clicks, and is stored
+// ("Vibration" / "Sound" / "Music" / "ColorGuide" / "ColorSymbols": 1 on, 0 off); opening and closing
+// without touching a switch stores nothing.
 //
 // Each Hide raises Closed at once and starts its own slide-back; the panel leaves the scene when the
 // first slide-back ends.
@@ -46,6 +47,9 @@ public:
     // The colour guide of the painting view ("ColorGuide", on when absent): stored here, read by the view
     // every frame, so a flip shows at once.
     static constexpr std::string_view ColorGuideKey = CoreMechanic::Paintings::ColorGuide::Key;
+    // The colour symbols ("ColorSymbols", off when absent): read every frame by the painting view and the
+    // dudes, so a flip shows at once.
+    static constexpr std::string_view ColorSymbolsKey = CoreMechanic::Paintings::ColorSymbols::Key;
 
     // Whether the stored sound setting is on: 1, or absent (a fresh install has sound on); anything else
     // is off. The start-up applies it to the sound player.
@@ -61,6 +65,7 @@ public:
     CustomToggle* sound = nullptr;  // optional
     CustomToggle* music = nullptr;  // optional
     CustomToggle* colorGuide = nullptr;  // optional
+    CustomToggle* colorSymbols = nullptr;  // optional
     float time = 0.0f;              // seconds of the slide-out and of the slide-back
     float delay = 0.0f;             // kept with the template; not used
     // Optional: the note shown only while progress cannot be saved.
@@ -88,6 +93,7 @@ private:
     void OnSoundToggled(bool value);
     void OnMusicToggled(bool value);
     void OnColorGuideToggled(bool value);
+    void OnColorSymbolsToggled(bool value);
     std::vector<CustomToggle*> Switches() const;
     void SetSwitchesInteractable(bool interactable);
     void RefreshUnsavedNote();

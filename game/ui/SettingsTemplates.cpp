@@ -78,6 +78,9 @@ void BuildSettings(Engine::GameObject& root, const json& data, Engine::TemplateL
     if (read.Has("colorGuide")) {
         panel.colorGuide = &build.Switch(origin, "ColorGuide", style, read.Child("colorGuide"));
     }
+    if (read.Has("colorSymbols")) {
+        panel.colorSymbols = &build.Switch(origin, "ColorSymbols", style, read.Child("colorSymbols"));
+    }
     if (read.Has("unsavedNote")) {
         panel.unsavedNote = &UnsavedNote(build, origin, read.Child("unsavedNote"));
     }

@@ -10,6 +10,7 @@
 #include "game/ui/Interfaces/IProgressBar.h"
 #include "game/ui/Interfaces/IRateUs.h"
 #include "game/ui/Interfaces/ISettingsUI.h"
+#include "game/ui/GalleryPanel.h"
 #include "game/ui/SafeArea.h"
 
 namespace GameUI {
@@ -67,5 +68,7 @@ ISettingsUI& UIFactory::GetSettings() {
 IRateUs& UIFactory::GetRateUs() {
     return Get(_rateUs, _config.RateUs());
 }
+
+GalleryPanel* UIFactory::GetGallery() { return &Get(_gallery, GalleryPanel::TemplateName); }
 
 }  // namespace GameUI

@@ -27,6 +27,7 @@ public:
     Interfaces::INextButton& GetNextButton() override;
     Interfaces::ISettingsUI& GetSettings() override;
     Interfaces::IRateUs& GetRateUs() override;
+    GalleryPanel* GetGallery() override;
 
     // The root made by SpawnRoot and its safe-area child (either null before SpawnRoot).
     Engine::Transform* root() const { return _root; }
@@ -46,6 +47,7 @@ private:
     Interfaces::ISettingsUI* _settings = nullptr;
     Interfaces::INextButton* _nextButton = nullptr;
     Interfaces::IRateUs* _rateUs = nullptr;
+    GalleryPanel* _gallery = nullptr;
 };
 
 }  // namespace GameUI

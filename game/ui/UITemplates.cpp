@@ -23,6 +23,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "foundation/TemplateReader.h"
+#include "game/ui/GalleryPanel.h"
 #include "game/ui/LevelUI.h"
 #include "game/ui/TapHint.h"
 #include "game/ui/NextButton.h"
@@ -30,6 +31,7 @@
 #include "game/ui/SafeArea.h"
 #include "game/ui/SaveNotice.h"
 #include "game/ui/UIFlippable.h"
+#include "game/ui/WinBanner.h"
 
 namespace GameUI {
 
@@ -77,9 +79,9 @@ private:
 class PillSlices : public Engine::Component, public Engine::IMeshModifier {
 public:
     void ModifyQuads(const Engine::Rect&, std::vector<Engine::UIQuad>& quads) override {
-        // Cut into a scratch list kept between calls, then copied back into the graphic's own (whose
-        // capacity stays): a pill that changes width every frame rebuilds without the heap.
-        static std::vector<Engine::UIQuad> out;
+        // Into a kept buffer, swapped with the graphic's: a pill that pops or pulses is rebuilt every frame,
+        // and the two buffers keep their room, so that costs no allocation.
+        std::vector<Engine::UIQuad>& out = _out;
         out.clear();
         for (const Engine::UIQuad& q : quads) {
             const Engine::Rect& r = q.rect;
@@ -94,8 +96,11 @@ public:
             out.push_back({Engine::Rect(r.xMax() - cap, r.y, cap, r.height),
                            Engine::Rect(u + 0.5f * w, q.uv.y, 0.5f * w, q.uv.height), q.color});
         }
-        quads.assign(out.begin(), out.end());
+        quads.swap(out);
     }
+
+private:
+    std::vector<Engine::UIQuad> _out;
 };
 
 struct Build {
@@ -206,8 +211,8 @@ void BuildCanvas(Engine::GameObject& root, const json& data, Engine::TemplateLib
     safe.AddComponent<SafeArea>();
 }
 
-// The level HUD: the panel's placement fields, "levelText" (a label), "settingsButton" and
-// "restartButton" (round buttons).
+// The level HUD: the panel's placement fields, "levelText" (a label), "settingsButton", "restartButton"
+// and, optionally, "galleryButton" (round buttons).
 void BuildLevelUI(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
     const TemplateReader read(data, context.file);
     Build build{context.scene, root.AddComponent<UITextures>()};
@@ -217,6 +222,9 @@ void BuildLevelUI(Engine::GameObject& root, const json& data, Engine::TemplateLi
     widgets.levelText = &build.Label(root.transform(), "LevelText", read.Child("levelText"));
     widgets.settingsButton = &build.RoundButton(root.transform(), "SettingsButton", read.Child("settingsButton"));
     widgets.restartButton = &build.RoundButton(root.transform(), "RestartButton", read.Child("restartButton"));
+    if (read.Has("galleryButton")) {
+        widgets.galleryButton = &build.RoundButton(root.transform(), "GalleryButton", read.Child("galleryButton"));
+    }
     root.AddComponent<LevelUI>().SetWidgets(widgets);
 }
 
@@ -272,6 +280,35 @@ void BuildSaveNotice(Engine::GameObject& root, const json& data, Engine::Templat
     root.AddComponent<SaveNotice>().SetWidgets(body, text);
 }
 
+// The word over a finished painting: the panel's placement fields, "body" (a pill with its shadow, which
+// pops and fades with the word), "text" (a label on it), "words" (the list a win draws from), "popTime",
+// "holdTime", "fadeTime" (seconds), "fadeScale", "curve" (the pop-up's easing) and "confettiEffect" (the
+// burst that goes with it). Its "active": false keeps it hidden until a win shows it.
+void BuildWinBanner(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
+    const TemplateReader read(data, context.file);
+    Build build{context.scene, root.AddComponent<UITextures>()};
+    Build::Place(root, read);
+    WinBanner::Settings settings;
+    Engine::GameObject& body = build.Filling(root.transform(), "Body");
+    const TemplateReader bodyData = read.Child("body");
+    build.ShadowOf(body.transform(), bodyData);
+    build.Pill(build.Filling(body.transform(), "Face"), bodyData).SetRaycastTarget(false);
+    settings.text = &build.Label(body.transform(), "Text", read.Child("text"));
+    body.GetComponentsInChildren(settings.graphics);
+    settings.body = &body.transform();
+    settings.words = read.Names("words");
+    if (settings.words.empty()) {
+        read.Fail("words", "must list at least one word");
+    }
+    settings.popTime = read.NonNegative("popTime");
+    settings.holdTime = read.NonNegative("holdTime");
+    settings.fadeTime = read.NonNegative("fadeTime");
+    settings.fadeScale = read.Positive("fadeScale");
+    settings.curve = read.Curve("curve");
+    settings.confettiEffect = read.Text("confettiEffect");
+    root.AddComponent<WinBanner>().SetSettings(std::move(settings));
+}
+
 }  // namespace
 
 void MakeScreenCanvas(Engine::GameObject& root, const TemplateReader& read) {
@@ -293,7 +330,9 @@ void RegisterUITemplates(Engine::TemplateLibrary& library) {
     library.Register("ProgressBar", BuildProgressBar);
     library.Register("NextButton", BuildNextButton);
     library.Register("SaveNotice", BuildSaveNotice);
+    library.Register("WinBanner", BuildWinBanner);
     RegisterTapHintTemplate(library);
+    RegisterGalleryTemplate(library);
 }
 
 }  // namespace GameUI

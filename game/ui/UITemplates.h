@@ -12,7 +12,8 @@ class TemplateReader;
 namespace GameUI {
 
 // The builders of the UI root ("UICanvas") and of the level HUD, progress bar and next button panels
-// ("LevelUI", "ProgressBar", "NextButton") and of the notice that progress cannot be saved ("SaveNotice"),
+// ("LevelUI", "ProgressBar", "NextButton"), of the notice that progress cannot be saved ("SaveNotice") and
+// of the gallery of won paintings ("Gallery"),
 // read from assets/templates/UI/*.json.
 void RegisterUITemplates(Engine::TemplateLibrary& library);
 

@@ -71,6 +71,14 @@ play chaos --levels 2 --chaos --seed 3
 [ "$(cat "$work/chaos.status")" = 0 ] || fail "--chaos exited $(cat "$work/chaos.status"): $(cat "$work/chaos.err")"
 [ "$(grep -cE "$won_line" "$work/chaos.out")" -eq 2 ] || fail "--chaos: $(cat "$work/chaos.out")"
 
+# Each level's painting is brought in ahead, during the completion sequence before it, never all in one
+# frame when the loop takes it up (the debug log says when that happens).
+play ahead --levels 4 --chaos --seed 7 --verbose
+[ "$(cat "$work/ahead.status")" = 0 ] || fail "--verbose run exited $(cat "$work/ahead.status")"
+[ "$(grep -cE "$won_line" "$work/ahead.out")" -eq 4 ] || fail "--verbose run: $(grep -E '^level ' "$work/ahead.out")"
+spot=$(grep -h 'loaded on the spot' "$work/ahead.out" "$work/ahead.err")
+[ -z "$spot" ] || fail "a level's painting was not loaded ahead: $spot"
+
 # Frames that run out before the levels are won: a failure that says so.
 frames=100 play short --levels 2 --seed 7
 [ "$(cat "$work/short.status")" = 1 ] || fail "frames run out: exited $(cat "$work/short.status"), not 1"

@@ -2,12 +2,15 @@
 //   pd-bake sound NAME OUT           synthesises the sound NAME (pop1, boom, music, ...) as OUT, a .wav or
 //                                    .ogg file as the sound's table says
 //   pd-bake icon IN.svg OUT.png SIZE rasterises a vector icon to a SIZE x SIZE PNG with alpha
+//   pd-bake atlas OUT.png CELL COLUMNS IN.svg...
+//                                    draws the vector pictures into CELL-pixel cells of one PNG, COLUMNS a row
 // Each file is written whole or not at all. Exit status 0 on success, 2 on bad arguments or input, 1 when
 // the output cannot be written.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/bake/Icons.h"
 #include "tools/bake/OutputFile.h"
@@ -16,7 +19,8 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: pd-bake sound NAME OUT.wav|OUT.ogg | pd-bake icon IN.svg OUT.png SIZE\n");
+    std::fprintf(stderr, "usage: pd-bake sound NAME OUT.wav|OUT.ogg | pd-bake icon IN.svg OUT.png SIZE | "
+                         "pd-bake atlas OUT.png CELL COLUMNS IN.svg...\n");
     return 2;
 }
 
@@ -46,11 +50,17 @@ int BakeSound(std::string_view name, const std::filesystem::path& out) {
     return 2;
 }
 
+// A whole number from 1 to `most`, or 0.
+long Count(const std::string& text, long most) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    return end != text.c_str() && *end == '\0' && value >= 1 && value <= most ? value : 0;
+}
+
 int BakeIcon(const std::filesystem::path& svg, const std::filesystem::path& out,
              const std::string& sizeText) {
-    char* end = nullptr;
-    const long size = std::strtol(sizeText.c_str(), &end, 10);
-    if (end == sizeText.c_str() || *end != '\0' || size < 1 || size > 4096) {
+    const long size = Count(sizeText, 4096);
+    if (size == 0) {
         std::fprintf(stderr, "pd-bake: bad icon size '%s'\n", sizeText.c_str());
         return 2;
     }
@@ -67,6 +77,28 @@ int BakeIcon(const std::filesystem::path& svg, const std::filesystem::path& out,
     return 0;
 }
 
+int BakeAtlas(const std::filesystem::path& out, const std::string& cellText, const std::string& columnsText,
+              const std::vector<std::filesystem::path>& svgs) {
+    const long cell = Count(cellText, 1024);
+    const long columns = Count(columnsText, 64);
+    if (cell == 0 || columns == 0) {
+        std::fprintf(stderr, "pd-bake: bad atlas cell '%s' or columns '%s'\n", cellText.c_str(),
+                     columnsText.c_str());
+        return 2;
+    }
+    std::string problem;
+    const bool written = Bake::WriteAtomically(out, [&](const auto& file) {
+        problem = Bake::RasteriseAtlas(svgs, file, static_cast<int>(cell), static_cast<int>(columns));
+        return problem.empty();
+    });
+    if (!written) {
+        std::fprintf(stderr, "pd-bake: %s\n",
+                     problem.empty() ? ("cannot write " + out.string()).c_str() : problem.c_str());
+        return problem.empty() ? 1 : 2;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +108,9 @@ int main(int argc, char** argv) {
     }
     if (command == "icon" && argc == 5) {
         return BakeIcon(argv[2], argv[3], argv[4]);
+    }
+    if (command == "atlas" && argc >= 6) {
+        return BakeAtlas(argv[2], argv[3], argv[4], std::vector<std::filesystem::path>(argv + 5, argv + argc));
     }
     return Usage();
 }

@@ -10,6 +10,8 @@ void pd_web_show_error(const char* line);
 int pd_web_start_fetch(const char* manifestPath);
 void pd_web_begin_fetch();
 int pd_web_asset_pending(const char* path);
+int pd_web_download(const char* name, const char* file);
+void pd_web_keep_folder(const char* folder);
 }
 
 namespace Engine::Web {
@@ -31,6 +33,12 @@ int StartFetchingPaintings(const std::string& manifestPath) {
     }
     return count;
 }
+
+bool OfferDownload(const std::string& name, const std::string& file) {
+    return pd_web_download(name.c_str(), file.c_str()) != 0;
+}
+
+void KeepFolder(const std::string& folder) { pd_web_keep_folder(folder.c_str()); }
 
 void BeginFetchingPaintings() { pd_web_begin_fetch(); }
 

@@ -18,6 +18,14 @@ bool RecordAnalytics(const std::string& line);
 // A start-up failure's one line, shown by the page over the canvas (Module.pdShowError).
 void ShowError(const std::string& line);
 
+// Offers the bytes of `file` (in the in-memory file system) as a download named `name`: a Blob URL and a
+// click on an <a download>. False when the file cannot be read or there is no document.
+bool OfferDownload(const std::string& name, const std::string& file);
+// Keeps `folder` (made if missing) in the browser's IndexedDB, so that what is written there survives a
+// reload: what was kept is read back now (in the background; a few milliseconds), and changes are written
+// out every few seconds and when the page is hidden.
+void KeepFolder(const std::string& folder);
+
 // Lists for fetching, in the background and one at a time, the paintings that `manifestPath` (a JSON file in
 // the in-memory file system) lists: {"base": URL prefix, "root": "/assets/paintings/", "paintings":
 // [{"name", "files": [...]}]}. Each file is written under a temporary name and renamed into root/name/;

@@ -128,6 +128,65 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // A download of a file of the in-memory file system: a Blob URL clicked through an <a download>, let
+  // go of once the browser has taken it.
+  pd_web_download__deps: ['$FS'],
+  pd_web_download: function(namePtr, filePtr) {
+    if (typeof document === 'undefined' || typeof Blob === 'undefined' || typeof URL === 'undefined') return 0;
+    try {
+      var bytes = FS.readFile(UTF8ToString(filePtr));
+      var url = URL.createObjectURL(new Blob([bytes], {type: 'image/png'}));
+      var link = document.createElement('a');
+      link.href = url;
+      link.download = UTF8ToString(namePtr);
+      link.style.display = 'none';
+      document.body.appendChild(link);
+      link.click();
+      document.body.removeChild(link);
+      setTimeout(function() { URL.revokeObjectURL(url); }, 10000);
+      return 1;
+    } catch (e) {
+      console.warn('paintdudes: the download did not start: ' + e);
+      return 0;
+    }
+  },
+
+  // A folder kept in IndexedDB (emscripten's IDBFS): read back once, then written out every few seconds
+  // and when the page is hidden. Writes wait for the read, which would otherwise drop what they wrote.
+  pd_web_keep_folder__deps: ['$FS', '$IDBFS'],
+  pd_web_keep_folder: function(folderPtr) {
+    var folder = UTF8ToString(folderPtr);
+    if (typeof IDBFS === 'undefined' || typeof indexedDB === 'undefined') return;
+    try {
+      try { FS.mkdir(folder); } catch (e) {}
+      FS.mount(IDBFS, {}, folder);
+    } catch (e) {
+      console.warn('paintdudes: ' + folder + ' is not kept over reloads: ' + e);
+      return;
+    }
+    var ready = false;
+    var busy = false;
+    var flush = function() {
+      if (!ready || busy) return;
+      busy = true;
+      FS.syncfs(false, function(error) {
+        busy = false;
+        if (error) console.warn('paintdudes: ' + folder + ' was not written out: ' + error);
+      });
+    };
+    FS.syncfs(true, function(error) {
+      if (error) console.warn('paintdudes: ' + folder + ' could not be read back: ' + error);
+      ready = true;
+    });
+    setInterval(flush, 5000);
+    if (typeof document !== 'undefined') {
+      document.addEventListener('visibilitychange', function() {
+        if (document.visibilityState === 'hidden') flush();
+      });
+    }
+    if (typeof window !== 'undefined') window.addEventListener('pagehide', flush);
+  },
+
   pd_web_vibrate: function(milliseconds) {
     if (typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function') {
       try { navigator.vibrate(milliseconds); } catch (e) {}

@@ -1,12 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include "RenderFixture.h"
@@ -176,6 +180,95 @@ TEST_F(Texture2DTest, EmptyImageDataChunksDecodeToTheSamePicture) {
             EXPECT_EQ(tex->GetPixel(x, y), expected->GetPixel(x, y)) << x << "," << y;
         }
     }
+}
+
+// The general decoder's reading of `file`, bottom row first (our row order), as RGBA.
+std::vector<Color32> DecodedByStb(const std::filesystem::path& file, int& w, int& h) {
+    const std::string png = ReadBytes(file);
+    int channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), static_cast<int>(png.size()),
+                                            &w, &h, &channels, 4);
+    EXPECT_NE(pixels, nullptr) << file;
+    std::vector<Color32> texels;
+    for (int y = h - 1; pixels != nullptr && y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            const stbi_uc* p = pixels + (static_cast<size_t>(y) * w + x) * 4;
+            texels.emplace_back(p[0], p[1], p[2], p[3]);
+        }
+    }
+    stbi_image_free(pixels);
+    return texels;
+}
+
+// Every texel FromFile gives equals the general decoder's; `file` is named in the first difference.
+void ExpectDecodedLikeStb(const std::filesystem::path& file) {
+    int w = 0;
+    int h = 0;
+    const std::vector<Color32> expected = DecodedByStb(file, w, h);
+    const std::unique_ptr<Texture2D> tex = Texture2D::FromFile(file, true, false);
+    ASSERT_EQ(tex->width(), w) << file;
+    ASSERT_EQ(tex->height(), h) << file;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const Color32 got = Color32::FromColor(tex->GetPixel(x, y));
+            const Color32& want = expected[static_cast<size_t>(y) * w + x];
+            ASSERT_TRUE(got.r == want.r && got.g == want.g && got.b == want.b && got.a == want.a)
+                << file << " texel " << x << "," << y;
+        }
+    }
+}
+
+// Plain RGBA PNGs are unfiltered by our own reader, the rest by the general decoder: both must give the very
+// texels the general decoder gives, for each of the five row filters (forced in turn) and for RGB files.
+TEST_F(Texture2DTest, EveryRowFilterDecodesToTheGeneralDecodersTexels) {
+    constexpr int W = 37;
+    constexpr int H = 23;
+    uint32_t state = 12345;
+    std::vector<uint8_t> rgba(static_cast<size_t>(W) * H * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        // Noise over a gradient: neighbours differ by small and large steps, which every filter predicts
+        // differently (and wraps past 255).
+        rgba[i] = static_cast<uint8_t>((i / 4 % W) * 7 + (state >> 28));
+    }
+    std::vector<uint8_t> rgb;
+    for (size_t i = 0; i < rgba.size(); ++i) {
+        if (i % 4 != 3) {
+            rgb.push_back(rgba[i]);
+        }
+    }
+    const int saved = stbi_write_force_png_filter;
+    for (int filter = 0; filter <= 4; ++filter) {
+        stbi_write_force_png_filter = filter;
+        for (int comps : {4, 3}) {
+            const std::filesystem::path file =
+                TempDir() / ("filter" + std::to_string(filter) + "-" + std::to_string(comps) + ".png");
+            ASSERT_NE(stbi_write_png(file.string().c_str(), W, H, comps, comps == 4 ? rgba.data() : rgb.data(), W * comps),
+                      0);
+            ExpectDecodedLikeStb(file);
+        }
+    }
+    stbi_write_force_png_filter = saved;
+}
+
+// Real pictures, as the painting tools write them (a few: each is large).
+TEST_F(Texture2DTest, ThePaintingsPicturesDecodeToTheGeneralDecodersTexels) {
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PD_ASSETS_DIR) / "paintings")) {
+        folders.push_back(entry.path());
+    }
+    std::sort(folders.begin(), folders.end());
+    folders.resize(std::min<size_t>(folders.size(), 3));
+    size_t pictures = 0;
+    for (const std::filesystem::path& folder : folders) {
+        for (const char* name : {"mask.png", "outline.png", "effect.png"}) {
+            if (std::filesystem::exists(folder / name)) {
+                ExpectDecodedLikeStb(folder / name);
+                ++pictures;
+            }
+        }
+    }
+    EXPECT_GE(pictures, 6u);
 }
 
 TEST_F(Texture2DTest, SetPixelsChecksTheCount) {

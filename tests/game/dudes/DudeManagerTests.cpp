@@ -199,4 +199,42 @@ TEST_F(DudeManagerTest, CompletingTheLevelSweepsEveryDudeAtOnce) {
     EXPECT_EQ(pool.Returns(a), 1);
 }
 
+// A finished painting: no dude comes any more, every live dude runs its celebration (with its rank), and
+// once that ends it is given nothing more; a second call changes nothing; the next level gives tasks again.
+TEST_F(DudeManagerTest, CelebratingStopsTheSpawnsRunsEachLiveDudesCelebrationAndGivesNothingAfterIt) {
+    Begin(giver);
+    Dude& a = Spawn();
+    Dude& b = Spawn();
+    Dude& c = Spawn();
+    manager.KillDude(b);  // tapped just before: it is not among those that cheer
+    std::vector<std::string> log;
+    std::vector<std::string> asked;
+    const DudeManager::CelebrationTask cheer = [&](Dude& dude, int priority) {
+        asked.push_back(dude.gameObject().name() + " " + std::to_string(priority));
+        return std::make_unique<FakeTask>("cheer " + dude.gameObject().name(), log, 3);
+    };
+    manager.Celebrate(cheer);
+    EXPECT_TRUE(manager.Celebrating());
+    EXPECT_EQ(spawns.completes, 1);
+    EXPECT_EQ(spawns.spawned.Count(), 0u);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Dude0 2", "Dude2 3"}));
+    manager.Celebrate(cheer);
+    EXPECT_EQ(asked.size(), 2u);
+
+    scene.world.Step(10);
+    EXPECT_EQ(log, (std::vector<std::string>{"cheer Dude0", "cheer Dude2", "cheer Dude0 done", "cheer Dude2 done"}));
+    EXPECT_EQ(giver.log, (std::vector<std::string>{"begin", "default Dude0", "default Dude1", "default Dude2"}))
+        << "a dude that has cheered stays where it is";
+    EXPECT_EQ(manager.Dudes(), (std::vector<Dude*>{&a, &c}));
+
+    manager.CompleteLevel();
+    Begin(giver);
+    EXPECT_FALSE(manager.Celebrating());
+    Dude& next = Spawn();
+    std::vector<std::string> walk;
+    next.Execute(std::make_unique<FakeTask>("walk", walk, 1), level.Token()).Forget();
+    scene.world.Step(2);
+    EXPECT_EQ(giver.log.back(), "task " + next.gameObject().name());
+}
+
 }  // namespace

@@ -197,7 +197,7 @@ private:
 };
 
 // Records every task asked for and hands out FakeTasks named after the kind ("move", "dance", "wave",
-// "endless wave", "warp") that run for `frames` frames.
+// "endless wave", "warp", "cheer") that run for `frames` frames.
 class FakeTaskFactory : public CoreMechanic::Dudes::TaskFactory {
 public:
     struct Call {
@@ -217,6 +217,9 @@ public:
     std::unique_ptr<IDudeTask> GetEndlessWaveTask(Dude& dude) override { return Make({"endless wave", &dude}); }
     std::unique_ptr<IDudeTask> GetWarpTask(Dude& dude, glm::vec3 point) override {
         return Make({"warp", &dude, point});
+    }
+    std::unique_ptr<IDudeTask> GetCheerTask(Dude& dude, glm::vec3 asidePoint, int priority) override {
+        return Make({"cheer", &dude, asidePoint, priority});
     }
 
     std::vector<std::string> Kinds() const {

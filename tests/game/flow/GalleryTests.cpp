@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <optional>
 
+#include "engine/core/Log.h"
 #include "engine/render/RenderFixture.h"
 #include "engine/render/Texture2D.h"
 #include "game/flow/Gallery.h"
@@ -159,6 +162,106 @@ TEST_F(GalleryTest, APictureThatCannotBeWrittenLeavesThePreviousOne) {
     for (const auto& file : std::filesystem::directory_iterator(folder)) {
         EXPECT_EQ(file.path().extension(), ".png") << "nothing half-written is left: " << file.path();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A thumbnail is the picture scaled down by whole blocks: each of its pixels is the rounded mean of the
+// block it covers, rows bottom first as kept; a picture small enough is kept as it is.
+TEST_F(GalleryTest, ShrinkAveragesTheBlocksAndKeepsTheAspect) {
+    // 4 x 2, rows bottom first: the left 2 x 2 block red and black, the right one blue and white.
+    Gallery::Picture picture;
+    picture.width = 4;
+    picture.height = 2;
+    picture.pixels = {Color32(255, 0, 0), Color32(0, 0, 0), Color32(0, 0, 255), Color32(255, 255, 255),
+                      Color32(255, 0, 0), Color32(0, 0, 0), Color32(0, 0, 255), Color32(255, 255, 255, 0)};
+    const Gallery::Picture small = Gallery::Shrink(picture, 2);
+    ASSERT_EQ(small.width, 2);
+    ASSERT_EQ(small.height, 1);
+    EXPECT_EQ(small.pixels[0], Color32(128, 0, 0, 255));
+    EXPECT_EQ(small.pixels[1], Color32(128, 128, 255, 191));
+    const Gallery::Picture same = Gallery::Shrink(picture, 8);
+    EXPECT_EQ(same.width, 4);
+    EXPECT_EQ(same.pixels, picture.pixels);
+    // A tall one: 3 x 768 to at most 256 keeps one column.
+    const Gallery::Picture tall = Gallery::Shrink(Flat(3, 768, Color32(10, 20, 30)), 256);
+    EXPECT_EQ(tall.width, 1);
+    EXPECT_EQ(tall.height, 256);
+    EXPECT_EQ(tall.pixels.front(), Color32(10, 20, 30));
+}
+
+// A kept picture read back is the picture kept (rows bottom first, as Compose gives them).
+TEST_F(GalleryTest, AKeptPictureReadsBackAsItWasKept) {
+    Gallery::Picture picture = Flat(3, 2, Color32(1, 2, 3));
+    picture.pixels[0] = Color32(200, 10, 10);  // bottom left
+    picture.pixels[5] = Color32(10, 10, 200, 128);  // top right
+    Gallery gallery(TempDir() / "gallery");
+    const auto file = gallery.Keep(Apple, picture);
+    ASSERT_TRUE(file);
+    const std::optional<Gallery::Picture> read = Gallery::Load(*file);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->width, 3);
+    EXPECT_EQ(read->height, 2);
+    EXPECT_EQ(read->pixels, picture.pixels);
+    // Past 256 colours (a real painting's soft edges), kept by the engine in full rather than as a palette.
+    Gallery::Picture many = Flat(20, 20, Color32(0, 0, 0));
+    for (size_t i = 0; i < many.pixels.size(); ++i) {
+        many.pixels[i] = Color32(static_cast<uint8_t>(i), static_cast<uint8_t>(i / 256), 77, 255);
+    }
+    const auto manyFile = gallery.Keep(Frog, many);
+    ASSERT_TRUE(manyFile);
+    EXPECT_EQ(Gallery::Load(*manyFile)->pixels, many.pixels);
+    std::ofstream(TempDir() / "broken.png") << "not a PNG";
+    const Engine::LogCapture quiet;
+    EXPECT_FALSE(Gallery::Load(TempDir() / "broken.png"));
+}
+
+// Save writes a new file each time, never over one that is there, each a copy of the kept picture; a
+// target it cannot write reports why and loses nothing.
+TEST_F(GalleryTest, SaveCopiesWriteANewFileEachTimeAndAFailureLosesNothing) {
+    Gallery gallery(TempDir() / "gallery");
+    ASSERT_TRUE(gallery.Keep(Frog, Flat(4, 4, Color32(40, 200, 90))));
+    const Gallery::Entry entry = gallery.Entries().at(0);
+    auto bytes = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::filesystem::path pictures = TempDir() / "Pictures";
+    std::filesystem::create_directories(pictures);
+    // Someone's own file under the second name: kept, and skipped.
+    std::ofstream(pictures / "paintdudes-ffffffd6-2.png") << "mine";
+
+    const Gallery::Saved first = Gallery::SaveCopy(entry, pictures);
+    const Gallery::Saved second = Gallery::SaveCopy(entry, pictures);
+    ASSERT_TRUE(first.ok()) << first.error;
+    ASSERT_TRUE(second.ok()) << second.error;
+    EXPECT_EQ(first.file, pictures / "paintdudes-ffffffd6-1.png");
+    EXPECT_EQ(second.file, pictures / "paintdudes-ffffffd6-3.png");
+    EXPECT_EQ(bytes(first.file), bytes(entry.file));
+    EXPECT_EQ(bytes(second.file), bytes(entry.file));
+    EXPECT_EQ(bytes(pictures / "paintdudes-ffffffd6-2.png"), "mine");
+
+    // A folder that is a file (a read-only one would not stop a test run as root).
+    std::ofstream(TempDir() / "not-a-folder") << "x";
+    const Gallery::Saved failed = Gallery::SaveCopy(entry, TempDir() / "not-a-folder");
+    EXPECT_FALSE(failed.ok());
+    EXPECT_NE(failed.error.find("not-a-folder"), std::string::npos) << failed.error;
+    EXPECT_EQ(bytes(TempDir() / "not-a-folder"), "x");
+    EXPECT_EQ(gallery.Entries().size(), 1u);
+    EXPECT_FALSE(Gallery::SaveCopy(Gallery::Entry{Frog, 1, TempDir() / "gone.png"}, pictures).ok());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pictures), {}), 3);
+}
+
+TEST_F(GalleryTest, PicturesGoToTheUsersPicturesFolderElseTheDataFolder) {
+    const std::filesystem::path home = TempDir() / "home";
+    std::filesystem::create_directories(home);
+    EXPECT_EQ(Gallery::PicturesFolder("/x/pics", home.c_str(), "/data"), "/x/pics");
+    EXPECT_EQ(Gallery::PicturesFolder("", home.c_str(), "/data"), "/data") << "no Pictures folder in home";
+    std::filesystem::create_directories(home / "Pictures");
+    EXPECT_EQ(Gallery::PicturesFolder(nullptr, home.c_str(), "/data"), home / "Pictures");
+    EXPECT_EQ(Gallery::PicturesFolder(nullptr, nullptr, "/data"), "/data");
 }
 
 }  // namespace

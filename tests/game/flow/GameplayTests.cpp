@@ -20,6 +20,7 @@
 #include "foundation/DudesConfig.h"
 #include "game/dudes/BehaviourProvider.h"
 #include "game/dudes/WaypointManager.h"
+#include "game/flow/IWinCelebration.h"
 #include "game/flow/LevelFakes.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/PaintingProvider.h"
@@ -102,6 +103,25 @@ protected:
         });
         loop = gameplay->GameLoop(loopCts.Token());
     }
+
+    // Notes in the log when a win is celebrated and when a celebration is stopped.
+    struct RecordingCelebration final : CoreMechanic::IWinCelebration {
+        explicit RecordingCelebration(Log& log) : log(log) {}
+        void Begin(const Painting& painting, const CoreMechanic::Paintings::PaintingCanvasUI& v) override {
+            log.push_back("celebrate");
+            celebrated = &painting;
+            view = &v;
+        }
+        void Stop() override { log.push_back("celebration stopped"); }
+        Log& log;
+        const Painting* celebrated = nullptr;
+        const CoreMechanic::Paintings::PaintingCanvasUI* view = nullptr;
+    };
+    void StartCelebrating() {
+        Start();
+        gameplay->SetWinCelebration(&celebration);
+    }
+    RecordingCelebration celebration{log};
 
     CoreMechanic::Paintings::PaintingCanvasUI& View() { return gameplay->PaintingCanvasView(); }
     glm::vec3 WorldOf(glm::vec2 uv) { return View().GetWorldPosition(uv); }
@@ -433,6 +453,83 @@ INSTANTIATE_TEST_SUITE_P(
                       RestartCase{"LateInTheCompletion", RestartPhase::LateInTheCompletion}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The celebration starts the frame the last region is painted, before the next button, once: not for the
+// regions before it, not again for a tap on a painted region, and not when the player leaves the level.
+TEST_F(LevelLoopTest, AWonLevelIsCelebratedOnceAtItsLastRegionBeforeTheNextButton) {
+    StartCelebrating();
+    Tap({0.25f, 0.5f}, Red);
+    Tap({0.75f, 0.75f}, Green);
+    Step(60);
+    EXPECT_EQ(Count("celebrate"), 0);
+
+    Tap({0.75f, 0.25f}, Blue);
+    Step(1);
+    ASSERT_EQ(Count("celebrate"), 1);
+    EXPECT_EQ(celebration.celebrated, paintings[0].get());
+    EXPECT_EQ(celebration.view, &View());
+    EXPECT_EQ(ui.live, nullptr) << "the next button comes after the celebration has begun";
+    const auto at = [&](const std::string& entry) { return std::find(log.begin(), log.end(), entry) - log.begin(); };
+    EXPECT_LT(at("all visited"), at("celebrate"));
+
+    ASSERT_GT(StepUntilNextButton(), 0);
+    Tap({0.75f, 0.25f}, Blue);  // a dude still about, tapped on the finished picture
+    Step(10);
+    ui.live->clicked.Invoke();
+    Step(Frames(2.05) + 10);
+    EXPECT_EQ(Count("completed"), 1);
+    EXPECT_EQ(Count("celebrate"), 1);
+    EXPECT_EQ(Count("celebration stopped"), 0);
+}
+
+// A restart during the celebration (before the next button or while it waits) stops it at once; a level
+// whose last region is painted while a restart washes it out is not celebrated. The replay is.
+struct CelebrationRestartCase {
+    const char* name;
+    RestartPhase phase;
+    int celebrated;  // before the replay
+};
+void PrintTo(const CelebrationRestartCase& c, std::ostream* os) { *os << c.name; }
+
+class CelebrationRestartTest : public LevelLoopTest,
+                               public ::testing::WithParamInterface<CelebrationRestartCase> {};
+
+TEST_P(CelebrationRestartTest, StopsTheCelebrationAtOnceOrStartsNone) {
+    StartCelebrating();
+    const CelebrationRestartCase& c = GetParam();
+    if (c.phase == RestartPhase::LastTapDuringTheWashOut) {
+        Tap({0.25f, 0.5f}, Red);
+        Tap({0.75f, 0.75f}, Green);
+        ui.hud.restartClicked.Invoke();
+        Step(2);
+        Tap({0.75f, 0.25f}, Blue);
+    } else {
+        TapEveryBlob();
+        if (c.phase == RestartPhase::TheHalfSecondDelay) {
+            Step(10);
+        } else {
+            ASSERT_GT(StepUntilNextButton(), 0);
+        }
+        ui.hud.restartClicked.Invoke();
+    }
+    EXPECT_EQ(Count("celebrate"), c.celebrated);
+    EXPECT_EQ(Count("celebration stopped"), c.celebrated) << "stopped at the restart, not after its wash-out";
+    Step(Frames(0.6) + 10);
+    EXPECT_EQ(Count("restarted"), 1);
+    EXPECT_EQ(Count("celebrate"), c.celebrated);
+
+    TapEveryBlob();
+    Step(1);
+    EXPECT_EQ(Count("celebrate"), c.celebrated + 1);
+    EXPECT_EQ(Count("celebration stopped"), c.celebrated);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, CelebrationRestartTest,
+    ::testing::Values(CelebrationRestartCase{"LastTapDuringTheWashOut", RestartPhase::LastTapDuringTheWashOut, 0},
+                      CelebrationRestartCase{"TheHalfSecondDelay", RestartPhase::TheHalfSecondDelay, 1},
+                      CelebrationRestartCase{"TheNextButton", RestartPhase::TheNextButton, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A restart is started by the HUD's button, outside the loop's run; it still belongs to the scope the loop
 // was started in (the scene's), which destroys it with the loop before the scene's services go.
 TEST_F(LevelLoopTest, ARestartBelongsToTheTasksOfTheSceneThatStartedTheLoop) {
@@ -516,6 +613,40 @@ TEST_F(LevelLoopTest, AJumpDuringARestartOrACompletionWaitsForItInsteadOfEndingT
     EXPECT_EQ(Count("started"), 3);
     EXPECT_EQ(provider->CompletedHashCodes(), (std::vector<int32_t>{SecondHash}));
     EXPECT_EQ(&gameplay->CurrentPainting(), provider->CurrentCycle()[0]);
+}
+
+// A painting played again from the gallery: the level in play ends as a restart ends it, that painting is
+// played and won, and then the order goes on with the painting that was in play.
+TEST_F(LevelLoopTest, PlayingAWonPaintingAgainEndsTheLevelLikeARestartAndTheOrderGoesOnAfterIt) {
+    Start();
+    TapEveryBlob();
+    ASSERT_GT(StepUntilNextButton(), 0);
+    ui.live->clicked.Invoke();
+    Step(Frames(0.2 + 0.9 + 0.35 + 0.6 + 0.5) + 6);
+    ASSERT_EQ(&gameplay->CurrentPainting(), paintings[1].get());
+    ASSERT_EQ(Count("started"), 2);
+    Tap({0.25f, 0.5f}, Red);
+
+    gameplay->PlayNow(*paintings[0]);
+    Step(Frames(0.6) + 4);
+    EXPECT_EQ(Count("restarted"), 1);
+    EXPECT_EQ(Count("started"), 3);
+    EXPECT_EQ(&gameplay->CurrentPainting(), paintings[0].get());
+    EXPECT_EQ(CountColor(*gameplay->Canvas(), Color::Clear()), 64 * 64) << "a fresh canvas";
+    EXPECT_EQ(provider->PaintingsCollected(), 2);
+    EXPECT_EQ(PaintingProvider::PaintingIndex(*prefs), 1);
+
+    TapEveryBlob();
+    ASSERT_GT(StepUntilNextButton(), 0);
+    ui.live->clicked.Invoke();
+    Step(1);
+    EXPECT_EQ(Count("completed"), 2);
+    EXPECT_EQ(provider->PaintingsCollected(), 3);
+    EXPECT_EQ(PaintingProvider::PaintingIndex(*prefs), 1) << "the cycle stays where it was";
+    EXPECT_EQ(prefs->GetString("CompletedPaintings"), R"({"list":[101]})");
+    Step(Frames(0.2 + 0.9 + 0.35 + 0.6 + 0.5) + 6);
+    EXPECT_EQ(Count("started"), 4);
+    EXPECT_EQ(&gameplay->CurrentPainting(), paintings[1].get()) << "the painting that was in play";
 }
 
 TEST_F(LevelLoopTest, PaintBlobModifiersPrePaintPaletteColoursAndWrap) {

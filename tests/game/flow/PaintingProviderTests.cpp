@@ -536,3 +536,77 @@ TEST_F(PaintingProviderTest, PeekCurrentFindsWhatTheProviderServesAndWritesNothi
 }
 
 }  // namespace
+
+namespace {
+
+// A painting played again from the gallery: Current until its win, which counts as a level but leaves the
+// cycle where it was; nothing of it is stored, so a restart of the application goes on with the cycle.
+TEST_F(PaintingProviderTest, APaintingPlayedNextIsPlayedOnceAndTheOrderGoesOnWhereItWas) {
+    auto& provider = Start();
+    Win(1);  // A
+    ASSERT_EQ(provider.Current().HashCode(), B);
+    const std::string completed = Stored("CompletedPaintings");
+
+    Painting& a = *provider.Find(A);
+    EXPECT_EQ(provider.Find(12345), nullptr);
+    provider.PlayNext(a);
+    EXPECT_EQ(&provider.Current(), &a);
+    EXPECT_EQ(provider.Next()->HashCode(), B) << "the cycle's own comes after it";
+    EXPECT_EQ(a.Behaviour(), BehaviourOverrides::Default) << "a won painting is replayed plain";
+    EXPECT_TRUE(a.Modifiers().empty());
+    EXPECT_EQ(Index(), 1);
+
+    // Not stored: a start now is on B, as before.
+    _prefs->CommitFrame();
+    {
+        MemoryPrefsBackend copy;
+        PlayerPrefs scratch(copy);
+        for (const char* key : {"ShuffleState", "CompletedPaintings"}) {
+            scratch.SetString(key, _prefs->GetString(key));
+        }
+        scratch.SetInt("PaintingsCollected", Collected());
+        scratch.SetInt("PaintingIndex", Index());
+        std::vector<Painting*> all;
+        for (const auto& asset : _assets) {
+            all.push_back(asset.get());
+        }
+        EXPECT_EQ(PaintingProvider::PeekCurrent(all, scratch).HashCode(), B);
+    }
+
+    Win(1);  // A again
+    EXPECT_EQ(Collected(), 3) << "a won level is a level";
+    EXPECT_EQ(Index(), 1) << "the cycle's position stays";
+    EXPECT_EQ(Stored("CompletedPaintings"), completed) << "A once";
+    EXPECT_FALSE(provider.HasPlayNext());
+    EXPECT_EQ(provider.Current().HashCode(), B);
+
+    // The order goes on: B, C, then the replay cycle; and a restart of the application agrees.
+    Win(1);
+    EXPECT_EQ(provider.Current().HashCode(), C);
+    EXPECT_EQ(Index(), 2);
+    EXPECT_EQ(Start().Current().HashCode(), C);
+    EXPECT_EQ(Collected(), 4);
+}
+
+TEST_F(PaintingProviderTest, PlayNextOfTheCurrentPaintingOrAJumpLeavesTheCycleAsItIs) {
+    auto& provider = Start();
+    // The painting in play asked for again: simply the cycle's, and its win advances the cycle.
+    provider.PlayNext(provider.Current());
+    EXPECT_FALSE(provider.HasPlayNext());
+    Win(1);
+    EXPECT_EQ(provider.Current().HashCode(), B);
+    EXPECT_EQ(Index(), 1);
+
+    // A developer's jump forgets a painting waiting to be played.
+    provider.PlayNext(*provider.Find(A));
+    provider.JumpTo(2);
+    EXPECT_FALSE(provider.HasPlayNext());
+    EXPECT_EQ(provider.Current().HashCode(), C);
+
+    // Only configured paintings.
+    auto stranger = MakePainting(99);
+    EXPECT_THROW(provider.PlayNext(*stranger), std::invalid_argument);
+    EXPECT_EQ(provider.Current().HashCode(), C);
+}
+
+}  // namespace

@@ -6,11 +6,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
+#include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/TemplateLibrary.h"
 #include "engine/storage/MemoryPrefsBackend.h"
@@ -20,6 +24,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "game/paintings/ColorGuide.h"
+#include "game/paintings/ColorSymbols.h"
 #include "game/paintings/PainterFixture.h"
 #include "game/paintings/PaintingCanvasTemplate.h"
 #include "support/TestWorld.h"
@@ -390,3 +395,157 @@ TEST_F(CanvasViewTest, TheColourGuideTintsUnpaintedRegionsInTheViewOnly) {
 }
 
 }  // namespace
+
+// The colour symbols through the render pipeline, seen from above, tiled 4 to the picture's width: with the
+// guide on and the symbols switched on, an unpainted region (green, symbol 1) and a washed one (blue,
+// symbol 2) show their symbol's ink, a darker shade of their colour over the tint, at the middle of a tile
+// (where the atlas is inked) and the guide's plain tint at a tile's edge (where no symbol reaches); a painted
+// region shows its paint, symbol or not. With the guide off the symbols lie on white. Switched off (as when
+// absent) everything is as the guide alone draws it. Each change shows in the frame it is made.
+TEST_F(CanvasViewTest, ColourSymbolsTileUnpaintedRegionsWhileTheSwitchIsOn) {
+    using CoreMechanic::Paintings::ColorGuide;
+    using CoreMechanic::Paintings::ColorSymbols;
+    constexpr int Size = 256;
+    Engine::RenderPipeline pipeline{world->loop};
+    Engine::RenderTexture target{Size, Size};
+    camera->transform().SetPosition({0.0f, 25.0f, 0.0f});
+    camera->transform().SetEulerAngles({90.0f, 0.0f, 0.0f});
+    camera->SetTargetTexture(&target, {Size, Size});
+
+    ASSERT_NE(view->symbols().atlas, nullptr) << "the shipped template has the atlas";
+    PaintingCanvasUI::Symbols symbols = view->symbols();
+    symbols.tiles = 4.0f;
+    view->SetSymbols(symbols);
+    // The fixture's palette is red, green, blue: symbols 0, 1 and 2, each inked at its cell's middle.
+    ASSERT_EQ(ColorSymbols::SymbolOf(painting->ActivePalette(), Green), 1);
+    ASSERT_EQ(ColorSymbols::SymbolOf(painting->ActivePalette(), Blue), 2);
+    const auto atlas =
+        Engine::Texture2D::FromFile(std::filesystem::path(PD_ASSETS_DIR) / "textures" / "symbols.png", true);
+    const int cell = atlas->height() / ColorSymbols::AtlasRows;
+    for (int symbol : {1, 2}) {
+        ASSERT_GT(atlas->GetPixel(symbol * cell + cell / 2, 2 * cell + cell / 2).a, 0.99f) << symbol;
+    }
+
+    for (const auto& [blob, paint] : {std::pair{Red, Yellow}, std::pair{Blue, Purple}, std::pair{Blue, Color::White()}}) {
+        painter->PaintBlob(*canvas, blob, paint, {0.0f, 0.0f}, 0.0f).MoveNext();
+        painter->FinishAllAnimations();
+    }
+    const std::vector<Color> canvasBefore = Pixels(*canvas);
+    view->Display(*canvas);
+    view->layers().linesLayer->SetColor(Color::Clear());
+
+    auto pixelAt = [&](glm::vec2 uv) {
+        const glm::vec3 s = camera->WorldToScreenPoint(view->GetWorldPosition(uv));
+        const int x = static_cast<int>(std::floor(s.x));
+        const int y = static_cast<int>(std::floor(s.y));
+        EXPECT_TRUE(x >= 0 && y >= 0 && x < Size && y < Size);
+        return target.ReadPixels32()[static_cast<size_t>(y) * Size + x];
+    };
+    const PaintingCanvasUI::Guide& guide = view->guide();
+    // Each channel as the guide shader makes it, for any stripe between none and full: the tint of
+    // `colour` (or white with the guide off), then `ink` of the symbol's shade (70% of the colour) over it.
+    auto expectShade = [&](const Engine::Color32& seen, const Color& colour, bool tinted, float ink,
+                           const std::string& what) {
+        const float channels[3][2] = {{colour.r, seen.r / 255.0f}, {colour.g, seen.g / 255.0f},
+                                      {colour.b, seen.b / 255.0f}};
+        for (const auto& [want, got] : channels) {
+            float ends[2];
+            int e = 0;
+            for (float amount : {guide.strength, guide.strength + guide.hatch}) {
+                const float tint = tinted ? 1.0f + (want - 1.0f) * amount : 1.0f;
+                ends[e++] = tint + (want * 0.7f - tint) * ink;
+            }
+            EXPECT_GE(got, std::min(ends[0], ends[1]) - 2.5f / 255.0f) << what;
+            EXPECT_LE(got, std::max(ends[0], ends[1]) + 2.5f / 255.0f) << what;
+        }
+    };
+    auto expectColour = [](const Engine::Color32& seen, const Color& colour, const std::string& what) {
+        const Engine::Color32 want = Engine::Color32::FromColor(colour);
+        EXPECT_TRUE(std::abs(seen.r - want.r) <= 2 && std::abs(seen.g - want.g) <= 2 &&
+                    std::abs(seen.b - want.b) <= 2)
+            << what << ": " << int{seen.r} << "," << int{seen.g} << "," << int{seen.b};
+    };
+    // Tiles of a quarter of the picture, every other row shifted by half a tile: the middles and edges of
+    // tiles inside each region.
+    const glm::vec2 greenMiddle{0.625f, 0.625f}, greenEdge{0.7625f, 0.625f};
+    const glm::vec2 blueMiddle{0.75f, 0.375f}, blueEdge{0.875f, 0.375f};
+    const glm::vec2 redMiddle{0.25f, 0.375f};
+    const float ink = view->symbols().ink;
+    ASSERT_GT(ink, 0.2f);
+
+    auto expectGuideAlone = [&](const std::string& when) {
+        for (const glm::vec2 at : {greenMiddle, greenEdge}) {
+            expectShade(pixelAt(at), Green, true, 0.0f, "green, " + when);
+        }
+        for (const glm::vec2 at : {blueMiddle, blueEdge}) {
+            expectShade(pixelAt(at), Blue, true, 0.0f, "blue, " + when);
+        }
+        expectColour(pixelAt(redMiddle), Yellow, "painted red, " + when);
+    };
+
+    pipeline.Prepare(world->scene);
+    world->Step();
+    EXPECT_FALSE(view->AreSymbolsShown()) << "off when absent";
+    expectGuideAlone("switch absent");
+
+    ColorSymbols::Store(prefs, true);
+    world->Step();
+    EXPECT_TRUE(view->IsGuideShown());
+    EXPECT_TRUE(view->AreSymbolsShown());
+    expectShade(pixelAt(greenMiddle), Green, true, ink, "green symbol");
+    expectShade(pixelAt(greenEdge), Green, true, 0.0f, "green between symbols");
+    expectShade(pixelAt(blueMiddle), Blue, true, ink, "blue symbol");
+    expectShade(pixelAt(blueEdge), Blue, true, 0.0f, "blue between symbols");
+    expectColour(pixelAt(redMiddle), Yellow, "painted red, symbols on");
+    EXPECT_EQ(Pixels(*canvas), canvasBefore) << "the symbols only read the canvas";
+
+    // Symbols without the guide: on plain white.
+    ColorGuide::Store(prefs, false);
+    world->Step();
+    EXPECT_FALSE(view->IsGuideShown());
+    EXPECT_TRUE(view->AreSymbolsShown());
+    expectShade(pixelAt(greenMiddle), Green, false, ink, "green symbol on white");
+    expectColour(pixelAt(greenEdge), Color::White(), "green between symbols, guide off");
+    expectShade(pixelAt(blueMiddle), Blue, false, ink, "blue symbol on white");
+    expectColour(pixelAt(redMiddle), Yellow, "painted red, guide off");
+
+    // Both off: the plain picture; the guide alone again.
+    ColorSymbols::Store(prefs, false);
+    world->Step();
+    EXPECT_FALSE(view->AreSymbolsShown());
+    expectColour(pixelAt(greenMiddle), Color::White(), "green, both off");
+    expectColour(pixelAt(blueMiddle), Color::White(), "blue, both off");
+    ColorGuide::Store(prefs, true);
+    world->Step();
+    expectGuideAlone("switched off");
+    EXPECT_EQ(Pixels(*canvas), canvasBefore);
+}
+
+// The canvas view publishes the shown painting's palette for the dudes' badges, with the atlas: one texel
+// a colour, in palette order, only while the symbols are on; the view takes them away when it goes.
+TEST_F(CanvasViewTest, TheSymbolPaletteIsTheShownPaintingsPaletteInOrder) {
+    using CoreMechanic::Paintings::ColorSymbols;
+    const int paletteId = Engine::Shader::PropertyToID(ColorSymbols::PaletteProperty);
+    view->Display(*canvas);
+    world->Step();
+    EXPECT_EQ(Engine::Shader::globalProperties().GetTexture(paletteId), nullptr) << "not while off";
+
+    ColorSymbols::Store(prefs, true);
+    world->Step();
+    auto* published = dynamic_cast<Engine::Texture2D*>(Engine::Shader::globalProperties().GetTexture(paletteId));
+    ASSERT_NE(published, nullptr);
+    ASSERT_EQ(published->width(), 3);
+    EXPECT_EQ(published->height(), 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Engine::Color32::FromColor(published->GetPixel(i, 0)),
+                  Engine::Color32::FromColor(painting->ActivePalette()[static_cast<size_t>(i)]))
+            << i;
+    }
+    const int atlasId = Engine::Shader::PropertyToID(ColorSymbols::AtlasProperty);
+    EXPECT_EQ(Engine::Shader::globalProperties().GetTexture(atlasId), view->symbols().atlas);
+
+    Engine::GameObject::Destroy(view->gameObject());
+    world->Step();
+    EXPECT_EQ(Engine::Shader::globalProperties().GetTexture(paletteId), nullptr);
+    EXPECT_EQ(Engine::Shader::globalProperties().GetTexture(atlasId), nullptr);
+}

@@ -135,6 +135,7 @@ protected:
     LevelUI* hud = nullptr;
     Engine::Button* settingsButton = nullptr;
     Engine::Button* restartButton = nullptr;
+    Engine::Button* galleryButton = nullptr;
 
     void SetUp() override {
         HudTest::SetUp();
@@ -144,9 +145,10 @@ protected:
         ASSERT_NE(hud, nullptr);
         std::vector<Engine::Button*> buttons;
         go.GetComponentsInChildren(buttons);
-        ASSERT_EQ(buttons.size(), 2u);
+        ASSERT_EQ(buttons.size(), 3u);
         settingsButton = buttons[0];
         restartButton = buttons[1];
+        galleryButton = buttons[2];
     }
     static float Z(const Engine::Button& b) { return b.transform().localEulerAngles().z; }
 };
@@ -197,6 +199,14 @@ TEST_F(LevelUITest, SettingsButtonOpensThePanelAndSpinsBothWays) {
     EXPECT_LT(back, 160.0f);  // the other way
     Run(0.35);
     EXPECT_TRUE(settingsButton->interactable());
+}
+
+// The gallery button opens the factory's gallery; a factory without one has the button go.
+TEST_F(LevelUITest, TheGalleryButtonGoesWhereThereIsNoGallery) {
+    EXPECT_EQ(galleryButton->gameObject().name(), "GalleryButton");
+    EXPECT_TRUE(galleryButton->gameObject().activeInHierarchy());
+    galleryButton->Press();
+    EXPECT_FALSE(galleryButton->gameObject().activeInHierarchy());
 }
 
 // The scale of the next button's pressable part.
@@ -256,17 +266,19 @@ TEST_F(LevelUITest, EveryButtonClicks) {
     Engine::GameObject& go = Engine::Instantiate(library, config.LevelUI(), world.scene, hudContainer);
     std::vector<Engine::Button*> buttons;
     go.GetComponentsInChildren(buttons);
-    ASSERT_EQ(buttons.size(), 2u);
+    ASSERT_EQ(buttons.size(), 3u);
     buttons[0]->Press();
     EXPECT_EQ(sound.clicks, 1) << "the gear";
     buttons[1]->Press();
     EXPECT_EQ(sound.clicks, 2) << "the restart";
+    buttons[2]->Press();
+    EXPECT_EQ(sound.clicks, 3) << "the gallery";
 
     factory.SpawnRoot();
     Interfaces::INextButton& next = factory.GetNextButton();
     world.Step();
     dynamic_cast<NextButton&>(next).gameObject().GetComponentInChildren<Engine::Button>()->Press();
-    EXPECT_EQ(sound.clicks, 3) << "the next button";
+    EXPECT_EQ(sound.clicks, 4) << "the next button";
 }
 
 TEST_F(HudTest, ANewNextButtonAfterHidePopsUpAgain) {

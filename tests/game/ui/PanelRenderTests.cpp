@@ -89,10 +89,12 @@ TEST_F(PanelRenderTest, SettingsSwitchesShowTheirIconsOnAndARedCrossOff) {
     const std::vector<Color32> hud = pixels;
     const int strip = H / 6;  // the top sixth: down to just under the bar's shadow
 
+    prefs.SetInt("ColorSymbols", 1);  // off on a fresh install
     auto& panel = dynamic_cast<GameUI::SettingsSlider&>(factory.GetSettings());
     Run(1.0);
     Render("settings_on");
-    const std::vector<GameUI::CustomToggle*> switches{panel.vibration, panel.sound, panel.music, panel.colorGuide};
+    const std::vector<GameUI::CustomToggle*> switches{panel.vibration, panel.sound, panel.music, panel.colorGuide,
+                                                      panel.colorSymbols};
     for (int y = H - strip; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             const size_t i = static_cast<size_t>(y * W + x);
@@ -115,6 +117,7 @@ TEST_F(PanelRenderTest, SettingsSwitchesShowTheirIconsOnAndARedCrossOff) {
     ASSERT_FALSE(sound.enabled);
     ASSERT_FALSE(music.enabled);
     ASSERT_EQ(prefs.GetInt("ColorGuide", -1), 0);
+    ASSERT_EQ(prefs.GetInt("ColorSymbols", -1), 0);
     Render("settings_off");
     for (GameUI::CustomToggle* toggle : switches) {
         SCOPED_TRACE(toggle->gameObject().name());
@@ -141,7 +144,9 @@ TEST_F(PanelRenderTest, SettingsNoteThatProgressIsNotSavedIsReadable) {
     EXPECT_GT(centre.x - half.x, 0.0f);
     EXPECT_LT(centre.x + half.x, static_cast<float>(W));
     EXPECT_LT(centre.y + half.y, glm::vec2(panel.colorGuide->transform().position()).y - SwitchHalf)
-        << "below the lowest switch, the colour guide's";
+        << "below the colour guide switch";
+    EXPECT_LT(centre.y + half.y, glm::vec2(panel.colorSymbols->transform().position()).y - SwitchHalf)
+        << "below the lowest switch, the colour symbols'";
     EXPECT_GT(CountAround(centre, 20.0f, Ink), 60) << "the text, in ink";
     EXPECT_EQ(At(centre + glm::vec2(half.x - 14.0f, 0.0f)), Color32(255, 255, 255, 255)) << "the white card";
 }

@@ -20,8 +20,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "game/paintings/ColorGuide.h"
 #include "game/flow/MusicPlayer.h"
+#include "game/paintings/ColorGuide.h"
+#include "game/paintings/ColorSymbols.h"
 #include "game/ui/CustomToggle.h"
 #include "game/ui/SettingsDebugSlider.h"
 #include "game/ui/SettingsSlider.h"
@@ -98,44 +99,60 @@ TEST_F(SettingsTest, SwitchesShowTheServiceStateAndStoreOnlyRealFlips) {
     }
 }
 
-// The colour guide's switch has no service: the store is its state. Each stored form shows as the painting
-// view reads it (absent: on, 1: on, 0 and anything else: off) without a write; each flip stores 1 or 0.
-TEST_F(SettingsTest, TheColourGuideSwitchShowsItsStoredFormAndStoresEachFlip) {
+// The display switches (the colour guide, the colour symbols) have no service: the store is their state.
+// Each stored form shows as the painting view reads it (the guide: absent or 1 on; the symbols: 1 on,
+// absent off; 0 and anything else off) without a write; each flip stores 1 or 0 and reads back at once.
+TEST_F(SettingsTest, TheDisplaySwitchesShowTheirStoredFormAndStoreEachFlip) {
+    using CoreMechanic::Paintings::ColorGuide;
+    using CoreMechanic::Paintings::ColorSymbols;
+    struct Switch {
+        const char* key;
+        bool absentOn;
+        bool (*enabled)(const Engine::PlayerPrefs&);
+        CustomToggle* SettingsSlider::*toggle;
+    };
     struct Case {
         std::optional<int> stored;
         bool on;
     };
-    for (const Case c : {Case{std::nullopt, true}, Case{1, true}, Case{0, false}, Case{7, false}}) {
-        SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : std::string("absent"));
-        prefs.DeleteAll();
-        if (c.stored) {
-            prefs.SetInt("ColorGuide", *c.stored);
+    for (const Switch w : {Switch{"ColorGuide", true, &ColorGuide::Enabled, &SettingsSlider::colorGuide},
+                           Switch{"ColorSymbols", false, &ColorSymbols::Enabled, &SettingsSlider::colorSymbols}}) {
+        for (const Case c : {Case{std::nullopt, w.absentOn}, Case{1, true}, Case{0, false}, Case{7, false},
+                             Case{-1, false}}) {
+            SCOPED_TRACE(std::string(w.key) + " " + (c.stored ? std::to_string(*c.stored) : std::string("absent")));
+            prefs.DeleteAll();
+            if (c.stored) {
+                prefs.SetInt(w.key, *c.stored);
+            }
+            prefs.CommitFrame();
+            EXPECT_EQ(w.enabled(prefs), c.on);
+
+            SettingsSlider& panel = OpenSettings();
+            world.Step(SlideFrames);
+            ASSERT_NE(panel.*w.toggle, nullptr);
+            CustomToggle& toggle = *(panel.*w.toggle);
+            EXPECT_EQ(toggle.Toggle()->isOn(), c.on);
+            EXPECT_EQ(toggle.cross->activeSelf(), !c.on) << "crossed out while off";
+            EXPECT_EQ(prefs.HasKey(w.key), c.stored.has_value()) << "opening stores nothing";
+            EXPECT_FALSE(prefs.HasPendingChanges());
+
+            TapOn(toggle.transform());
+            EXPECT_EQ(prefs.GetInt(w.key, -1), c.on ? 0 : 1);
+            EXPECT_EQ(w.enabled(prefs), !c.on);
+            EXPECT_EQ(toggle.cross->activeSelf(), c.on);
+            TapOn(toggle.transform());
+            EXPECT_EQ(prefs.GetInt(w.key, -1), c.on ? 1 : 0);
+            EXPECT_EQ(w.enabled(prefs), c.on);
+            EXPECT_EQ(closed, 0) << "a press on a switch does not close the panel";
+            EXPECT_TRUE(haptics.enabled) << "the other switches' services are left alone";
+            EXPECT_TRUE(sound.enabled);
+            EXPECT_EQ(prefs.HasKey(w.key == std::string("ColorGuide") ? "ColorSymbols" : "ColorGuide"), false)
+                << "the other display switch is left alone";
+
+            panel.Hide();
+            world.Step(SlideFrames);
+            closed = 0;
         }
-        prefs.CommitFrame();
-        EXPECT_EQ(CoreMechanic::Paintings::ColorGuide::Enabled(prefs), c.on);
-
-        SettingsSlider& panel = OpenSettings();
-        world.Step(SlideFrames);
-        ASSERT_NE(panel.colorGuide, nullptr);
-        CustomToggle& toggle = *panel.colorGuide;
-        EXPECT_EQ(toggle.Toggle()->isOn(), c.on);
-        EXPECT_EQ(toggle.cross->activeSelf(), !c.on) << "crossed out while off";
-        EXPECT_EQ(prefs.HasKey("ColorGuide"), c.stored.has_value()) << "opening stores nothing";
-        EXPECT_FALSE(prefs.HasPendingChanges());
-
-        TapOn(toggle.transform());
-        EXPECT_EQ(prefs.GetInt("ColorGuide", -1), c.on ? 0 : 1);
-        EXPECT_EQ(CoreMechanic::Paintings::ColorGuide::Enabled(prefs), !c.on);
-        EXPECT_EQ(toggle.cross->activeSelf(), c.on);
-        TapOn(toggle.transform());
-        EXPECT_EQ(prefs.GetInt("ColorGuide", -1), c.on ? 1 : 0);
-        EXPECT_EQ(closed, 0) << "a press on a switch does not close the panel";
-        EXPECT_TRUE(haptics.enabled) << "the other switches' services are left alone";
-        EXPECT_TRUE(sound.enabled);
-
-        panel.Hide();
-        world.Step(SlideFrames);
-        closed = 0;
     }
 }
 

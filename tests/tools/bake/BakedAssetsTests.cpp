@@ -25,6 +25,7 @@
 #include "foundation/DudesConfig.h"
 #include "game/flow/MusicPlayer.h"
 #include "game/flow/SoundPlayer.h"
+#include "game/paintings/ColorSymbols.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -303,7 +304,8 @@ TEST_P(BakedIcons, IsASquareOfDarkInkOnTransparent) {
 
 INSTANTIATE_TEST_SUITE_P(, BakedIcons,
                          ::testing::Values("gear", "restart", "star", "star_fill", "vibration", "next",
-                                           "sound", "sound_off", "music", "color_guide", "tap_hand"),
+                                           "sound", "sound_off", "music", "color_guide", "color_symbols",
+                                           "tap_hand", "gallery"),
                          [](const auto& info) { return info.param; });
 
 // Every drawing in assets/art/icons is baked (the build globs them, so a new one needs no CMake edit).
@@ -318,6 +320,50 @@ TEST(BakedIconsFolder, HoldsAPngForEveryDrawing) {
     for (const std::string& drawing : drawings) {
         EXPECT_TRUE(fs::is_regular_file(AssetsDir / "icons" / (drawing + ".png"))) << drawing;
     }
+}
+
+// The colour-symbol atlas: one cell for each drawing in assets/art/symbols, as many as the game's symbols,
+// square cells in the layout the shaders read (4 to a row, 3 rows); each a bold white shape on clear
+// with a clear margin round it (bilinear sampling at a cell's edge takes nothing from its neighbour), and
+// no two alike.
+TEST(BakedSymbolAtlas, HoldsEveryDrawingAsABoldWhiteShapeInItsOwnCell) {
+    using CoreMechanic::Paintings::ColorSymbols;
+    int drawings = 0;
+    for (const auto& entry : fs::directory_iterator(AssetsDir / "art" / "symbols")) {
+        drawings += entry.path().extension() == ".svg" ? 1 : 0;
+    }
+    EXPECT_EQ(drawings, ColorSymbols::SymbolCount);
+    const auto atlas = Engine::Texture2D::FromFile(AssetsDir / "textures" / "symbols.png", /*readable=*/true);
+    const int cell = atlas->width() / ColorSymbols::AtlasColumns;
+    ASSERT_GE(cell, 48);
+    ASSERT_EQ(atlas->width(), cell * ColorSymbols::AtlasColumns);
+    ASSERT_EQ(atlas->height(), cell * ColorSymbols::AtlasRows);
+    std::set<std::vector<bool>> shapes;
+    for (int symbol = 0; symbol < ColorSymbols::SymbolCount; ++symbol) {
+        SCOPED_TRACE(symbol);
+        const int x0 = (symbol % ColorSymbols::AtlasColumns) * cell;
+        const int y0 = (ColorSymbols::AtlasRows - 1 - symbol / ColorSymbols::AtlasColumns) * cell;
+        std::vector<bool> inked;
+        int ink = 0;
+        int margin = 0;
+        for (int y = 0; y < cell; ++y) {
+            for (int x = 0; x < cell; ++x) {
+                const Engine::Color c = atlas->GetPixel(x0 + x, y0 + y);
+                const bool edge = x < 2 || y < 2 || x >= cell - 2 || y >= cell - 2;
+                margin += edge && c.a > 0.0f ? 1 : 0;
+                if (c.a >= 0.5f) {
+                    EXPECT_GT(std::min({c.r, c.g, c.b}), 0.98f) << "white at " << x << "," << y;
+                }
+                ink += c.a > 0.99f ? 1 : 0;
+                inked.push_back(c.a >= 0.5f);
+            }
+        }
+        EXPECT_EQ(margin, 0) << "a clear margin";
+        EXPECT_GT(ink, cell * cell / 5) << "bold";
+        EXPECT_LT(ink, cell * cell * 3 / 4) << "a shape, not a filled cell";
+        shapes.insert(inked);
+    }
+    EXPECT_EQ(shapes.size(), static_cast<size_t>(ColorSymbols::SymbolCount)) << "no two alike";
 }
 
 }  // namespace
