@@ -130,7 +130,7 @@ void CancellationTokenRegistration::Dispose() {
     _id = 0;
 }
 
-CancellationTokenRegistration CancellationToken::Register(std::function<void()> callback) const {
+CancellationTokenRegistration CancellationToken::Register(InlineFunction<void()> callback) const {
     if (!_state) {
         return {};
     }

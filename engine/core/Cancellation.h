@@ -3,9 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <utility>
 #include <vector>
+
+#include "engine/core/InlineFunction.h"
 
 namespace Engine {
 
@@ -77,7 +78,7 @@ using WeakStateRef = StateRef<false>;
 struct CancellationState {
     struct Callback {
         uint64_t id = 0;
-        std::function<void()> fn;
+        InlineFunction<void()> fn;
         WeakStateRef child;  // a linked source cancelled with this one (instead of fn)
     };
     bool cancelled = false;
@@ -131,7 +132,7 @@ public:
     }
 
     // Runs `callback` when the source is cancelled, at that moment; at once if it already is.
-    [[nodiscard]] CancellationTokenRegistration Register(std::function<void()> callback) const;
+    [[nodiscard]] CancellationTokenRegistration Register(InlineFunction<void()> callback) const;
 
     bool operator==(const CancellationToken& other) const { return _state.get() == other._state.get(); }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <utility>
 #include <vector>
+
+#include "engine/core/InlineFunction.h"
 
 namespace Engine {
 
@@ -13,7 +14,7 @@ namespace Engine {
 template <class... Args>
 class Event {
 public:
-    using Handler = std::function<void(Args...)>;
+    using Handler = InlineFunction<void(Args...)>;
     using Id = uint64_t;
 
     Event() = default;

@@ -19,11 +19,13 @@ AnalyticsLog::~AnalyticsLog() {
     }
 }
 
-bool AnalyticsLog::Append(const nlohmann::ordered_json& entry) {
+bool AnalyticsLog::Append(const nlohmann::ordered_json& entry) { return AppendLine(entry.dump()); }
+
+bool AnalyticsLog::AppendLine(std::string_view line) {
 #ifdef __EMSCRIPTEN__
     // The page's file system goes with the tab: the console and the page's ring of recent lines (in the
     // browser's storage) are where they can be read.
-    Web::RecordAnalytics(entry.dump());
+    Web::RecordAnalytics(std::string(line));
 #endif
     if (_file == nullptr) {
         // Append mode: earlier runs' lines stay, and every write lands at the end.
@@ -33,8 +35,8 @@ bool AnalyticsLog::Append(const nlohmann::ordered_json& entry) {
             return false;
         }
     }
-    const std::string line = entry.dump() + "\n";
-    const bool written = std::fwrite(line.data(), 1, line.size(), _file) == line.size();
+    const bool written =
+        std::fwrite(line.data(), 1, line.size(), _file) == line.size() && std::fputc('\n', _file) != EOF;
     if (!written || std::fflush(_file) != 0) {
         WarnOnce(std::string("cannot write to it: ") + std::strerror(errno));
         // Reopened for the next line: the failure may pass (a full disk that was cleared).

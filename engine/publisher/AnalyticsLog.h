@@ -23,6 +23,9 @@ public:
 
     // Appends `entry` in its compact form and a newline. False when the line did not reach the file.
     bool Append(const nlohmann::ordered_json& entry);
+    // Appends `line` (an entry already in its compact form) and a newline, with no allocation once the
+    // file is open: the level events are written so, from the middle of play.
+    bool AppendLine(std::string_view line);
 
     const std::filesystem::path& Path() const { return _path; }
     bool Failing() const { return _warned; }

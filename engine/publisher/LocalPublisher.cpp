@@ -1,6 +1,8 @@
 #include "engine/publisher/LocalPublisher.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -45,19 +47,19 @@ float LocalPublisher::InitializationProgress() const {
     return static_cast<float>(std::clamp(progress, 0.0, 1.0));
 }
 
+// The level events come at every start and win: written out as their compact JSON form directly, on the
+// stack, rather than built as a document.
 void LocalPublisher::ReportLevelStart(int level) {
-    nlohmann::ordered_json entry;
-    entry["event"] = "level_start";
-    entry["level"] = level;
-    _analytics.Append(entry);
+    char line[64];
+    const int length = std::snprintf(line, sizeof line, R"({"event":"level_start","level":%d})", level);
+    _analytics.AppendLine(std::string_view(line, static_cast<size_t>(length)));
 }
 
 void LocalPublisher::ReportLevelComplete(int level, int score) {
-    nlohmann::ordered_json entry;
-    entry["event"] = "level_complete";
-    entry["level"] = level;
-    entry["score"] = score;
-    _analytics.Append(entry);
+    char line[96];
+    const int length =
+        std::snprintf(line, sizeof line, R"({"event":"level_complete","level":%d,"score":%d})", level, score);
+    _analytics.AppendLine(std::string_view(line, static_cast<size_t>(length)));
 }
 
 bool LocalPublisher::IsInterstitialAvailable(std::string_view /*place*/) {

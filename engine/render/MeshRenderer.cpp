@@ -82,6 +82,25 @@ bool MeshRenderer::AnyWeight() const {
     return std::any_of(_weights.begin(), _weights.end(), [](float w) { return w != 0.0f; });
 }
 
+const Mesh* MeshRenderer::PrepareBlending() {
+    if (_mesh == nullptr || _mesh->blendShapes().empty()) {
+        return nullptr;
+    }
+    _weights.reserve(_mesh->blendShapes().size());
+    if (!_blended || _blendedFrom != _mesh->version()) {
+        if (_blended) {
+            *_blended = *_mesh;
+        } else {
+            _blended = std::make_unique<Mesh>(*_mesh);
+        }
+        _blended->ClearBlendShapes();
+        _blendedFrom = _mesh->version();
+    }
+    _mesh->ApplyBlendShapes({}, _deformed);  // sizes the buffers; the next blend is made afresh
+    _blendedDirty = true;
+    return _blended.get();
+}
+
 const Mesh* MeshRenderer::drawnMesh() {
     if (_mesh == nullptr || !AnyWeight()) {
         return _mesh;

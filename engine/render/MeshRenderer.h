@@ -55,6 +55,10 @@ public:
 
     // The mesh as drawn: the blended copy when a weight is set, else mesh() (null without a mesh).
     const Mesh* drawnMesh();
+    // For a mesh with blend shapes: makes the blended copy, the buffers its blends are made in and the
+    // room for every weight now (while loading), so that the first weights set in play allocate nothing.
+    // Returns the copy (what drawnMesh gives once a weight is set); null for a mesh without shapes.
+    const Mesh* PrepareBlending();
 
     // Renderers enabled on active objects, in the order they were enabled.
     static const std::vector<MeshRenderer*>& enabledRenderers();

@@ -72,6 +72,9 @@ void RenderPipeline::Prepare(Scene& scene) {
         if (const Mesh* mesh = r->drawnMesh()) {
             detail::GpuMesh::For(*mesh);
         }
+        if (const Mesh* blended = r->PrepareBlending()) {
+            detail::GpuMesh::For(*blended);
+        }
     }
     for (ScreenText* t : ComponentsIn<ScreenText>(scene)) {
         t->Prepare();

@@ -43,7 +43,15 @@ namespace {
 constexpr float Infinity = std::numeric_limits<float>::infinity();
 }  // namespace
 
-SpriteBatch::SpriteBatch() : _gpu(std::make_unique<detail::GpuMesh>()) {}
+SpriteBatch::SpriteBatch() : _gpu(std::make_unique<detail::GpuMesh>()) {
+    // Room for a busy frame (the particles of several effects at once, the UI) from the start, so that
+    // the lists do not grow, and allocate, in the middle of play.
+    _vertices.reserve(InitialQuads * 4);
+    _ordered.reserve(InitialQuads * 4);
+    _runs.reserve(InitialRuns);
+    _merged.reserve(InitialRuns);
+    _segments.reserve(InitialRuns);
+}
 
 SpriteBatch::~SpriteBatch() = default;
 
@@ -214,7 +222,8 @@ void SpriteBatch::Flush() {
     if (quads > _indexedQuads || _indexedGeneration != detail::CurrentContextGeneration()) {
         // A new context starts with empty buffers.
         _indexedQuads = std::max(
-            {quads, _indexedGeneration == detail::CurrentContextGeneration() ? _indexedQuads * 2 : 0u, 256u});
+            {quads, _indexedGeneration == detail::CurrentContextGeneration() ? _indexedQuads * 2 : 0u,
+                                  static_cast<uint32_t>(InitialQuads)});
         _indexedGeneration = detail::CurrentContextGeneration();
         std::vector<uint32_t> indices;
         indices.reserve(static_cast<size_t>(_indexedQuads) * 6);

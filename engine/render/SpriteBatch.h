@@ -112,6 +112,8 @@ private:
     bool _screen = true;
     CameraData _camera;
     glm::vec2 _margin{0.0f};  // two pixels in clip space: quads nearer than that may touch the same pixel
+    static constexpr size_t InitialQuads = 2048;
+    static constexpr size_t InitialRuns = 256;
     std::vector<Run> _runs;   // in the order drawn
     std::vector<Run> _merged;  // as drawn at End
     std::vector<Segment> _segments;

@@ -15,25 +15,39 @@ struct Line {
     float width = 0.0f;  // baked pixels, up to the last visible glyph
 };
 
-// The codepoints to draw: decoded, '\r' dropped, anything the font lacks replaced by its stand-in.
-std::u32string Prepare(const Font& font, std::string_view utf8) {
-    std::u32string text = TextLayout::DecodeUtf8(utf8);
-    std::u32string out;
-    out.reserve(text.size());
-    for (char32_t c : text) {
+void DecodeInto(std::string_view utf8, std::u32string& out);
+
+// What a layout works in, kept from one to the next (a text laid out again allocates nothing once these
+// have grown to its size). One per thread.
+struct Scratch {
+    std::u32string decoded;
+    std::u32string text;
+    std::vector<Line> lines;
+};
+Scratch& ScratchSpace() {
+    thread_local Scratch scratch;
+    return scratch;
+}
+
+// The codepoints to draw into `out`: decoded, '\r' dropped, anything the font lacks replaced by its
+// stand-in.
+void Prepare(const Font& font, std::string_view utf8, std::u32string& decoded, std::u32string& out) {
+    DecodeInto(utf8, decoded);
+    out.clear();
+    out.reserve(decoded.size());
+    for (char32_t c : decoded) {
         if (c == U'\r') {
             continue;
         }
         out.push_back(c == U'\n' ? c : static_cast<char32_t>(font.GetGlyph(c).codepoint));
     }
-    return out;
 }
 
 // Greedy line breaking in baked pixels. `limit` is the widest a line may be (infinity: no wrapping).
-std::vector<Line> BreakLines(const Font& font, const std::u32string& text, float limit) {
-    std::vector<Line> lines;
+void BreakLines(const Font& font, const std::u32string& text, float limit, std::vector<Line>& lines) {
+    lines.clear();
     if (text.empty()) {
-        return lines;
+        return;
     }
     const float tolerance = 1e-3f;  // a line exactly as wide as the box still fits
     size_t i = 0;
@@ -90,7 +104,6 @@ std::vector<Line> BreakLines(const Font& font, const std::u32string& text, float
         }
         ++i;  // past the '\n'; a text ending in '\n' ends with an empty line
     }
-    return lines;
 }
 
 float LineAdvance(const Font& font, float scale, float lineSpacing) {
@@ -105,10 +118,8 @@ float BlockHeight(const Font& font, size_t lines, float scale, float lineSpacing
            static_cast<float>(lines - 1) * LineAdvance(font, scale, lineSpacing);
 }
 
-}  // namespace
-
-std::u32string TextLayout::DecodeUtf8(std::string_view utf8) {
-    std::u32string out;
+void DecodeInto(std::string_view utf8, std::u32string& out) {
+    out.clear();
     out.reserve(utf8.size());
     size_t i = 0;
     while (i < utf8.size()) {
@@ -143,6 +154,13 @@ std::u32string TextLayout::DecodeUtf8(std::string_view utf8) {
             ++i;
         }
     }
+}
+
+}  // namespace
+
+std::u32string TextLayout::DecodeUtf8(std::string_view utf8) {
+    std::u32string out;
+    DecodeInto(utf8, out);
     return out;
 }
 
@@ -150,13 +168,24 @@ std::vector<GlyphQuad> TextLayout::Layout(const Font& font, std::string_view utf
                                           const Rect& box, TextAlignment alignment, bool wrap,
                                           float lineSpacing) {
     std::vector<GlyphQuad> quads;
+    LayoutInto(quads, font, utf8, fontSize, box, alignment, wrap, lineSpacing);
+    return quads;
+}
+
+void TextLayout::LayoutInto(std::vector<GlyphQuad>& quads, const Font& font, std::string_view utf8,
+                            float fontSize, const Rect& box, TextAlignment alignment, bool wrap,
+                            float lineSpacing) {
+    quads.clear();
     if (!(fontSize > 0.0f)) {
-        return quads;
+        return;
     }
     const float scale = fontSize / font.pixelHeight();
-    const std::u32string text = Prepare(font, utf8);
+    Scratch& scratch = ScratchSpace();
+    Prepare(font, utf8, scratch.decoded, scratch.text);
+    const std::u32string& text = scratch.text;
     const float limit = wrap ? std::max(box.width, 0.0f) / scale : std::numeric_limits<float>::infinity();
-    const std::vector<Line> lines = BreakLines(font, text, limit);
+    BreakLines(font, text, limit, scratch.lines);
+    const std::vector<Line>& lines = scratch.lines;
 
     const float blockHeight = BlockHeight(font, lines.size(), scale, lineSpacing);
     float top = box.yMax();
@@ -195,7 +224,6 @@ std::vector<GlyphQuad> TextLayout::Layout(const Font& font, std::string_view utf
             previous = c;
         }
     }
-    return quads;
 }
 
 glm::vec2 TextLayout::Measure(const Font& font, std::string_view utf8, float fontSize, float wrapWidth,
@@ -204,7 +232,10 @@ glm::vec2 TextLayout::Measure(const Font& font, std::string_view utf8, float fon
         return {0.0f, 0.0f};
     }
     const float scale = fontSize / font.pixelHeight();
-    const std::vector<Line> lines = BreakLines(font, Prepare(font, utf8), std::max(wrapWidth, 0.0f) / scale);
+    Scratch& scratch = ScratchSpace();
+    Prepare(font, utf8, scratch.decoded, scratch.text);
+    BreakLines(font, scratch.text, std::max(wrapWidth, 0.0f) / scale, scratch.lines);
+    const std::vector<Line>& lines = scratch.lines;
     float widest = 0.0f;
     for (const Line& line : lines) {
         widest = std::max(widest, line.width);

@@ -45,6 +45,11 @@ public:
     static std::vector<GlyphQuad> Layout(const Font& font, std::string_view utf8, float fontSize,
                                          const Rect& box, TextAlignment alignment = {}, bool wrap = true,
                                          float lineSpacing = 1.0f);
+    // Layout into `quads` (replacing what it held): laid out again, a text allocates nothing once the
+    // list and the layout's own scratch space have grown to its size.
+    static void LayoutInto(std::vector<GlyphQuad>& quads, const Font& font, std::string_view utf8, float fontSize,
+                           const Rect& box, TextAlignment alignment = {}, bool wrap = true,
+                           float lineSpacing = 1.0f);
 
     // The size Layout's lines take when wrapped at `wrapWidth` (infinity: no wrapping). Zero for no text.
     static glm::vec2 Measure(const Font& font, std::string_view utf8, float fontSize,

@@ -94,7 +94,23 @@ void PlayerPrefs::SetFloat(std::string_view key, float value) {
 }
 
 void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
-    Set(key, std::string(value));
+    // Written over the stored string (keeping its room) rather than through a new one: a painting's
+    // progress is stored at every tap.
+    auto it = _values.find(key);
+    if (it != _values.end()) {
+        std::string* stored = std::get_if<std::string>(&it->second);
+        if (stored != nullptr && *stored == value) {
+            return;
+        }
+        if (stored != nullptr) {
+            stored->assign(value);
+        } else {
+            it->second.emplace<std::string>(value);
+        }
+    } else {
+        it = _values.emplace(std::string(key), std::string(value)).first;
+    }
+    MarkPending(key, &it->second);
 }
 
 void PlayerPrefs::Set(std::string_view key, PrefValue value) {
@@ -104,19 +120,26 @@ void PlayerPrefs::Set(std::string_view key, PrefValue value) {
         if (SameValue(it->second, value)) {
             return;
         }
-        it->second = value;
+        it->second = std::move(value);
     } else {
-        _values.emplace(std::string(key), value);
+        it = _values.emplace(std::string(key), std::move(value)).first;
     }
-    MarkPending(key, std::move(value));
+    MarkPending(key, &it->second);
 }
 
-void PlayerPrefs::MarkPending(std::string_view key, std::optional<PrefValue> value) {
+void PlayerPrefs::MarkPending(std::string_view key, const PrefValue* value) {
     auto it = _pending.find(key);
     if (it == _pending.end()) {
         it = _pending.emplace(std::string(key), Pending{}).first;
+        it->second.change.key = key;
+        _batch.changes.reserve(_pending.size());  // room to lend every change at once
     }
-    it->second.value = std::move(value);
+    // Assigned over: a string of the same kind keeps its room.
+    if (value == nullptr) {
+        it->second.change.value.reset();
+    } else {
+        it->second.change.value = *value;
+    }
     if (!it->second.waiting) {
         it->second.waiting = true;
         ++_pendingCount;
@@ -136,7 +159,7 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
         return;
     }
     _values.erase(it);
-    MarkPending(key, std::nullopt);
+    MarkPending(key, nullptr);
 }
 
 void PlayerPrefs::DeleteAll() {
@@ -223,30 +246,32 @@ bool PlayerPrefs::Commit(PrefsDurability durability) {
         // Kept pending, with no I/O, until a Save() finds the store writable.
         return false;
     }
-    // The batch's entries are assigned over, not made anew: their strings keep their room.
+    // The waiting changes are lent to the batch (moved, not copied) and taken back after the write, even
+    // when it throws: their strings keep their room for the next time.
     _batch.deleteAll = _deleteAllPending;
-    size_t count = 0;
-    for (const auto& [key, pending] : _pending) {
-        if (!pending.waiting) {
-            continue;
+    _batch.changes.clear();
+    for (auto& [key, pending] : _pending) {
+        if (pending.waiting) {
+            _batch.changes.push_back(std::move(pending.change));
         }
-        if (count == _batch.changes.size() && !_spareChanges.empty()) {
-            _batch.changes.push_back(std::move(_spareChanges.back()));
-            _spareChanges.pop_back();
-        }
-        if (count < _batch.changes.size()) {
-            _batch.changes[count].key = key;
-            _batch.changes[count].value = pending.value;
-        } else {
-            _batch.changes.push_back({key, pending.value});
-        }
-        ++count;
     }
-    while (_batch.changes.size() > count) {  // kept for a bigger commit later
-        _spareChanges.push_back(std::move(_batch.changes.back()));
-        _batch.changes.pop_back();
+    struct TakeBack {
+        PlayerPrefs& prefs;
+        ~TakeBack() {
+            size_t i = 0;
+            for (auto& [key, pending] : prefs._pending) {
+                if (pending.waiting) {
+                    pending.change = std::move(prefs._batch.changes[i++]);
+                }
+            }
+            prefs._batch.changes.clear();
+        }
+    };
+    bool ok = false;
+    {
+        const TakeBack takeBack{*this};
+        ok = _backend.Apply(_batch, durability);
     }
-    const bool ok = _backend.Apply(_batch, durability);
     ReportWrite(ok);
     if (ok) {
         for (const auto& [key, pending] : _pending) {

@@ -68,7 +68,8 @@ private:
     template <typename T>
     const T* FindAs(std::string_view key, PrefKind asked) const;
     void Set(std::string_view key, PrefValue value);
-    void MarkPending(std::string_view key, std::optional<PrefValue> value);
+    // `value` is the key's new value (null: deleted).
+    void MarkPending(std::string_view key, const PrefValue* value);
     void ClearPending();
     bool Commit(PrefsDurability durability);
     void ReportWrite(bool ok);
@@ -77,15 +78,16 @@ private:
     IPrefsBackend& _backend;
     PrefMap _values;
     // Changes since the last commit (those waiting); an empty value is a delete. A committed entry stays,
-    // no longer waiting, so that a key written every frame costs no allocation once it has been written.
+    // no longer waiting, so that a key written every frame costs no allocation once it has been written:
+    // its change (key and value, with their strings' room) is lent to the batch for the commit and taken
+    // back after it.
     struct Pending {
-        std::optional<PrefValue> value;
+        PrefChange change;
         bool waiting = false;
     };
     std::map<std::string, Pending, std::less<>> _pending;
     size_t _pendingCount = 0;  // entries waiting
-    PrefsBatch _batch;         // reused by every commit
-    std::vector<PrefChange> _spareChanges;  // entries of a bigger commit, with their room
+    PrefsBatch _batch;         // reused by every commit; holds the lent changes while it is applied
     bool _deleteAllPending = false;
     bool _loaded = false;
     bool _readOnly = false;

@@ -81,14 +81,14 @@ Sequence& Sequence::AppendInterval(float seconds) {
     return *this;
 }
 
-Sequence& Sequence::AppendCallback(std::function<void()> callback) {
+Sequence& Sequence::AppendCallback(InlineFunction<void()> callback) {
     if (auto* sequence = Open("AppendCallback")) {
         sequence->AddCallback(sequence->End(), std::move(callback));
     }
     return *this;
 }
 
-Sequence& Sequence::InsertCallback(float atTime, std::function<void()> callback) {
+Sequence& Sequence::InsertCallback(float atTime, InlineFunction<void()> callback) {
     if (auto* sequence = Open("InsertCallback")) {
         sequence->AddCallback(std::max(0.0f, atTime), std::move(callback));
     }
@@ -110,17 +110,17 @@ Sequence& Sequence::SetLink(CancellationToken lifetime) {
     return *this;
 }
 
-Sequence& Sequence::OnComplete(std::function<void()> callback) {
+Sequence& Sequence::OnComplete(InlineFunction<void()> callback) {
     _tween.OnComplete(std::move(callback));
     return *this;
 }
 
-Sequence& Sequence::OnKill(std::function<void()> callback) {
+Sequence& Sequence::OnKill(InlineFunction<void()> callback) {
     _tween.OnKill(std::move(callback));
     return *this;
 }
 
-Sequence& Sequence::OnUpdate(std::function<void()> callback) {
+Sequence& Sequence::OnUpdate(InlineFunction<void()> callback) {
     _tween.OnUpdate(std::move(callback));
     return *this;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
 
 #include "engine/core/Cancellation.h"
+#include "engine/core/InlineFunction.h"
 #include "engine/tween/Tween.h"
 
 namespace Engine {
@@ -29,15 +29,15 @@ public:
     Sequence& Insert(float atTime, Tween tween);
     // Empty time at the end.
     Sequence& AppendInterval(float seconds);
-    Sequence& AppendCallback(std::function<void()> callback);
-    Sequence& InsertCallback(float atTime, std::function<void()> callback);
+    Sequence& AppendCallback(InlineFunction<void()> callback);
+    Sequence& InsertCallback(float atTime, InlineFunction<void()> callback);
 
     Sequence& SetDelay(float seconds);
     Sequence& SetLoops(int loops, LoopType type = LoopType::Restart);
     Sequence& SetLink(CancellationToken lifetime);
-    Sequence& OnComplete(std::function<void()> callback);
-    Sequence& OnKill(std::function<void()> callback);
-    Sequence& OnUpdate(std::function<void()> callback);
+    Sequence& OnComplete(InlineFunction<void()> callback);
+    Sequence& OnKill(InlineFunction<void()> callback);
+    Sequence& OnUpdate(InlineFunction<void()> callback);
 
     void Kill(bool complete = false) { _tween.Kill(complete); }
     void Complete() { _tween.Complete(); }

@@ -38,7 +38,7 @@ void SequenceCore::AddTween(double start, TweenCore& tween) {
     Insert({start, &tween, {}});
 }
 
-void SequenceCore::AddCallback(double time, std::function<void()> callback) {
+void SequenceCore::AddCallback(double time, InlineFunction<void()> callback) {
     _duration = std::max(_duration, time);
     Insert({time, nullptr, std::move(callback)});
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <vector>
 
+#include "engine/core/InlineFunction.h"
 #include "engine/tween/TweenCore.h"
 
 namespace Engine::detail {
@@ -22,7 +22,7 @@ public:
 
     // Places `tween` (already checked as free to nest) at `start`.
     void AddTween(double start, TweenCore& tween);
-    void AddCallback(double time, std::function<void()> callback);
+    void AddCallback(double time, InlineFunction<void()> callback);
     void Extend(double seconds) { _duration += seconds; }
     double End() const { return _duration; }
     double LastStart() const { return _lastStart; }
@@ -33,7 +33,7 @@ private:
     struct Item {
         double start;
         TweenCore* tween;  // nullptr for a callback
-        std::function<void()> callback;
+        InlineFunction<void()> callback;
         double at = -1.0;  // the tween's time as last put, -1 before it was reached
     };
     void Insert(Item item);

@@ -168,21 +168,21 @@ Tween& Tween::From(const glm::quat& value) {
     return FromValue(value);
 }
 
-Tween& Tween::OnComplete(std::function<void()> callback) {
+Tween& Tween::OnComplete(InlineFunction<void()> callback) {
     if (auto* core = Resolve()) {
         core->_onComplete = std::move(callback);
     }
     return *this;
 }
 
-Tween& Tween::OnKill(std::function<void()> callback) {
+Tween& Tween::OnKill(InlineFunction<void()> callback) {
     if (auto* core = Resolve()) {
         core->_onKill = std::move(callback);
     }
     return *this;
 }
 
-Tween& Tween::OnUpdate(std::function<void()> callback) {
+Tween& Tween::OnUpdate(InlineFunction<void()> callback) {
     if (auto* core = Resolve()) {
         core->_onUpdate = std::move(callback);
     }

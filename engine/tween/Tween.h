@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
@@ -9,6 +8,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/core/Cancellation.h"
+#include "engine/core/InlineFunction.h"
 #include "engine/math/Color.h"
 #include "engine/tween/Ease.h"
 
@@ -63,11 +63,11 @@ public:
     Tween& From(const glm::quat& value);
 
     // Once, after the last loop, with the end value set.
-    Tween& OnComplete(std::function<void()> callback);
+    Tween& OnComplete(InlineFunction<void()> callback);
     // Whenever the tween dies: completed or killed (not when silently dropped by its link or its manager).
-    Tween& OnKill(std::function<void()> callback);
+    Tween& OnKill(InlineFunction<void()> callback);
     // After each update that moved the value.
-    Tween& OnUpdate(std::function<void()> callback);
+    Tween& OnUpdate(InlineFunction<void()> callback);
 
     // Stops the tween where it stands; with `complete`, jumps to the end value and runs OnComplete first.
     void Kill(bool complete = false);

@@ -2,11 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "engine/core/Cancellation.h"
 #include "engine/core/FramePool.h"
+#include "engine/core/InlineFunction.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
@@ -84,9 +84,9 @@ private:
     std::unique_ptr<AnimationCurve> _ownCurve;
     bool _relative = false;
     CancellationToken _link;
-    std::function<void()> _onComplete;
-    std::function<void()> _onKill;
-    std::function<void()> _onUpdate;
+    InlineFunction<void()> _onComplete;
+    InlineFunction<void()> _onKill;
+    InlineFunction<void()> _onUpdate;
 
     double _time = 0.0;     // on its own timeline, delay included
     bool _started = false;  // the delay is over and the start value is known

@@ -1,6 +1,5 @@
 #include "engine/tween/TweenShortcuts.h"
 
-#include <memory>
 
 #include "engine/scene/GameObject.h"
 #include "engine/tween/Tweens.h"
@@ -39,13 +38,14 @@ Tween DOLocalRotate(Transform& t, const glm::vec3& eulerDegrees, float duration,
     if (mode == RotateMode::Fast) {
         return DOLocalRotateQuaternion(t, Transform::FromEuler(eulerDegrees), duration);
     }
-    // Additive: the angles applied so far live beside the tween; each update turns the object by the
-    // increment about its own axes, so other rotations meanwhile (or a second such tween) combine.
-    auto applied = std::make_shared<glm::vec3>(0.0f);
-    return Linked(Tweens::By([applied] { return *applied; },
-                             [applied, &t](const glm::vec3& v) {
-                                 const glm::vec3 step = v - *applied;
-                                 *applied = v;
+    // Additive: the angles applied so far live in the setter; each update turns the object by the
+    // increment about its own axes, so other rotations meanwhile (or a second such tween) combine. The
+    // getter gives zero, so the setter receives the tween's own step and adds it to what it applied.
+    return Linked(Tweens::By([] { return glm::vec3(0.0f); },
+                             [applied = glm::vec3(0.0f), &t](const glm::vec3& offset) mutable {
+                                 const glm::vec3 v = applied + offset;
+                                 const glm::vec3 step = v - applied;
+                                 applied = v;
                                  t.SetLocalRotation(t.localRotation() * Transform::FromEuler(step));
                              },
                              eulerDegrees, duration),

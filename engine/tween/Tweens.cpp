@@ -47,7 +47,7 @@ Tween By(Getter<glm::vec3> getter, Setter<glm::vec3> setter, const glm::vec3& de
     return Make(std::move(getter), std::move(setter), deltaValue, duration, true);
 }
 
-Tween Virtual(float from, float to, float duration, std::function<void(float)> onValue) {
+Tween Virtual(float from, float to, float duration, InlineFunction<void(float)> onValue) {
     if (!onValue) {
         throw std::invalid_argument("Tweens::Virtual needs a callback");
     }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <functional>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/core/InlineFunction.h"
 #include "engine/math/Color.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
@@ -16,9 +16,9 @@
 namespace Engine::Tweens {
 
 template <class T>
-using Getter = std::function<T()>;
+using Getter = InlineFunction<T()>;
 template <class T>
-using Setter = std::function<void(const T&)>;
+using Setter = InlineFunction<void(const T&)>;
 
 // From the value the getter gives when the tween starts (after its delay) to `endValue`.
 Tween To(Getter<float> getter, Setter<float> setter, float endValue, float duration);
@@ -35,7 +35,7 @@ Tween By(Getter<float> getter, Setter<float> setter, float deltaValue, float dur
 Tween By(Getter<glm::vec3> getter, Setter<glm::vec3> setter, const glm::vec3& deltaValue, float duration);
 
 // A value of nothing in particular: `onValue` receives it at each update.
-Tween Virtual(float from, float to, float duration, std::function<void(float)> onValue);
+Tween Virtual(float from, float to, float duration, InlineFunction<void(float)> onValue);
 
 Engine::Sequence Sequence();
 

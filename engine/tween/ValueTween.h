@@ -1,9 +1,9 @@
 #pragma once
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
+#include "engine/core/InlineFunction.h"
 #include "engine/core/Log.h"
 #include "engine/tween/TweenCore.h"
 #include "engine/tween/TweenMath.h"
@@ -15,8 +15,8 @@ namespace Engine::detail {
 template <class T>
 class ValueTween final : public TweenCore {
 public:
-    using Getter = std::function<T()>;
-    using Setter = std::function<void(const T&)>;
+    using Getter = InlineFunction<T()>;
+    using Setter = InlineFunction<void(const T&)>;
     using Math = TweenMath<T>;
 
     ValueTween(Getter getter, Setter setter, const T& endValue, float duration, bool additive)

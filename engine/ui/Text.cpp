@@ -124,7 +124,10 @@ void Text::PopulateQuads(const Rect& rect, std::vector<UIQuad>& quads) const {
     if (_text.empty() || !(_fontSize > 0.0f)) {
         return;
     }
-    for (const GlyphQuad& g : TextLayout::Layout(usedFont(), _text, _fontSize, rect, _alignment, _wrap, _lineSpacing)) {
+    // One list for every text's layout (the main thread draws them one at a time), kept at its size.
+    thread_local std::vector<GlyphQuad> glyphs;
+    TextLayout::LayoutInto(glyphs, usedFont(), _text, _fontSize, rect, _alignment, _wrap, _lineSpacing);
+    for (const GlyphQuad& g : glyphs) {
         if (g.rect.width > 0.0f && g.rect.height > 0.0f) {
             quads.push_back({g.rect, g.uv, color()});
         }

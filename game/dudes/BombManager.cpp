@@ -17,7 +17,10 @@ namespace CoreMechanic::Dudes {
 
 BombManager::BombManager(const Configs::BombsConfig& bombsConfig, Tools::IPool<Bomb>& bombsPool,
                          Engine::Camera& mainCamera, WaypointManager& waypointManager)
-    : _bombsConfig(bombsConfig), _bombsPool(bombsPool), _waypointManager(waypointManager), _camera(mainCamera) {}
+    : _bombsConfig(bombsConfig), _bombsPool(bombsPool), _waypointManager(waypointManager), _camera(mainCamera) {
+    _handledBlocks.push_back(std::make_unique<Handled[]>(HandledBlock));
+    _bombs.reserve(static_cast<size_t>(std::max(bombsConfig.MaxBombs(), 0)));
+}
 
 BombManager::~BombManager() {
     // The emission loop must not wake into a manager that is gone.
@@ -28,10 +31,14 @@ BombManager::~BombManager() {
 
 void BombManager::BeginLevel(Engine::CancellationToken ct) {
     // A source dropped uncancelled would cut its loop off from the level token: it would never end.
+    // The source object is kept from level to level (taking up the new source's state), not made anew.
     if (_cts) {
         _cts->Cancel();
+        *_cts = Engine::CancellationTokenSource::CreateLinkedTokenSource(ct);
+    } else {
+        _cts = std::make_unique<Engine::CancellationTokenSource>(
+            Engine::CancellationTokenSource::CreateLinkedTokenSource(ct));
     }
-    _cts = std::make_unique<Engine::CancellationTokenSource>(Engine::CancellationTokenSource::CreateLinkedTokenSource(ct));
     EmitBombs(_cts->Token()).Forget();
 }
 
@@ -64,15 +71,43 @@ Engine::Task<> BombManager::EmitBombs(Engine::CancellationToken ct) {
         }
         bomb->WaypointReached().Subscribe(onReached);
         std::function<void()>& onHandled = bomb->OnHandled();
-        onHandled = [this, bomb, before = std::move(onHandled)] {
-            if (before) {
+        if (onHandled.target<RunHandled>() == nullptr) {
+            Handled& handled = HandledOf(*bomb);
+            handled.before = std::move(onHandled);
+            onHandled = RunHandled{&handled};
+        } else {
+            // Ours already (taken again without a reset): the record is in use, so chain as a closure.
+            onHandled = [this, bomb, before = std::move(onHandled)] {
                 before();
-            }
-            OnBombHandled(*bomb);
-        };
+                OnBombHandled(*bomb);
+            };
+        }
         MoveToNextPoint(*bomb, ct);
         _bombs.push_back(bomb);
     }
+}
+
+void BombManager::RunHandled::operator()() const {
+    if (handled->before) {
+        handled->before();
+    }
+    handled->manager->OnBombHandled(*handled->bomb);
+}
+
+BombManager::Handled& BombManager::HandledOf(Bomb& bomb) {
+    for (size_t i = 0; i < _handledCount; ++i) {
+        Handled& handled = _handledBlocks[i / HandledBlock][i % HandledBlock];
+        if (handled.bomb == &bomb) {
+            return handled;
+        }
+    }
+    if (_handledCount == _handledBlocks.size() * HandledBlock) {
+        _handledBlocks.push_back(std::make_unique<Handled[]>(HandledBlock));
+    }
+    Handled& handled = _handledBlocks[_handledCount / HandledBlock][_handledCount % HandledBlock];
+    ++_handledCount;
+    handled = {this, &bomb, {}};
+    return handled;
 }
 
 void BombManager::MoveToNextPoint(Bomb& bomb, Engine::CancellationToken ct) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,10 +49,28 @@ private:
     glm::vec3 ViewportToSpawnPosition(glm::vec2 spawnViewport) const;
     static Engine::Task<> Delay(float time, Engine::CancellationToken ct);
 
+    // What a bomb's tap handler needs, kept here (one per bomb, reused at each of its rolls) so that the
+    // handler itself is a pointer: small enough for std::function to hold without the heap.
+    struct Handled {
+        BombManager* manager = nullptr;
+        Bomb* bomb = nullptr;
+        std::function<void()> before;
+    };
+    struct RunHandled {
+        Handled* handled;
+        void operator()() const;
+    };
+    Handled& HandledOf(Bomb& bomb);
+
     const Configs::BombsConfig& _bombsConfig;
     Tools::IPool<Bomb>& _bombsPool;
     WaypointManager& _waypointManager;
     std::vector<Bomb*> _bombs;
+    // In blocks of HandledBlock made at once (the first with the manager), so that a record for the next
+    // copy of the pool is there when it first comes; a record never moves.
+    static constexpr size_t HandledBlock = 16;
+    std::vector<std::unique_ptr<Handled[]>> _handledBlocks;
+    size_t _handledCount = 0;
     Engine::Camera& _camera;
     std::unique_ptr<Engine::CancellationTokenSource> _cts;
 };

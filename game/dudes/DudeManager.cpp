@@ -8,7 +8,10 @@
 
 namespace CoreMechanic::Dudes {
 
-DudeManager::DudeManager(DudeSpawner& dudeSpawner) : _dudeSpawner(dudeSpawner) {}
+DudeManager::DudeManager(DudeSpawner& dudeSpawner) : _dudeSpawner(dudeSpawner) {
+    _handledBlocks.push_back(std::make_unique<Handled[]>(HandledBlock));
+    _dudes.reserve(HandledBlock);
+}
 
 DudeManager::~DudeManager() = default;
 
@@ -56,14 +59,42 @@ void DudeManager::OnDudeSpawned(Dude& dude) {
     _dudes.push_back(&dude);
     dude.TaskCompleted().Subscribe([this](Dude& finished) { OnDudeFinishedTask(finished); });
     std::function<void()> previous = std::move(dude.OnHandled());
-    dude.OnHandled() = [this, &dude, previous = std::move(previous)] {
-        if (previous) {
+    if (previous.target<RunHandled>() == nullptr) {
+        Handled& handled = HandledOf(dude);
+        handled.previous = std::move(previous);
+        dude.OnHandled() = RunHandled{&handled};
+    } else {
+        // Ours already (spawned again without a reset): the record is in use, so chain as a closure.
+        dude.OnHandled() = [this, &dude, previous = std::move(previous)] {
             previous();
-        }
-        KillDude(dude);
-    };
+            KillDude(dude);
+        };
+    }
     dude.Died().Subscribe([this](Dude& exploded) { KillDude(exploded); });
     _taskGiver->GiveDefaultTask(dude);
+}
+
+void DudeManager::RunHandled::operator()() const {
+    if (handled->previous) {
+        handled->previous();
+    }
+    handled->manager->KillDude(*handled->dude);
+}
+
+DudeManager::Handled& DudeManager::HandledOf(Dude& dude) {
+    for (size_t i = 0; i < _handledCount; ++i) {
+        Handled& handled = _handledBlocks[i / HandledBlock][i % HandledBlock];
+        if (handled.dude == &dude) {
+            return handled;
+        }
+    }
+    if (_handledCount == _handledBlocks.size() * HandledBlock) {
+        _handledBlocks.push_back(std::make_unique<Handled[]>(HandledBlock));
+    }
+    Handled& handled = _handledBlocks[_handledCount / HandledBlock][_handledCount % HandledBlock];
+    ++_handledCount;
+    handled = {this, &dude, {}};
+    return handled;
 }
 
 void DudeManager::OnDudeFinishedTask(Dude& dude) {

@@ -49,9 +49,27 @@ private:
     void OnDudeSpawned(Dude& dude);
     void OnDudeFinishedTask(Dude& dude);
 
+    // What a dude's tap handler needs, kept here (one per dude, reused at each of its lives) so that the
+    // handler itself is a pointer: small enough for std::function to hold without the heap.
+    struct Handled {
+        DudeManager* manager = nullptr;
+        Dude* dude = nullptr;
+        std::function<void()> previous;
+    };
+    struct RunHandled {
+        Handled* handled;
+        void operator()() const;
+    };
+    Handled& HandledOf(Dude& dude);
+
     Engine::Event<Dude&> _dudeKilled;
     DudeSpawner& _dudeSpawner;
     std::vector<Dude*> _dudes;
+    // In blocks of HandledBlock made at once (the first with the manager), so that a record for the next
+    // copy of the pool is there when it first comes; a record never moves.
+    static constexpr size_t HandledBlock = 16;
+    std::vector<std::unique_ptr<Handled[]>> _handledBlocks;
+    size_t _handledCount = 0;
     Behaviours::ITaskGiver* _taskGiver = nullptr;
     Engine::CancellationToken _ct;
     std::vector<Engine::Color> _colors;

@@ -251,6 +251,10 @@ void GameInstaller::Initialize() {
     // Over the whole game: the player is told while progress cannot be saved.
     _container.Resolve<Engine::Instantiator>().Instantiate(GameUI::SaveNotice::TemplateName, ui.safeArea());
     KeepWonPaintings();
+    // Copies made up front, twice what is alive at once (those still leaving while the next ones come):
+    // play then builds none, and allocates nothing for them, in the middle of a level.
+    _container.Resolve<Dudes::DudesPool>().Add(2 * _settings.dudesConfig->MaxDudes());
+    _container.Resolve<Dudes::BombsPool>().Add(2 * _settings.bombsConfig->MaxBombs());
     _container.Resolve<Gameplay>().GameLoop(_sceneToken).Forget();
     // The first level's pointing hand watches the level the loop has just started.
     _container.Resolve<Engine::Instantiator>().Instantiate(GameUI::TapHint::TemplateName, ui.safeArea());

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/core/FramePool.h"
 #include "engine/core/Time.h"
 
 namespace CoreMechanic::Paintings::Brushes {
@@ -12,6 +13,10 @@ namespace CoreMechanic::Paintings::Brushes {
 class BaseBrush::ProgressSteps final : public CanvasAnimation::Steps {
 public:
     ProgressSteps(Update update, float duration) : _update(std::move(update)), _duration(duration) {}
+
+    // One a paint: from the coroutine frames' free lists, as tweens are, not from the heap.
+    static void* operator new(std::size_t size) { return Engine::FramePool::Allocate(size); }
+    static void operator delete(void* pointer, std::size_t size) noexcept { Engine::FramePool::Free(pointer, size); }
 
     bool MoveNext() override {
         switch (_state) {

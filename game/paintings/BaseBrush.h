@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
+#include "engine/core/InlineFunction.h"
 #include "game/paintings/CanvasAnimation.h"
 
 namespace CoreMechanic::Paintings::Brushes {
@@ -13,7 +13,7 @@ namespace CoreMechanic::Paintings::Brushes {
 class BaseBrush {
 public:
     // Called with the progress, 0 to 1, at every step after the first.
-    using Update = std::function<void(float)>;
+    using Update = Engine::InlineFunction<void(float)>;
 
     virtual ~BaseBrush() = default;
 

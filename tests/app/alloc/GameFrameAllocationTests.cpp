@@ -35,7 +35,7 @@
 #include "engine/render/Shader.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/Scene.h"
-#include "engine/storage/MemoryPrefsBackend.h"
+#include "engine/storage/SqlitePrefsBackend.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/EventSystem.h"
@@ -58,13 +58,15 @@ std::string MakeTempDir() {
     return pattern;
 }
 
-// The program's project scope and scenes (store in memory, no sound output, an off-screen context), with
+// The program's project scope and scenes (its store in a fresh data directory, no sound output, an
+// off-screen context), with
 // the built-in player taking over once the game scene is active.
 class PlayedGame {
 public:
     explicit PlayedGame(bool render)
         : _assets(PD_ASSETS_DIR),
           _dataDir(MakeTempDir()),
+          _store((std::filesystem::path(_dataDir) / "prefs.sqlite3").string()),
           _prefs(_store),
           _publisherConfig(CoreMechanic::OrbekConfig::Load(_assets / "configs" / CoreMechanic::OrbekConfig::FileName)),
           _publisher(CoreMechanic::OrbekApp::MakeLocalSdk(_publisherConfig, _dataDir)),
@@ -152,7 +154,7 @@ private:
 
     std::filesystem::path _assets;
     std::string _dataDir;
-    MemoryPrefsBackend _store;
+    SqlitePrefsBackend _store;
     PlayerPrefs _prefs;
     CoreMechanic::OrbekConfig _publisherConfig;
     std::unique_ptr<Publisher::LocalPublisher> _publisher;
@@ -200,11 +202,11 @@ constexpr bool Innermost = false;
 constexpr Outstanding Known[] = {
     // Pools that grow the first times a level needs more: a new object built from its template, and that
     // object's first frames (its animator bound, its first parameters, particles and blend weights).
-    {"Engine::TemplateLibrary::Build", Anywhere, "a pool grows: a new effect, dude or UI piece from its template"},
-    {"Engine::Texture2D::FromFile", Anywhere, "a texture loaded for a level's UI"},
+    {"Engine::TemplateLibrary::Build", Anywhere,
+     "a panel between levels (next button, rating, settings) made when shown: each destroys itself when hidden"},
+    {"Engine::Texture2D::FromFile", Anywhere, "the next button's textures, read again for each new copy of it"},
     {"Engine::Animator::Bind", Anywhere, "a new animator binds to its model"},
     {"Engine::Animator::SetInteger", Innermost, "a new animator's first parameters"},
-    {"Engine::MeshRenderer::SetBlendShapeWeight", Innermost, "a new renderer's first blend shape weight"},
     {"Engine::ParticleSystem::EmitOne", Innermost, "a new particle system's first particles"},
     {"Engine::detail::CancellationState::Make", Innermost, "the cancellation pool grows (a new object's token)"},
     // Lists that grow past their largest size so far (more of something alive at once than ever before).
@@ -223,6 +225,7 @@ constexpr Outstanding Known[] = {
     {"Engine::Scene::Destroy", Innermost, "the scene's list of objects to destroy"},
     {"CoreMechanic::Dudes::DudeSpawner::SpawnDude", Innermost, "the spawner's list of dudes"},
     {"Tools::ScenePool<", Innermost, "a pool's list of free objects"},
+    {"Tools::Pool<", Innermost, "a pool's list of free objects (the canvas's paint animations)"},
     {"Engine::TweenManager::Add", Innermost, "the manager's list of tweens"},
     {"Engine::TweenManager::RemoveDead", Innermost, "the manager's list of tweens"},
     {"Engine::detail::SequenceCore::~SequenceCore", Innermost, "the spare item lists' own list"},
@@ -234,29 +237,20 @@ constexpr Outstanding Known[] = {
     {"CoreMechanic::LevelManager::BeginLevel", Anywhere, "a level's start"},
     {"CoreMechanic::PaintingProvider::", Anywhere, "the next painting chosen and its progress saved"},
     {"CoreMechanic::Gallery::", Anywhere, "a finished painting kept in the gallery (its file written)"},
-    {"CoreMechanic::Paintings::", Anywhere, "painting: a brush's animation callbacks"},
-    {"Engine::Publisher::", Anywhere, "the publisher's events (a level completed)"},
-    {"Engine::PlayerPrefs::", Anywhere, "the store's commit"},
-    {"Engine::PrefsBatch::", Anywhere, "the store's commit"},
+    {"CoreMechanic::(anonymous namespace)::DriveAnimation", Innermost, "a paint animation's driver: its shared end flag"},
+    {"CoreMechanic::Paintings::KeepResident", Anywhere, "a later painting's files read while playing (kept resident)"},
+    {"CoreMechanic::Paintings::PaintingCanvas::SetPainting", Anywhere, "a level's canvas takes up its painting"},
+    {"Engine::Publisher::", Anywhere, "the publisher's rating request (its analytics entry)"},
+    {"Engine::PlayerPrefs::", Anywhere, "a key written the first time, or its string longer than ever"},
     {"GameUI::RateUs::", Anywhere, "the rating prompt between levels"},
     {"GameUI::NextButton::", Anywhere, "the next-level button"},
-    {"GameUI::UIFactory::", Anywhere, "a level's UI piece"},
     {"GameUI::SettingsSlider::", Anywhere, "the settings panel"},
-    {"GameUI::LevelUI::OnSettingsClicked", Anywhere, "the settings panel"},
-    {"Engine::DOLocalRotate", Innermost, "the restart button's spin (an additive rotation's shared angle)"},
-    // Callbacks whose captures are too big for std::function's own room.
-    {"CoreMechanic::Dudes::DudeManager::OnDudeSpawned", Innermost, "a spawned dude's click handler"},
-    {"CoreMechanic::Dudes::BombManager::EmitBombs", Innermost, "a new bomb's handlers"},
+    // A level's start.
     {"CoreMechanic::Dudes::BombManager::BeginLevel", Innermost, "the level's bomb source"},
-    {"CoreMechanic::Dudes::Tasks::WaveTask::Execute", Innermost, "a wave's reset callbacks"},
     {"CoreMechanic::Dudes::DudeSpawner::ResetLevel", Innermost, "the level's spawn queue"},
     {"CoreMechanic::Dudes::WaypointManager::SetWaypoints", Innermost, "the level's waypoints"},
-    // Drawing: a text laid out again when it changed, a batch's or a draw list's growth, a mesh uploaded or
-    // blended the first time.
-    {"Engine::TextLayout::Layout", Anywhere, "a text laid out again after it changed"},
-    {"Engine::SpriteBatch::", Innermost, "the sprite batch's buffers"},
+    // Drawing: a draw list's growth, a mesh uploaded the first time.
     {"Engine::RenderContext::", Innermost, "the draw lists"},
-    {"Engine::MeshRenderer::drawnMesh", Anywhere, "a blended mesh made the first time a renderer blends"},
     {"Engine::detail::GpuMesh::For", Innermost, "a mesh uploaded the first time it is drawn"},
     // The test's own player.
     {"Autoplayer::", Innermost, "the built-in player (the test's, not the game's)"},
@@ -364,6 +358,27 @@ TEST_P(GameFrameAllocationTest, WarmChaosAutoplayFramesAllocateNothingOutsideThe
         if (byExcuse[k] > 0) {
             std::printf("  %6ld  %s: %s\n", byExcuse[k], Known[k].function, Known[k].why);
         }
+    }
+    // PD_ALLOC_SHOW=text|text...: the stacks of the known places whose name holds one of the texts,
+    // busiest first.
+    if (const char* show = std::getenv("PD_ALLOC_SHOW")) {
+        std::vector<std::string> texts;
+        for (std::string rest = show; !rest.empty();) {
+            const size_t bar = rest.find('|');
+            texts.push_back(rest.substr(0, bar));
+            rest = bar == std::string::npos ? "" : rest.substr(bar + 1);
+        }
+        std::vector<AllocationProbe::Site> shown;
+        for (const AllocationProbe::Site& site : counts.sites) {
+            const int k = Excuse(site.first);
+            const std::string name = k >= 0 ? Known[k].function : "";
+            if (k >= 0 && std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+                    return !t.empty() && name.find(t) != std::string::npos;
+                })) {
+                shown.push_back(site);
+            }
+        }
+        std::printf("%s", Report(counts, shown, run.counted).c_str());
     }
     EXPECT_EQ(unexcused, 0) << Report(counts, offenders, run.counted);
     EXPECT_GE(game.WonLevels() - wonBefore, run.minWon) << "the run played fewer levels to their end than planned";

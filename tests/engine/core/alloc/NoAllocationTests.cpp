@@ -6,6 +6,7 @@
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Task.h"
 #include "engine/math/AnimationCurve.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
 
@@ -113,4 +114,115 @@ TEST(NoAllocationTest, WarmFrameLoopWithRunningTasksAllocatesNothing) {
     cts.Cancel();
     loop.RunFrame(1.0 / 60.0);
     EXPECT_EQ(loop.Tasks().DetachedCount(), 0u);
+}
+
+// A spawn or a tap hands out handlers and callbacks that hold a pointer, a token, a position: more than
+// std::function keeps in place, all held inside the event, the tween, the sequence and the token's list.
+TEST(NoAllocationTest, HandlersAndCallbacksOfAFewCapturesAllocateNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "tweens are not pooled under AddressSanitizer";
+#endif
+    PlayerLoop loop;
+    TweenManager tweens;
+    CancellationTokenSource owner;
+    Event<int> spawned;
+    const glm::vec3 position(1.0f, 2.0f, 3.0f);
+    float value = 0.0f;
+    long sum = 0;
+    const auto frame = [&] {
+        long* total = &sum;
+        const CancellationToken ct = owner.Token();
+        const auto id = spawned.Subscribe([total, ct, position](int n) {
+            *total += ct.IsCancellationRequested() ? 0 : n * static_cast<long>(position.x);  // 1
+        });
+        spawned.Invoke(1);
+        spawned.Unsubscribe(id);
+        Tweens::To([&value, position] { return value * position.x; },
+                   [&value, position](const float& v) { value = v / position.x; }, 1.0f, 0.05f)
+            .OnComplete([total, ct, position] { *total += ct.IsCancellationRequested() ? 0 : static_cast<long>(position.y); })
+            .OnKill([total, ct, position] { *total += ct.IsCancellationRequested() ? 0 : static_cast<long>(position.z); });
+        Tweens::Sequence().AppendInterval(0.02f).AppendCallback([total, ct, position] {
+            *total += ct.IsCancellationRequested() ? 0 : static_cast<long>(position.x);
+        });
+        {
+            const CancellationTokenRegistration registration = ct.Register([total, ct, position] {
+                *total += ct.IsCancellationRequested() ? static_cast<long>(position.x) : 0;
+            });
+        }
+        loop.RunFrame(1.0 / 60.0);
+        tweens.Update(1.0f / 60.0f);
+    };
+    for (int i = 0; i < 300; ++i) {
+        frame();  // warm-up: the pools and lists grow to their working size
+    }
+    ASSERT_TRUE(AllocationCounterInstalled());
+    const long before = g_heapAllocations;
+    const long sumBefore = sum;
+    for (int i = 0; i < 600; ++i) {
+        frame();
+    }
+    EXPECT_EQ(g_heapAllocations - before, 0);
+    // Every handler ran (1 a frame), and every tween and sequence made meanwhile ended (2 + 3 + 1 each).
+    EXPECT_EQ(sum - sumBefore, 600 * 7);
+}
+
+namespace {
+
+// A store that takes every batch and keeps the last one's keys and values' sizes, allocating nothing.
+class CountingBackend final : public IPrefsBackend {
+public:
+    bool Load(PrefMap&) override { return true; }
+    bool IsReadOnly() const override { return false; }
+    bool OpenForWriting() override { return true; }
+    bool Apply(const PrefsBatch& batch, PrefsDurability) override {
+        ++applied;
+        changes += static_cast<long>(batch.changes.size());
+        for (const PrefChange& change : batch.changes) {
+            if (change.value && change.value->index() == 2) {
+                stringBytes += static_cast<long>(std::get<std::string>(*change.value).size());
+            }
+        }
+        return true;
+    }
+    bool Sync() override { return true; }
+    std::string LastError() const override { return {}; }
+    PrefsFault LastFault() const override { return PrefsFault::None; }
+
+    long applied = 0;
+    long changes = 0;
+    long stringBytes = 0;
+};
+
+}  // namespace
+
+// A painting's progress is stored as a string at every tap, with a counter or two beside it, and the frame
+// loop commits what changed: once each key has been written, neither the writes nor the commits allocate.
+TEST(NoAllocationTest, StringsAndCountersWrittenOverAndCommittedAllocateNothing) {
+    CountingBackend backend;
+    PlayerPrefs prefs(backend);
+    std::string progress;
+    const auto frame = [&](int i) {
+        progress.assign(static_cast<size_t>(40 + i % 60), static_cast<char>('a' + i % 26));
+        prefs.SetString("PaintingInProgress", progress);
+        if (i % 3 == 0) {
+            prefs.SetInt("Taps", i);
+        }
+        if (i % 5 == 0) {
+            prefs.SetFloat("Volume", static_cast<float>(i % 10) / 10.0f);
+            prefs.SetString("LastPainting", i % 2 == 0 ? "a_painting_with_a_long_name" : "another_painting_name");
+        }
+        prefs.CommitFrame();
+    };
+    for (int i = 0; i < 200; ++i) {
+        frame(i);  // warm-up: every key written, the strings at their longest
+    }
+    ASSERT_TRUE(AllocationCounterInstalled());
+    const long before = g_heapAllocations;
+    const long appliedBefore = backend.applied;
+    for (int i = 0; i < 600; ++i) {
+        frame(i);
+    }
+    EXPECT_EQ(g_heapAllocations - before, 0);
+    EXPECT_EQ(backend.applied - appliedBefore, 600);
+    EXPECT_EQ(prefs.GetString("PaintingInProgress"), progress);
 }
