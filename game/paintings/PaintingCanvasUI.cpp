@@ -226,6 +226,21 @@ void PaintingCanvasUI::AnimateHide(float time) {
     (void)Tools::Utils::FadeOut(*_layers.linesLayer, time, Engine::Ease::Linear);
 }
 
+bool PaintingCanvasUI::PicturesHidden() const {
+    // A quad with no alpha is never drawn: the pictures behind such layers are not read.
+    const bool effectHidden = _layers.effectLayer->sprite() == nullptr || _layers.effectLayer->color().a <= 0.0f;
+    return effectHidden && _layers.linesLayer->color().a <= 0.0f;
+}
+
+void PaintingCanvasUI::ReleaseHiddenPictures() {
+    if (_shown == nullptr || !PicturesHidden()) {
+        return;
+    }
+    _layers.linesLayer->SetSprite(nullptr);
+    _layers.effectLayer->SetSprite(nullptr);
+    _shown->ReleaseOutline();
+}
+
 void PaintingCanvasUI::ActivateStars() {
     if (_layers.stars != nullptr) {
         _layers.stars->Play();
