@@ -65,6 +65,8 @@ public:
     // Whether the pictures are in memory (the picture accessors below need them).
     // A painting that let only its line drawing go (ReleaseOutline) is not loaded: its mask is still there.
     bool IsLoaded() const { return _pictures.mask != nullptr && _pictures.outline != nullptr; }
+    // Whether the mask is in memory (also after ReleaseOutline).
+    bool HasMask() const { return _pictures.mask != nullptr; }
     // Whether the pictures' files have not arrived yet (the browser build fetches the later paintings
     // after the start): not an error, the painting is waited for. Never once loaded or without a check.
     bool Pending() const { return !IsLoaded() && _pending && _pending(); }

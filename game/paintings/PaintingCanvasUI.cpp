@@ -112,7 +112,7 @@ void PaintingCanvasUI::RefreshSymbolPalette() {
 void PaintingCanvasUI::RefreshGuide() {
     const bool guideOn = _prefs == nullptr || ColorGuide::Enabled(*_prefs);
     const bool symbolsOn = _prefs != nullptr && _symbols.atlas != nullptr && ColorSymbols::Enabled(*_prefs);
-    const bool wanted = (guideOn || symbolsOn) && _shown != nullptr && _shown->IsLoaded();
+    const bool wanted = (guideOn || symbolsOn) && _shown != nullptr && _shown->HasMask();
     if (wanted && _guideMaterial == nullptr) {
         if (Engine::GraphicsContext::Current() == nullptr) {
             return;  // nothing is drawn anyway
@@ -143,7 +143,7 @@ void PaintingCanvasUI::RefreshGuide() {
             _symbolsShown = symbolsOn;
         }
     }
-    if (symbolsOn && _shown != nullptr && _shown->IsLoaded() && _guideMaterial != nullptr) {
+    if (symbolsOn && _shown != nullptr && _shown->HasMask() && _guideMaterial != nullptr) {
         RefreshSymbolPalette();
         if (Engine::Shader::globalProperties().GetTexture(SymbolAtlasId()) != _symbols.atlas) {
             Engine::Shader::SetGlobalTexture(SymbolAtlasId(), _symbols.atlas);
