@@ -337,12 +337,17 @@ private:
         });
         PlanPictures(plan, "painting " + _configs->paintings.PaintingNames().front(),
                      [this] { return _paintings.front().get(); });
-        if (!_setup.startPainting.empty()) {
+        if (!_setup.startPainting.empty() || !_setup.screenshotsDir.empty()) {
             plan.Add("start painting", 0.0f, [this] {
+                // The store screenshots (--screenshots) show a busy picture unless told which: the last
+                // configured painting, which has the most regions.
+                const std::string start = _setup.startPainting.empty()
+                                              ? _configs->paintings.PaintingNames().back()
+                                              : _setup.startPainting;
                 const size_t before = _paintings.size();
-                StartOn(_paintings, _configs->paintings.PaintingNames(), _loader, _setup.startPainting);
+                StartOn(_paintings, _configs->paintings.PaintingNames(), _loader, start);
                 if (_paintings.size() != before) {  // a folder the config does not list, put in front
-                    _paintingNames.emplace_back(_paintings.front().get(), _setup.startPainting);
+                    _paintingNames.emplace_back(_paintings.front().get(), start);
                 }
             });
         }

@@ -40,7 +40,8 @@ public:
         std::string startPainting;
         Engine::RenderPipeline* pipeline = nullptr;  // none: a run without rendering
         bool developerTools = false;  // --dev: the F2 developer window in a release build too
-        // Where F1's store screenshots go; empty: <data-dir>/screenshots.
+        // Where F1's store screenshots go; empty: <data-dir>/screenshots. Set (--screenshots), the run
+        // starts on the last configured painting when no startPainting is named.
         std::string screenshotsDir;
     };
 

@@ -84,9 +84,9 @@ int ReportStartFailure(const std::exception_ptr& failure, const Reporter& show) 
     return ExitBadInput;
 }
 
-// --screenshots DIR: once the built-in player has painted half of the painting's regions (or after a
-// minute of play), it stops and the screenshot maker's series runs; the program exits when it ends (2 when
-// the folder cannot be written).
+// --screenshots DIR: once the built-in player has painted three quarters of the painting's regions, or all
+// but one (or after a minute of play), it stops and the screenshot maker's series runs; the program exits
+// when it ends (2 when the folder cannot be written).
 class StoreScreenshots {
 public:
     explicit StoreScreenshots(std::string folder) : _folder(std::move(folder)) {}
@@ -102,8 +102,9 @@ public:
         const auto& waypoints = game->Services().Resolve<CoreMechanic::Dudes::WaypointManager>();
         const auto total = static_cast<size_t>(waypoints.WaypointsCount());
         const size_t visited = waypoints.VisitedWaypoints().size();
-        const bool halfway = total > 0 && visited * 2 >= total && visited < total;
-        if (!halfway && ++_frames < MaxFrames) {
+        // Three quarters painted, or all but one on a small painting.
+        const bool nearlyDone = visited < total && (visited * 4 >= total * 3 || visited + 1 == total);
+        if (!nearlyDone && ++_frames < MaxFrames) {
             return;
         }
         _started = true;

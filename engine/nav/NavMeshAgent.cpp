@@ -57,10 +57,13 @@ float BrakingSpeed(float distance, float deceleration, float deltaTime) {
     // largest count whose full-decrement run ends short of the distance.
     auto ramp = [perStep](float n) { return perStep * n * (n + 1.0f) * 0.5f; };
     float n = std::floor((std::sqrt(1.0f + 8.0f * d / perStep) - 1.0f) * 0.5f);
-    while (n > 0.0f && ramp(n) >= d) {
+    // The closed form can be one off; past 2^24 a float no longer counts in ones (n + 1 is n: the loops would
+    // never end, as on a frozen frame's tiny step), and one step more or less changes nothing there.
+    constexpr float ExactCount = 16777216.0f;
+    while (n > 0.0f && n < ExactCount && ramp(n) >= d) {
         n -= 1.0f;
     }
-    while (ramp(n + 1.0f) < d) {
+    while (n < ExactCount && ramp(n + 1.0f) < d) {
         n += 1.0f;
     }
     return d / (n + 1.0f) + perStep * n * 0.5f;

@@ -38,6 +38,7 @@
 #include "game/flow/EnvironmentController.h"
 #include "game/flow/Gallery.h"
 #include "game/flow/Gameplay.h"
+#include "game/flow/HintGiver.h"
 #include "game/flow/MusicPlayer.h"
 #include "game/flow/OrbekHelper.h"
 #include "game/flow/SoundPlayer.h"
@@ -253,6 +254,8 @@ void GameInstaller::Initialize() {
     _container.Resolve<Gameplay>().GameLoop(_sceneToken).Forget();
     // The first level's pointing hand watches the level the loop has just started.
     _container.Resolve<Engine::Instantiator>().Instantiate(GameUI::TapHint::TemplateName, ui.safeArea());
+    // Hints for a stuck player, on the game clock.
+    _scene.CreateGameObject("HintGiver").AddComponent<HintGiver>().Inject(_container);
 }
 
 namespace {

@@ -46,6 +46,19 @@ int SymbolPaletteId() {
     return id;
 }
 
+int HintColorId() {
+    static const int id = Engine::Shader::PropertyToID("_HintColor");
+    return id;
+}
+int HintRegionPulseId() {
+    static const int id = Engine::Shader::PropertyToID("_HintRegionPulse");
+    return id;
+}
+int HintAllPulseId() {
+    static const int id = Engine::Shader::PropertyToID("_HintAllPulse");
+    return id;
+}
+
 float Unit(float value, float from, float to) {
     const float extent = to - from;
     if (extent == 0.0f) {
@@ -112,7 +125,8 @@ void PaintingCanvasUI::RefreshSymbolPalette() {
 void PaintingCanvasUI::RefreshGuide() {
     const bool guideOn = _prefs == nullptr || ColorGuide::Enabled(*_prefs);
     const bool symbolsOn = _prefs != nullptr && _symbols.atlas != nullptr && ColorSymbols::Enabled(*_prefs);
-    const bool wanted = (guideOn || symbolsOn) && _shown != nullptr && _shown->HasMask();
+    const bool hinting = _hintRegionPulse > 0.0f || _hintAllPulse > 0.0f;
+    const bool wanted = (guideOn || symbolsOn || hinting) && _shown != nullptr && _shown->HasMask();
     if (wanted && _guideMaterial == nullptr) {
         if (Engine::GraphicsContext::Current() == nullptr) {
             return;  // nothing is drawn anyway
@@ -122,6 +136,9 @@ void PaintingCanvasUI::RefreshGuide() {
         _guideMaterial->SetFloat("_SymbolTiles", _symbols.tiles);
         _guideMaterial->SetFloat("_SymbolInk", _symbols.ink);
         _guideMaterial->SetTexture(SymbolAtlasId(), _symbols.atlas);
+        _guideMaterial->SetFloat(HintRegionPulseId(), 0.0f);
+        _guideMaterial->SetFloat(HintAllPulseId(), 0.0f);
+        _hintApplied = false;
         // Apply below sets what the switches ask for.
         _guideTint = !guideOn;
         _symbolsShown = !symbolsOn;
@@ -138,6 +155,12 @@ void PaintingCanvasUI::RefreshGuide() {
             _guideMaterial->SetFloat("_GuideHatch", guideOn ? _guide.hatch : 0.0f);
             _guideTint = guideOn;
         }
+        if (!_hintApplied) {
+            _guideMaterial->SetColor(HintColorId(), _hintRegion);
+            _guideMaterial->SetFloat(HintRegionPulseId(), _hintRegionPulse);
+            _guideMaterial->SetFloat(HintAllPulseId(), _hintAllPulse);
+            _hintApplied = true;
+        }
         if (_symbolsShown != symbolsOn) {
             _guideMaterial->SetFloat("_SymbolShown", symbolsOn ? 1.0f : 0.0f);
             _symbolsShown = symbolsOn;
@@ -153,6 +176,18 @@ void PaintingCanvasUI::RefreshGuide() {
     if (_layers.mainLayer->material() != material) {
         _layers.mainLayer->SetMaterial(material);
     }
+}
+
+void PaintingCanvasUI::SetHintPulse(const Engine::Color& region, float regionPulse, float allPulse) {
+    regionPulse = std::clamp(regionPulse, 0.0f, 1.0f);
+    allPulse = std::clamp(allPulse, 0.0f, 1.0f);
+    if (region == _hintRegion && regionPulse == _hintRegionPulse && allPulse == _hintAllPulse) {
+        return;
+    }
+    _hintRegion = region;
+    _hintRegionPulse = regionPulse;
+    _hintAllPulse = allPulse;
+    _hintApplied = false;
 }
 
 void PaintingCanvasUI::Construct(Engine::Camera& mainCamera) {

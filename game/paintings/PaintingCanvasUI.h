@@ -98,6 +98,13 @@ public:
     // panel) the guide is on, as on a fresh install; without a graphics context it is never drawn.
     void RefreshGuide();
 
+    // The hints' pulses, drawn by the view only (the canvas is never touched): the unpainted region of
+    // mask colour `region` lightens towards its colour by `regionPulse`, and every unpainted region by
+    // `allPulse` (each 0 to 1; 0 and 0 show nothing). Shown from the next RefreshGuide on.
+    void SetHintPulse(const Engine::Color& region, float regionPulse, float allPulse);
+    float HintRegionPulse() const { return _hintRegionPulse; }
+    float HintAllPulse() const { return _hintAllPulse; }
+
     // Shows the canvas colours and the painting's outline and effect (a painting without an effect hides
     // that layer). The canvas's painting must have its pictures loaded; the painting shown before, when it
     // is another, releases its pictures (the canvas has moved on from it too).
@@ -141,6 +148,10 @@ private:
     Symbols _symbols;
     bool _guideTint = false;    // what the guide material was last set to show
     bool _symbolsShown = false;
+    Engine::Color _hintRegion;
+    float _hintRegionPulse = 0.0f;
+    float _hintAllPulse = 0.0f;
+    bool _hintApplied = false;  // whether the material holds the pulses above
     std::unique_ptr<Engine::Texture2D> _palette;  // the shown painting's palette, one texel a colour (readable: tiny)
     std::vector<Engine::Color> _paletteColors;     // what _palette holds
     Engine::PlayerPrefs* _prefs = nullptr;

@@ -36,7 +36,7 @@ void SettingsSlider::Construct(CoreMechanic::IVibrate& vibrator, CoreMechanic::I
 
 std::vector<CustomToggle*> SettingsSlider::Switches() const {
     std::vector<CustomToggle*> switches;
-    for (CustomToggle* toggle : {vibration, sound, music, colorGuide, colorSymbols}) {
+    for (CustomToggle* toggle : {vibration, sound, music, colorGuide, colorSymbols, hints}) {
         if (toggle != nullptr) {
             switches.push_back(toggle);
         }
@@ -86,6 +86,10 @@ void SettingsSlider::Start() {
         colorSymbols->SetIsOnWithoutNotify(CoreMechanic::Paintings::ColorSymbols::Enabled(*_prefs));
         colorSymbols->Toggle()->onValueChanged() += [this](bool value) { OnColorSymbolsToggled(value); };
     }
+    if (hints != nullptr) {
+        hints->SetIsOnWithoutNotify(CoreMechanic::HintGiver::Enabled(*_prefs));
+        hints->Toggle()->onValueChanged() += [this](bool value) { OnHintsToggled(value); };
+    }
     SetSwitchesInteractable(false);
 
     // Each switch slides from the panel's origin to its laid-out place while growing from nothing.
@@ -134,6 +138,12 @@ void SettingsSlider::OnColorGuideToggled(bool value) {
 void SettingsSlider::OnColorSymbolsToggled(bool value) {
     // The painting view and the dudes follow the stored switch from this frame on.
     CoreMechanic::Paintings::ColorSymbols::Store(*_prefs, value);
+}
+
+void SettingsSlider::OnHintsToggled(bool value) {
+    _sound->PlayClick();
+    // The hint giver follows the stored switch from this frame on.
+    CoreMechanic::HintGiver::Store(*_prefs, value);
 }
 
 void SettingsSlider::OnPointerDown(Engine::PointerEventData&) { Hide(); }

@@ -7,6 +7,7 @@
 #include "engine/scene/Component.h"
 #include "engine/tween/Sequence.h"
 #include "engine/ui/PointerEvents.h"
+#include "game/flow/HintGiver.h"
 #include "game/paintings/ColorGuide.h"
 #include "game/paintings/ColorSymbols.h"
 #include "game/ui/Interfaces/ISettingsUI.h"
@@ -27,10 +28,11 @@ namespace GameUI {
 
 class CustomToggle;
 
-// The settings panel: its switches (haptics, sound, music, the colour guide and the colour symbols) slide
+// The settings panel: its switches (haptics, sound, music, the colour guide, the colour symbols and the
+// hints) slide
 // out of the panel's origin while growing, and slide back when the player presses anywhere on the panel's
 // own area outside them. A change of a switch is applied to its service at once, clicks, and is stored
-// ("Vibration" / "Sound" / "Music" / "ColorGuide" / "ColorSymbols": 1 on, 0 off); opening and closing
+// ("Vibration" / "Sound" / "Music" / "ColorGuide" / "ColorSymbols" / "Hints": 1 on, 0 off); opening and closing
 // without touching a switch stores nothing.
 //
 // Each Hide raises Closed at once and starts its own slide-back; the panel leaves the scene when the
@@ -50,6 +52,8 @@ public:
     // The colour symbols ("ColorSymbols", off when absent): read every frame by the painting view and the
     // dudes, so a flip shows at once.
     static constexpr std::string_view ColorSymbolsKey = CoreMechanic::Paintings::ColorSymbols::Key;
+    // The hints ("Hints", on when absent): read every frame by the hint giver.
+    static constexpr std::string_view HintsKey = CoreMechanic::HintGiver::Key;
 
     // Whether the stored sound setting is on: 1, or absent (a fresh install has sound on); anything else
     // is off. The start-up applies it to the sound player.
@@ -66,6 +70,7 @@ public:
     CustomToggle* music = nullptr;  // optional
     CustomToggle* colorGuide = nullptr;  // optional
     CustomToggle* colorSymbols = nullptr;  // optional
+    CustomToggle* hints = nullptr;  // optional
     float time = 0.0f;              // seconds of the slide-out and of the slide-back
     float delay = 0.0f;             // kept with the template; not used
     // Optional: the note shown only while progress cannot be saved.
@@ -94,6 +99,7 @@ private:
     void OnMusicToggled(bool value);
     void OnColorGuideToggled(bool value);
     void OnColorSymbolsToggled(bool value);
+    void OnHintsToggled(bool value);
     std::vector<CustomToggle*> Switches() const;
     void SetSwitchesInteractable(bool interactable);
     void RefreshUnsavedNote();

@@ -81,6 +81,9 @@ void BuildSettings(Engine::GameObject& root, const json& data, Engine::TemplateL
     if (read.Has("colorSymbols")) {
         panel.colorSymbols = &build.Switch(origin, "ColorSymbols", style, read.Child("colorSymbols"));
     }
+    if (read.Has("hints")) {
+        panel.hints = &build.Switch(origin, "Hints", style, read.Child("hints"));
+    }
     if (read.Has("unsavedNote")) {
         panel.unsavedNote = &UnsavedNote(build, origin, read.Child("unsavedNote"));
     }

@@ -24,6 +24,7 @@
 #include "game/dudes/DudeManager.h"
 #include "game/dudes/WaypointManager.h"
 #include "game/flow/Gameplay.h"
+#include "game/flow/HintGiver.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/PaintingProvider.h"
 #include "game/paintings/Painting.h"
@@ -35,42 +36,6 @@ namespace GameUI {
 namespace {
 
 using CoreMechanic::Dudes::Dude;
-
-float Distance2(const Engine::Color& a, const Engine::Color& b) {
-    const float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
-    return dr * dr + dg * dg + db * db + da * da;
-}
-
-// Whether `dude` is one the player should tap: on an unpainted blob that is meant for its colour. A mask
-// may tell two regions of one palette colour apart by a tiny shift of the mask colour, so the palette
-// colour nearest to the blob's counts as its own too.
-bool WorthTapping(const Dude& dude, const CoreMechanic::Gameplay& gameplay,
-                  const CoreMechanic::Dudes::WaypointManager& waypoints) {
-    if (!dude.gameObject().activeInHierarchy() || dude.gameObject().IsDestroyed()) {
-        return false;
-    }
-    const CoreMechanic::Paintings::Painting& painting = gameplay.CurrentPainting();
-    const Engine::Color blob = CoreMechanic::Gameplay::GetMaskColor(
-        painting.MaskTexture(), gameplay.PaintingCanvasView().GetViewportPosition(dude.Position()),
-        dude.Direction());
-    if (blob.a == 0.0f) {
-        return false;
-    }
-    const auto& unpainted = waypoints.NotVisitedWaypoints();
-    if (std::none_of(unpainted.begin(), unpainted.end(),
-                     [&blob](const auto& w) { return Tools::Utils::Compare(w.Color, blob); })) {
-        return false;
-    }
-    const Engine::Color colour = dude.Color();
-    if (Tools::Utils::Compare(blob, colour)) {
-        return true;
-    }
-    const auto& palette = painting.ActivePalette();
-    const auto nearest = std::min_element(palette.begin(), palette.end(), [&blob](const auto& a, const auto& b) {
-        return Distance2(a, blob) < Distance2(b, blob);
-    });
-    return nearest != palette.end() && Tools::Utils::Compare(*nearest, colour);
-}
 
 // The middle of the dude's body, where a finger would land.
 glm::vec3 BodyCentre(const Dude& dude) {
@@ -106,11 +71,11 @@ void TapHint::Inject(Engine::Container& container) {
         }
         const auto& all = dudes->Dudes();
         const bool kept = chosen != nullptr && std::find(all.begin(), all.end(), chosen) != all.end() &&
-                          WorthTapping(*chosen, *gameplay, *waypoints);
+                          CoreMechanic::StandsOnItsOwnRegion(*chosen, *gameplay, *waypoints);
         if (!kept) {
             chosen = nullptr;
             for (const Dude* dude : all) {
-                if (dude != nullptr && WorthTapping(*dude, *gameplay, *waypoints)) {
+                if (dude != nullptr && CoreMechanic::StandsOnItsOwnRegion(*dude, *gameplay, *waypoints)) {
                     chosen = dude;
                     break;
                 }

@@ -32,6 +32,8 @@ public:
     // The root made by SpawnRoot and its safe-area child (either null before SpawnRoot).
     Engine::Transform* root() const { return _root; }
     Engine::Transform* safeArea() const { return _safeArea; }
+    // Whether the settings, the rate-us prompt or the gallery is open over the game.
+    bool PanelOpen() const { return _settings != nullptr || _rateUs != nullptr || _gallery != nullptr; }
 
 private:
     // The cached panel, or a fresh copy of `templateName` under the root, cached until it closes.

@@ -151,19 +151,19 @@ rm -f "$work/assets/sounds/pop2.wav"
 grep -q 'no sound file .*pop2.wav' "$work/out" || fail "missing sound not named: $(grep -i sound "$work/out")"
 
 # The store screenshots: one PNG per enabled entry, each of its size, from a game under way; then the run
-# ends by itself. A folder that cannot be made is named, and the run says so in its status.
+# ends by itself (on the smallest painting, which the built-in player gets nearly done soonest). A folder that cannot be made is named, and the run says so in its status.
 fresh_assets
 cat >"$work/assets/configs/ScreenShotSizes.json" <<'JSON'
 {"ScreenShotSizes": [{"Name": "Small", "Size": [270, 480]}, {"Name": "Off", "Enable": false, "Size": [64, 64]},
                      {"Name": "Wide", "Size": [480, 270]}]}
 JSON
-"$bin" --headless --screenshots "$work/shots" --seed 2 --data-dir "$work/shotdata" --assets "$work/assets" \
+"$bin" --headless --screenshots "$work/shots" --painting sunny_hill --seed 2 --data-dir "$work/shotdata" --assets "$work/assets" \
   >"$work/out" 2>&1 || fail "--screenshots exited $?: $(tail -3 "$work/out")"
 [ "$(ls "$work/shots" | wc -l)" = 2 ] || fail "--screenshots wrote $(ls "$work/shots" | tr '\n' ' '), not two files"
 [ "$(png_size "$work"/shots/Small_270x480_*.png 2>/dev/null)" = "270x480" ] || fail "Small screenshot: $(ls "$work/shots")"
 [ "$(png_size "$work"/shots/Wide_480x270_*.png 2>/dev/null)" = "480x270" ] || fail "Wide screenshot: $(ls "$work/shots")"
 touch "$work/plainfile"
-"$bin" --headless --screenshots "$work/plainfile/shots" --seed 2 --data-dir "$work/shotdata" --assets "$work/assets" \
+"$bin" --headless --screenshots "$work/plainfile/shots" --painting sunny_hill --seed 2 --data-dir "$work/shotdata" --assets "$work/assets" \
   >"$work/out" 2>&1
 status=$?
 [ $status -eq 2 ] || fail "unwritable --screenshots folder exited $status, not 2"

@@ -13,6 +13,10 @@
 // _SymbolAtlas (4 cells to a row, 3 rows, symbol 0 top-left). Tiles are square, _SymbolTiles of them
 // across the mask, every other row shifted by half a tile; the symbol fills the middle SymbolFill of
 // its tile. With _GuideStrength and _GuideHatch at 0 the symbols lie on plain white.
+//
+// Hints: an unpainted region whose mask colour is _HintColor (each channel within 3.5/255) lightens
+// further towards its colour by _HintRegionPulse, and every unpainted region by _HintAllPulse, over the
+// rest: tint = mix(tint, mask colour, max of the pulses that apply).
 @zwrite off
 @cull off
 @blend SrcAlpha OneMinusSrcAlpha One OneMinusSrcAlpha
@@ -43,6 +47,9 @@ uniform sampler2D _SymbolPalette;
 uniform float _SymbolShown;
 uniform float _SymbolTiles;
 uniform float _SymbolInk;
+uniform vec4 _HintColor;
+uniform float _HintRegionPulse;
+uniform float _HintAllPulse;
 in vec2 v_uv;
 in vec4 v_color;
 out vec4 fragColor;
@@ -106,6 +113,12 @@ void main() {
                 tint = mix(tint, mask.rgb * SymbolShade, ink);
             }
         }
+        float pulse = _HintAllPulse;
+        vec4 h = abs(mask - _HintColor);
+        if (max(max(h.r, h.g), max(h.b, h.a)) <= SymbolTolerance) {
+            pulse = max(pulse, _HintRegionPulse);
+        }
+        tint = mix(tint, mask.rgb, clamp(pulse, 0.0, 1.0));
         paint = vec4(tint, 1.0);
     }
     fragColor = paint * v_color;

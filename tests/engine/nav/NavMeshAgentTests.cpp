@@ -91,6 +91,21 @@ TEST_F(NavTest, ReachesItsDestinationStopsThereAndFacesWhereItWent) {
     }
 }
 
+// A frozen frame (the store screenshots freeze time with a step of 2^-31 s) moves nobody and returns: the
+// braking speed's step count is past what a float counts in ones.
+TEST_F(NavTest, AFrameOfAlmostNoTimeLeavesAWalkingAgentWhereItIs) {
+    NavMeshAgent& agent = AddAgent("Walker", {-3.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(agent.SetDestination({1.5f, 0.0f, 0.0f}));
+    world.Step(10);
+    for (const float tiny : {std::ldexp(1.0f, -31), std::ldexp(1.0f, -40), 1e-30f}) {
+        SCOPED_TRACE(tiny);
+        const glm::vec3 before = PositionOf(agent);
+        NavMeshAgent::StepAll(tiny);
+        EXPECT_NEAR(glm::length(PositionOf(agent) - before), 0.0f, 1e-5f);
+        EXPECT_LE(glm::length(agent.desiredVelocity()), agent.speed + 1e-4f);
+    }
+}
+
 TEST_F(NavTest, KeepsToItsSpeedAccelerationAndTurnRate) {
     NavMeshAgent& agent = AddAgent("Walker", {0.0f, 0.0f, 0.0f});
     agent.speed = 2.0f;

@@ -1,3 +1,10 @@
+// GCC 12 at -O3 inlines the handle's Release() after the input is freed (the last case below) and warns
+// that the input may be used after it: the handle looks at the input's destroy token first and never calls
+// it. The asan build runs this test for the real check.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -580,3 +580,66 @@ TEST_F(CanvasViewTest, TheSymbolPaletteIsTheShownPaintingsPaletteInOrder) {
     EXPECT_EQ(Engine::Shader::globalProperties().GetTexture(paletteId), nullptr);
     EXPECT_EQ(Engine::Shader::globalProperties().GetTexture(atlasId), nullptr);
 }
+
+namespace {
+
+// The hints' pulses, through the render pipeline from above, with the guide and the symbols off: at full
+// strength the region asked for shows its own colour while its unpainted neighbour stays white; the
+// all-regions pulse colours every unpainted region; painted pixels keep their paint, and the canvas is
+// only read. Both at 0, the view draws the plain picture again, without the guide material.
+TEST_F(CanvasViewTest, HintPulsesTintUnpaintedRegionsInTheViewOnly) {
+    using CoreMechanic::Paintings::ColorGuide;
+    constexpr int Size = 128;
+    Engine::RenderPipeline pipeline{world->loop};
+    Engine::RenderTexture target{Size, Size};
+    camera->transform().SetPosition({0.0f, 25.0f, 0.0f});
+    camera->transform().SetEulerAngles({90.0f, 0.0f, 0.0f});
+    camera->SetTargetTexture(&target, {Size, Size});
+    ColorGuide::Store(prefs, false);
+
+    painter->PaintBlob(*canvas, Red, Yellow, {0.0f, 0.0f}, 0.0f).MoveNext();
+    painter->FinishAllAnimations();
+    const std::vector<Color> canvasBefore = Pixels(*canvas);
+    view->Display(*canvas);
+    view->layers().linesLayer->SetColor(Color::Clear());
+    auto pixelAt = [&](glm::vec2 uv) {
+        const glm::vec3 s = camera->WorldToScreenPoint(view->GetWorldPosition(uv));
+        const int x = static_cast<int>(std::floor(s.x));
+        const int y = static_cast<int>(std::floor(s.y));
+        EXPECT_TRUE(x >= 0 && y >= 0 && x < Size && y < Size);
+        return target.ReadPixels32()[static_cast<size_t>(y) * Size + x];
+    };
+    auto expectColour = [&](glm::vec2 uv, const Color& colour, const std::string& what) {
+        const Engine::Color32 seen = pixelAt(uv);
+        const Engine::Color32 want = Engine::Color32::FromColor(colour);
+        EXPECT_TRUE(std::abs(seen.r - want.r) <= 2 && std::abs(seen.g - want.g) <= 2 &&
+                    std::abs(seen.b - want.b) <= 2)
+            << what << ": " << int{seen.r} << "," << int{seen.g} << "," << int{seen.b};
+    };
+    const glm::vec2 green{0.625f, 0.625f}, blue{0.75f, 0.375f}, red{0.25f, 0.375f};
+    pipeline.Prepare(world->scene);
+    world->Step();
+    ASSERT_EQ(view->layers().mainLayer->material(), nullptr);
+    expectColour(green, Color::White(), "green, no hint");
+
+    view->SetHintPulse(Green, 1.0f, 0.0f);
+    world->Step();
+    expectColour(green, Green, "green, its region pulsing");
+    expectColour(blue, Color::White(), "blue, not asked for");
+    expectColour(red, Yellow, "painted red");
+
+    view->SetHintPulse(Green, 0.0f, 1.0f);
+    world->Step();
+    expectColour(green, Green, "green, all pulsing");
+    expectColour(blue, Blue, "blue, all pulsing");
+    expectColour(red, Yellow, "painted red, all pulsing");
+    EXPECT_EQ(Pixels(*canvas), canvasBefore) << "the pulses only read the canvas";
+
+    view->SetHintPulse(Green, 0.0f, 0.0f);
+    world->Step();
+    EXPECT_EQ(view->layers().mainLayer->material(), nullptr);
+    expectColour(green, Color::White(), "green, the hint over");
+    expectColour(blue, Color::White(), "blue, the hint over");
+}
+
+}  // namespace

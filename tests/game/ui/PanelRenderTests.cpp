@@ -94,7 +94,7 @@ TEST_F(PanelRenderTest, SettingsSwitchesShowTheirIconsOnAndARedCrossOff) {
     Run(1.0);
     Render("settings_on");
     const std::vector<GameUI::CustomToggle*> switches{panel.vibration, panel.sound, panel.music, panel.colorGuide,
-                                                      panel.colorSymbols};
+                                                      panel.colorSymbols, panel.hints};
     for (int y = H - strip; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             const size_t i = static_cast<size_t>(y * W + x);
@@ -118,6 +118,7 @@ TEST_F(PanelRenderTest, SettingsSwitchesShowTheirIconsOnAndARedCrossOff) {
     ASSERT_FALSE(music.enabled);
     ASSERT_EQ(prefs.GetInt("ColorGuide", -1), 0);
     ASSERT_EQ(prefs.GetInt("ColorSymbols", -1), 0);
+    ASSERT_EQ(prefs.GetInt("Hints", -1), 0);
     Render("settings_off");
     for (GameUI::CustomToggle* toggle : switches) {
         SCOPED_TRACE(toggle->gameObject().name());
@@ -146,7 +147,11 @@ TEST_F(PanelRenderTest, SettingsNoteThatProgressIsNotSavedIsReadable) {
     EXPECT_LT(centre.y + half.y, glm::vec2(panel.colorGuide->transform().position()).y - SwitchHalf)
         << "below the colour guide switch";
     EXPECT_LT(centre.y + half.y, glm::vec2(panel.colorSymbols->transform().position()).y - SwitchHalf)
-        << "below the lowest switch, the colour symbols'";
+        << "below the colour symbols switch";
+    ASSERT_NE(panel.hints, nullptr);
+    EXPECT_LT(centre.y + half.y, glm::vec2(panel.hints->transform().position()).y - SwitchHalf)
+        << "below the lowest switch, the hints'";
+    EXPECT_GT(centre.y - half.y, 0.0f) << "on screen";
     EXPECT_GT(CountAround(centre, 20.0f, Ink), 60) << "the text, in ink";
     EXPECT_EQ(At(centre + glm::vec2(half.x - 14.0f, 0.0f)), Color32(255, 255, 255, 255)) << "the white card";
 }

@@ -99,9 +99,9 @@ TEST_F(SettingsTest, SwitchesShowTheServiceStateAndStoreOnlyRealFlips) {
     }
 }
 
-// The display switches (the colour guide, the colour symbols) have no service: the store is their state.
-// Each stored form shows as the painting view reads it (the guide: absent or 1 on; the symbols: 1 on,
-// absent off; 0 and anything else off) without a write; each flip stores 1 or 0 and reads back at once.
+// The display switches (the colour guide, the colour symbols, the hints) have no service: the store is their
+// state. Each stored form shows as the painting view or the hint giver reads it (the guide and the hints:
+// absent or 1 on; the symbols: 1 on, absent off; 0 and anything else off) without a write; each flip stores 1 or 0 and reads back at once.
 TEST_F(SettingsTest, TheDisplaySwitchesShowTheirStoredFormAndStoreEachFlip) {
     using CoreMechanic::Paintings::ColorGuide;
     using CoreMechanic::Paintings::ColorSymbols;
@@ -116,7 +116,8 @@ TEST_F(SettingsTest, TheDisplaySwitchesShowTheirStoredFormAndStoreEachFlip) {
         bool on;
     };
     for (const Switch w : {Switch{"ColorGuide", true, &ColorGuide::Enabled, &SettingsSlider::colorGuide},
-                           Switch{"ColorSymbols", false, &ColorSymbols::Enabled, &SettingsSlider::colorSymbols}}) {
+                           Switch{"ColorSymbols", false, &ColorSymbols::Enabled, &SettingsSlider::colorSymbols},
+                           Switch{"Hints", true, &CoreMechanic::HintGiver::Enabled, &SettingsSlider::hints}}) {
         for (const Case c : {Case{std::nullopt, w.absentOn}, Case{1, true}, Case{0, false}, Case{7, false},
                              Case{-1, false}}) {
             SCOPED_TRACE(std::string(w.key) + " " + (c.stored ? std::to_string(*c.stored) : std::string("absent")));

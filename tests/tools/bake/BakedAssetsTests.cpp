@@ -305,7 +305,7 @@ TEST_P(BakedIcons, IsASquareOfDarkInkOnTransparent) {
 INSTANTIATE_TEST_SUITE_P(, BakedIcons,
                          ::testing::Values("gear", "restart", "star", "star_fill", "vibration", "next",
                                            "sound", "sound_off", "music", "color_guide", "color_symbols",
-                                           "tap_hand", "gallery"),
+                                           "tap_hand", "gallery", "hint_bulb"),
                          [](const auto& info) { return info.param; });
 
 // Every drawing in assets/art/icons is baked (the build globs them, so a new one needs no CMake edit).
