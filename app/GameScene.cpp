@@ -182,10 +182,11 @@ constexpr float PaintingWeight = 4.0f;
 constexpr int PaintingSteps = 6;
 
 // Keeps in memory the pictures of the painting in play, and lets go of every other painting's. The painting
-// a won level leads to is the provider's Current from the next button's click on: it comes in then, a step a
-// frame, during the completion sequence (about two seconds of frames for six steps), so the level loop finds
-// it loaded. It is not brought in during play: two paintings' pictures (about 13.5 MB each) would then sit in
-// memory through the whole level and the win's own work (the gallery's picture) on top of them.
+// a won level leads to is the provider's Current from the next button's click on. It comes in a step a frame
+// once the outline of the painting left has faded out and gone, in the last 0.3 s of the completion sequence
+// (18 frames for six steps), so the level loop finds it loaded. It is not brought in during play: two
+// paintings' pictures (about 13.5 MB each) would then sit in memory through the whole level and the win's own
+// work (the gallery's picture) on top of them.
 class PaintingResidency final : public Engine::Component {
 public:
     PaintingResidency(std::vector<CoreMechanic::Paintings::Painting*> all,
@@ -200,6 +201,17 @@ public:
         const std::array<const Painting*, 3> inUse = {&_gameplay.CurrentPainting(),
                                                       canvas != nullptr ? &canvas->Painting() : nullptr,
                                                       _gameplay.PaintingCanvasView().Shown()};
+        // A won level's painting keeps its mask through the wash-out, but its outline and effect go once
+        // faded out; the painting it leads to comes in only then (in the half of the wash-out left), so that
+        // the two paintings' pictures overlap by the old mask alone.
+        CoreMechanic::Paintings::PaintingCanvasUI& view = _gameplay.PaintingCanvasView();
+        const Painting* shown = view.Shown();
+        if (_gameplay.Completing() && shown != nullptr && shown != &_provider.Current() && shown->IsLoaded()) {
+            if (!view.PicturesHidden()) {
+                return;
+            }
+            view.ReleaseHiddenPictures();
+        }
         CoreMechanic::Paintings::KeepLevelPaintingsResident(_all, _provider.Current(), /*next=*/nullptr, inUse);
     }
 
@@ -347,6 +359,13 @@ private:
                 }
                 _current = &CoreMechanic::PaintingProvider::PeekCurrent(
                     std::move(all), _setup.project.Resolve<Engine::PlayerPrefs>());
+                // The first painting's pictures were for its checks (its mask size stays known): when the
+                // store goes on with another, they go before that one's come in, not two paintings at once.
+                for (const auto& painting : _paintings) {
+                    if (painting.get() != _current) {
+                        painting->Release();
+                    }
+                }
             }
             return _current;
         });

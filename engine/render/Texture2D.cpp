@@ -317,12 +317,15 @@ std::unique_ptr<Texture2D> Texture2D::FromFile(const std::filesystem::path& file
     }
     texture->SetName(file.filename().string());
     data = std::string();  // the file's bytes are done with before a mask's compact copy is made
-    if (readable) {
-        texture->Compact();  // a mask waits for its upload (and lives after it) in a quarter of the memory
-    }
     // Without a context (tools, loading ahead of the window) the pixels wait on the CPU; the first use
     // uploads them. A caller that spreads its work over frames uploads later, too.
-    if (upload && GraphicsContext::Current() != nullptr) {
+    const bool uploadNow = upload && GraphicsContext::Current() != nullptr;
+    if (readable || !uploadNow) {
+        // A mask waits for its upload (and lives after it) in a quarter of the memory; a picture of few
+        // colours waiting for its upload (a line drawing) too, and goes up a band of rows at a time.
+        texture->Compact();
+    }
+    if (uploadNow) {
         texture->Apply();
     }
     return texture;
@@ -424,6 +427,8 @@ void Texture2D::Apply() {
         _hasCpuCopy = false;
         _bytes.Clear();
         std::vector<float>().swap(_floats);
+        std::vector<uint8_t>().swap(_indices);
+        std::vector<Color32>().swap(_palette);
     } else {
         Compact();
     }

@@ -307,6 +307,8 @@ Task<> Gameplay::WaitForCompletion(CancellationToken token) {
 }
 
 Task<> Gameplay::CompleteLevel(CancellationToken token) {
+    _completing = true;
+    Tools::ExecuteAnyway completed([this] { _completing = false; });
     _levelManager.CompleteLevel();
     _levelCts->Cancel();
     _animateTransition = true;

@@ -98,6 +98,8 @@ public:
     void SetWinCelebration(IWinCelebration* celebration) { _celebration = celebration; }
 
     Painting& CurrentPainting() const { return *_currentPainting; }
+    // Whether a won level's completion sequence (highlight sweep, wash-out) is under way.
+    bool Completing() const { return _completing; }
     Paintings::PaintingCanvasUI& PaintingCanvasView() const { return *_paintingCanvas; }
     // The canvas, once the loop has started.
     Paintings::PaintingCanvas* Canvas() const { return _canvas.get(); }
@@ -152,6 +154,7 @@ private:
     uint64_t _clickSubscription = 0;
     std::optional<int> _jumpTo;
     bool _restarting = false;
+    bool _completing = false;
 };
 
 }  // namespace CoreMechanic

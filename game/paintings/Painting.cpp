@@ -66,7 +66,15 @@ bool Painting::LoadStep() {
     if (!_partial.mask || !_partial.outline) {
         throw std::logic_error("Painting: the picture source finished without a mask or an outline");
     }
-    Adopt(std::exchange(_partial, {}));
+    PaintingPictures loaded = std::exchange(_partial, {});
+    if (_pictures.mask) {
+        // Only the outline had gone: the mask in memory may still be sampled (a wash-out under way), so
+        // it stays; the new copy of the same file goes.
+        _pictures.outline = std::move(loaded.outline);
+        _pictures.effect = std::move(loaded.effect);
+        return true;
+    }
+    Adopt(std::move(loaded));
     return true;
 }
 
@@ -87,6 +95,14 @@ void Painting::Release() {
     _pictures = {};
 }
 
+void Painting::ReleaseOutline() {
+    if (!_source) {
+        return;
+    }
+    _pictures.outline.reset();
+    _pictures.effect.reset();
+}
+
 glm::ivec2 Painting::MaskSize() const {
     if (!_maskSize) {
         throw std::logic_error("Painting " + std::to_string(hashCode) + ": the mask size is known once it is loaded");
@@ -95,8 +111,10 @@ glm::ivec2 Painting::MaskSize() const {
 }
 
 Engine::Texture2D& Painting::Picture(Engine::Texture2D* texture) const {
-    if (!IsLoaded()) {
-        throw std::logic_error("Painting " + std::to_string(hashCode) + ": its pictures are not loaded");
+    if (texture == nullptr) {
+        throw std::logic_error("Painting " + std::to_string(hashCode) +
+                               (_pictures.mask != nullptr ? ": its outline has been let go"
+                                                          : ": its pictures are not loaded"));
     }
     return *texture;
 }

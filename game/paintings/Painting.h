@@ -63,7 +63,10 @@ public:
     Painting& operator=(const Painting&) = delete;
 
     // Whether the pictures are in memory (the picture accessors below need them).
-    bool IsLoaded() const { return _pictures.mask != nullptr; }
+    // A painting that let only its line drawing go (ReleaseOutline) is not loaded: its mask is still there.
+    bool IsLoaded() const { return _pictures.mask != nullptr && _pictures.outline != nullptr; }
+    // Whether the mask is in memory (also after ReleaseOutline).
+    bool HasMask() const { return _pictures.mask != nullptr; }
     // Whether the pictures' files have not arrived yet (the browser build fetches the later paintings
     // after the start): not an error, the painting is waited for. Never once loaded or without a check.
     bool Pending() const { return !IsLoaded() && _pending && _pending(); }
@@ -79,11 +82,16 @@ public:
     // Drops the pictures (and a load under way) of a painting that can load them again; nothing for one made
     // with its pictures. Whoever shows or samples them must have let go.
     void Release();
+    // Drops the outline and the effect only, keeping the mask (and its readable copy): for a painting no
+    // longer shown whose colours are still being washed out. Whoever shows them must have let go. Loading
+    // it again brings them back and keeps the mask it has. Nothing for one made with its pictures.
+    void ReleaseOutline();
     // The message of a load that failed, if one did.
     const std::optional<std::string>& LoadFailure() const { return _failure; }
 
     // The region mask: one flat colour per blob, alpha 0 where there is none. Its size sizes the canvas.
     // The picture accessors throw std::logic_error while the pictures are not loaded.
+    // The mask stays readable after ReleaseOutline.
     Engine::Texture2D& MaskTexture() { return Picture(_pictures.mask.get()); }
     const Engine::Texture2D& MaskTexture() const { return Picture(_pictures.mask.get()); }
     // The mask's pixel size (width, height); known from the first load on (also after a release).
@@ -95,11 +103,11 @@ public:
 
     // The decoration picture, or null when the painting has none.
     Engine::Texture2D* Effect() {
-        Picture(_pictures.mask.get());
+        Picture(_pictures.outline.get());
         return _pictures.effect.get();
     }
     const Engine::Texture2D* Effect() const {
-        Picture(_pictures.mask.get());
+        Picture(_pictures.outline.get());
         return _pictures.effect.get();
     }
 

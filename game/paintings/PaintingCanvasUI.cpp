@@ -126,7 +126,7 @@ void PaintingCanvasUI::RefreshGuide() {
     const bool guideOn = _prefs == nullptr || ColorGuide::Enabled(*_prefs);
     const bool symbolsOn = _prefs != nullptr && _symbols.atlas != nullptr && ColorSymbols::Enabled(*_prefs);
     const bool hinting = _hintRegionPulse > 0.0f || _hintAllPulse > 0.0f;
-    const bool wanted = (guideOn || symbolsOn || hinting) && _shown != nullptr && _shown->IsLoaded();
+    const bool wanted = (guideOn || symbolsOn || hinting) && _shown != nullptr && _shown->HasMask();
     if (wanted && _guideMaterial == nullptr) {
         if (Engine::GraphicsContext::Current() == nullptr) {
             return;  // nothing is drawn anyway
@@ -166,7 +166,7 @@ void PaintingCanvasUI::RefreshGuide() {
             _symbolsShown = symbolsOn;
         }
     }
-    if (symbolsOn && _shown != nullptr && _shown->IsLoaded() && _guideMaterial != nullptr) {
+    if (symbolsOn && _shown != nullptr && _shown->HasMask() && _guideMaterial != nullptr) {
         RefreshSymbolPalette();
         if (Engine::Shader::globalProperties().GetTexture(SymbolAtlasId()) != _symbols.atlas) {
             Engine::Shader::SetGlobalTexture(SymbolAtlasId(), _symbols.atlas);
@@ -259,6 +259,21 @@ Engine::Task<> PaintingCanvasUI::AnimateShow(float time) {
 void PaintingCanvasUI::AnimateHide(float time) {
     (void)Tools::Utils::FadeOut(*_layers.effectLayer, time, Engine::Ease::Linear);
     (void)Tools::Utils::FadeOut(*_layers.linesLayer, time, Engine::Ease::Linear);
+}
+
+bool PaintingCanvasUI::PicturesHidden() const {
+    // A quad with no alpha is never drawn: the pictures behind such layers are not read.
+    const bool effectHidden = _layers.effectLayer->sprite() == nullptr || _layers.effectLayer->color().a <= 0.0f;
+    return effectHidden && _layers.linesLayer->color().a <= 0.0f;
+}
+
+void PaintingCanvasUI::ReleaseHiddenPictures() {
+    if (_shown == nullptr || !PicturesHidden()) {
+        return;
+    }
+    _layers.linesLayer->SetSprite(nullptr);
+    _layers.effectLayer->SetSprite(nullptr);
+    _shown->ReleaseOutline();
 }
 
 void PaintingCanvasUI::ActivateStars() {

@@ -123,6 +123,11 @@ public:
     Engine::Task<> AnimateShow(float time);
     // Fades the outline and effect out over `time` seconds, without waiting.
     void AnimateHide(float time);
+    // Whether the outline and effect have faded out all the way (they draw nothing), shown or not.
+    bool PicturesHidden() const;
+    // Once they have: the layers let go of the outline and effect of the painting shown, and it releases
+    // them (its mask stays, for the canvas's wash-out). The next Display shows a painting's again.
+    void ReleaseHiddenPictures();
 
     void ActivateStars();
     // The stars stop emitting; those already out twinkle to their end.

@@ -523,7 +523,9 @@ std::unique_ptr<Painting> PaintingLoader::ReadFolder(const std::filesystem::path
                     }
                     return false;
                 default:
-                    Upload(*pictures.mask);
+                    // The mask goes up on its first use, not here: a won level's painting still holds its
+                    // own on the GPU until the level loop takes this one up, and two masks would then sit
+                    // there at once.
                     return true;
             }
         });

@@ -431,6 +431,45 @@ TEST_F(Texture2DTest, AFewColourPictureKeepsACompactCopyThatReadsTheSame) {
     }
 }
 
+TEST_F(Texture2DTest, AFewColourPictureWaitingForItsUploadIsCompactAndGoesUpWhole) {
+    // 5 colours in a 40x30 picture: a line drawing's kind.
+    constexpr int W = 40;
+    constexpr int H = 30;
+    std::vector<uint8_t> rgba(static_cast<size_t>(W) * H * 4);
+    for (size_t i = 0; i < rgba.size() / 4; ++i) {
+        const uint8_t k = static_cast<uint8_t>((i / 3) % 5);
+        rgba[i * 4 + 0] = static_cast<uint8_t>(k * 40);
+        rgba[i * 4 + 1] = 10;
+        rgba[i * 4 + 2] = static_cast<uint8_t>(200 - k);
+        rgba[i * 4 + 3] = static_cast<uint8_t>(k * 60);
+    }
+    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "few_colours.png";
+    ASSERT_NE(stbi_write_png(file.string().c_str(), W, H, 4, rgba.data(), W * 4), 0);
+    const size_t full = rgba.size();
+
+    auto waiting = Texture2D::FromFile(file, /*readable=*/false, /*upload=*/false);
+    EXPECT_LT(waiting->CpuCopyBytes(), full / 4 + 64);
+    auto atOnce = Texture2D::FromFile(file, /*readable=*/false, /*upload=*/true);
+    EXPECT_EQ(atOnce->CpuCopyBytes(), 0u);
+    waiting->Apply();
+    EXPECT_EQ(waiting->CpuCopyBytes(), 0u) << "the compact copy goes with the upload";
+
+    for (Texture2D* tex : {waiting.get(), atOnce.get()}) {
+        tex->SetFilterMode(FilterMode::Point);
+        RenderTexture target(W, H);
+        Graphics::Blit(tex, &target);
+        const std::vector<Color32> px = target.ReadPixels32();
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const uint8_t* want = &rgba[(static_cast<size_t>(H - 1 - y) * W + x) * 4];  // file rows top first
+                const Color32 got = px[static_cast<size_t>(y) * W + x];
+                ASSERT_TRUE(got.r == want[0] && got.g == want[1] && got.b == want[2] && got.a == want[3])
+                    << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST_F(Texture2DTest, BuiltinTexturesAreWhiteAndBlack) {
     EXPECT_EQ(Texture2D::whiteTexture().GetPixel(0, 0), Color::White());
     EXPECT_EQ(Texture2D::blackTexture().GetPixel(0, 0), Color::Black());

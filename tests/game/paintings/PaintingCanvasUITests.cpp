@@ -325,6 +325,37 @@ TEST_F(CanvasViewTest, AfterTheSweepAndTheNextFadeInThePictureShowsJustItsCanvas
 // as on a fresh install) an unpainted region and a region washed back to white show a faint tint of their
 // own colour, a painted one its paint; the canvas texture is the same before and after. With the switch
 // off the view is as it always was: paint, and the white card where nothing is painted.
+TEST_F(CanvasViewTest, OnceFadedOutTheOutlineGoesWhileTheGuideStaysOnTheMask) {
+    auto won = OnDemandPainting(13);
+    auto next = OnDemandPainting(14);
+    won->Load();
+    next->Load();
+    canvas->SetPainting(*won);
+    view->Display(*canvas);
+    world->Step();
+    ASSERT_TRUE(view->IsGuideShown());
+
+    view->ReleaseHiddenPictures();  // still shown: kept
+    EXPECT_FALSE(view->PicturesHidden());
+    EXPECT_TRUE(won->IsLoaded());
+
+    view->layers().linesLayer->SetColor(Color::Clear());  // the end of the fade-out
+    ASSERT_TRUE(view->PicturesHidden());
+    view->ReleaseHiddenPictures();
+    EXPECT_FALSE(won->IsLoaded());
+    EXPECT_TRUE(won->HasMask());
+    EXPECT_EQ(view->layers().linesLayer->sprite(), nullptr);
+    world->Step();
+    EXPECT_TRUE(view->IsGuideShown()) << "the wash-out still shows the guide over the mask";
+
+    canvas->SetPainting(*next);
+    view->Display(*canvas);
+    EXPECT_FALSE(won->HasMask());
+    EXPECT_EQ(view->layers().linesLayer->sprite(), &next->Outline());
+    canvas->SetPainting(*painting);
+    view->Display(*canvas);
+}
+
 TEST_F(CanvasViewTest, TheColourGuideTintsUnpaintedRegionsInTheViewOnly) {
     constexpr int Size = 128;
     Engine::RenderPipeline pipeline{world->loop};

@@ -136,6 +136,30 @@ TEST(OnDemandPainting, PicturesComeInStepsAndGoOnRelease) {
     EXPECT_EQ(*loads, 2);
 }
 
+TEST(OnDemandPainting, ReleasingTheOutlineKeepsTheMaskAndALoadBringsTheOutlineBackBesideIt) {
+    auto loads = std::make_shared<int>(0);
+    auto painting = OnDemandPainting(6, loads);
+    painting->Load();
+    const Engine::Texture2D* mask = &painting->MaskTexture();
+
+    painting->ReleaseOutline();
+    EXPECT_FALSE(painting->IsLoaded());
+    EXPECT_TRUE(painting->HasMask());
+    EXPECT_EQ(&painting->MaskTexture(), mask);  // still sampled by a wash-out under way
+    EXPECT_EQ(painting->MaskTexture().GetPixel(10, 10), PaintingsTesting::Red);
+    EXPECT_THROW(painting->Outline(), std::logic_error);
+    EXPECT_THROW(painting->Effect(), std::logic_error);
+
+    painting->Load();
+    EXPECT_TRUE(painting->IsLoaded());
+    EXPECT_EQ(*loads, 2);
+    EXPECT_EQ(&painting->MaskTexture(), mask) << "the mask in use is kept, not swapped for the new copy";
+    EXPECT_NO_THROW(painting->Outline());
+
+    painting->Release();
+    EXPECT_FALSE(painting->HasMask());
+}
+
 TEST(OnDemandPainting, AFailedLoadIsKeptAndThrownAgainWithoutTouchingTheFilesAgain) {
     auto loads = std::make_shared<int>(0);
     auto painting = OnDemandPainting(5, loads, "house/mask.png: cannot be decoded as PNG");
