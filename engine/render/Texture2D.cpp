@@ -495,7 +495,10 @@ void Texture2D::Expand() {
 void Texture2D::UploadIndexed(unsigned uploadFormat) const {
     const size_t w = static_cast<size_t>(width());
     const int bandRows = std::max(1, static_cast<int>((256u * 1024u) / (w * 4)));
-    std::vector<uint8_t> band(static_cast<size_t>(bandRows) * w * 4);
+    // Kept between uploads (graphics calls are the main thread's alone): a mask goes up at a new level's
+    // first draw, and that frame should not pay for a band of its own.
+    static std::vector<uint8_t> band;
+    band.resize(std::max(band.size(), static_cast<size_t>(bandRows) * w * 4));
     for (int y0 = 0; y0 < height(); y0 += bandRows) {
         const int rows = std::min(bandRows, height() - y0);
         const size_t first = static_cast<size_t>(y0) * w;
