@@ -23,11 +23,18 @@ regions() { grep -o '"index"' <<<"$1" | wc -l; }
 "$bin" --headless --no-render --autoplay --frames 1000000 --seed 7 --data-dir "$work/data" --assets "$assets" \
   >"$work/first.out" 2>"$work/first.err" &
 pid=$!
-# Bounded: the painted regions come within a few thousand frames, a few seconds.
+# in_level_2 DUMP: level 2 is being played and has a painted region (one reading of the store: the first
+# level has a painting in progress too, until its win).
+in_level_2() { [ "$(entry PaintingsCollected "$1")" = 2 ] && [ -n "$(entry PaintingInProgress "$1")" ]; }
+# Bounded: the painted regions come within a few thousand frames, a few seconds. The game runs on while the
+# store is read (a loaded machine can take long over it, and the game may have won level 2 by then), so it
+# is stopped first and the store read again: only a stopped game's store is what the kill leaves.
 for _ in $(seq 600); do
-  # One reading of the store: the first level has a painting in progress too, until its win.
-  now=$("$dump" "$work/data/prefs.sqlite3" 2>/dev/null)
-  [ "$(entry PaintingsCollected "$now")" = 2 ] && [ -n "$(entry PaintingInProgress "$now")" ] && break
+  if in_level_2 "$("$dump" "$work/data/prefs.sqlite3" 2>/dev/null)"; then
+    kill -STOP "$pid" 2>/dev/null
+    in_level_2 "$("$dump" "$work/data/prefs.sqlite3" 2>/dev/null)" && break
+    kill -CONT "$pid" 2>/dev/null
+  fi
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
