@@ -82,20 +82,26 @@ bool MeshRenderer::AnyWeight() const {
     return std::any_of(_weights.begin(), _weights.end(), [](float w) { return w != 0.0f; });
 }
 
+bool MeshRenderer::RefreshBlendedCopy() {
+    if (_blended && _blendedFrom == _mesh->version()) {
+        return false;
+    }
+    if (_blended) {
+        *_blended = *_mesh;  // into the storage it has
+    } else {
+        _blended = std::make_unique<Mesh>(*_mesh);
+    }
+    _blended->ClearBlendShapes();
+    _blendedFrom = _mesh->version();
+    return true;
+}
+
 const Mesh* MeshRenderer::PrepareBlending() {
     if (_mesh == nullptr || _mesh->blendShapes().empty()) {
         return nullptr;
     }
     _weights.reserve(_mesh->blendShapes().size());
-    if (!_blended || _blendedFrom != _mesh->version()) {
-        if (_blended) {
-            *_blended = *_mesh;
-        } else {
-            _blended = std::make_unique<Mesh>(*_mesh);
-        }
-        _blended->ClearBlendShapes();
-        _blendedFrom = _mesh->version();
-    }
+    RefreshBlendedCopy();
     _mesh->ApplyBlendShapes({}, _deformed);  // sizes the buffers; the next blend is made afresh
     _blendedDirty = true;
     return _blended.get();
@@ -113,14 +119,7 @@ const Mesh* MeshRenderer::drawnMesh() {
             return _mesh;
         }
     }
-    if (!_blended || _blendedFrom != _mesh->version()) {
-        if (_blended) {
-            *_blended = *_mesh;  // into the storage it has
-        } else {
-            _blended = std::make_unique<Mesh>(*_mesh);
-        }
-        _blended->ClearBlendShapes();
-        _blendedFrom = _mesh->version();
+    if (RefreshBlendedCopy()) {
         _blendedDirty = true;
     }
     if (_blendedDirty) {

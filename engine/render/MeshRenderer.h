@@ -68,6 +68,8 @@ protected:
     void OnDisable() override;
 
 private:
+    // Makes the blended copy anew when there is none or the mesh has changed since; true when it did.
+    bool RefreshBlendedCopy();
     bool AnyWeight() const;
 
     Mesh* _mesh = nullptr;
