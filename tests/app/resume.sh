@@ -26,10 +26,11 @@ pid=$!
 # in_level_2 DUMP: level 2 is being played and has a painted region (one reading of the store: the first
 # level has a painting in progress too, until its win).
 in_level_2() { [ "$(entry PaintingsCollected "$1")" = 2 ] && [ -n "$(entry PaintingInProgress "$1")" ]; }
-# Bounded: the painted regions come within a few thousand frames, a few seconds. The game runs on while the
+# Bounded (about 5 minutes, a hang guard: a loaded machine running the asan build beside other tests has
+# taken over a minute): the painted regions come within a few thousand frames. The game runs on while the
 # store is read (a loaded machine can take long over it, and the game may have won level 2 by then), so it
 # is stopped first and the store read again: only a stopped game's store is what the kill leaves.
-for _ in $(seq 600); do
+for _ in $(seq 3000); do
   if in_level_2 "$("$dump" "$work/data/prefs.sqlite3" 2>/dev/null)"; then
     kill -STOP "$pid" 2>/dev/null
     in_level_2 "$("$dump" "$work/data/prefs.sqlite3" 2>/dev/null)" && break
