@@ -49,11 +49,10 @@ namespace {
 // has ended under it (the painter finishes animations at once and raises Finished), so that a pooled
 // animation reused for a new paint is never stepped by two drivers.
 Task<> DriveAnimation(CanvasAnimation& animation, CancellationToken token) {
-    const auto ended = std::make_shared<bool>(false);
-    animation.Finished().Subscribe([ended] { *ended = true; });
+    const uint64_t ends = animation.Ends();
     do {
         co_await Engine::NextFrame(Engine::PlayerLoopTiming::Update, token);
-    } while (!*ended && animation.MoveNext());
+    } while (animation.Ends() == ends && animation.MoveNext());
 }
 
 // `wanted` (the provider's Current, or about to be) with its pictures loaded, to start a level on. A
