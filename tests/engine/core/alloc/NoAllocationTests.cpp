@@ -181,6 +181,7 @@ public:
             if (change.value && change.value->index() == 2) {
                 stringBytes += static_cast<long>(std::get<std::string>(*change.value).size());
             }
+            deletes += change.value ? 0 : 1;
         }
         return true;
     }
@@ -191,6 +192,7 @@ public:
     long applied = 0;
     long changes = 0;
     long stringBytes = 0;
+    long deletes = 0;
 };
 
 }  // namespace
@@ -225,4 +227,38 @@ TEST(NoAllocationTest, StringsAndCountersWrittenOverAndCommittedAllocateNothing)
     EXPECT_EQ(g_heapAllocations - before, 0);
     EXPECT_EQ(backend.applied - appliedBefore, 600);
     EXPECT_EQ(prefs.GetString("PaintingInProgress"), progress);
+}
+
+// A painting's progress is deleted at every restart and win and written again, longer and longer, by the
+// next level's taps: with its room reserved at set-up, none of that allocates, from the very first time.
+TEST(NoAllocationTest, AReservedStringDeletedAndWrittenAgainLongerThanEverAllocatesNothing) {
+    constexpr size_t Longest = 300;
+    CountingBackend backend;
+    PlayerPrefs prefs(backend);
+    prefs.SetString("PaintingInProgress", "short");
+    prefs.CommitFrame();
+    prefs.ReserveString("PaintingInProgress", Longest);
+    std::string progress;
+    progress.reserve(Longest);
+    ASSERT_TRUE(AllocationCounterInstalled());
+    const long before = g_heapAllocations;
+    long expectedBytes = 0;
+    for (int level = 0; level < 3; ++level) {
+        for (size_t length = 10; length <= Longest; length += 29) {
+            progress.assign(length, static_cast<char>('a' + level));
+            prefs.SetString("PaintingInProgress", progress);
+            prefs.CommitFrame();
+            expectedBytes += static_cast<long>(length);
+        }
+        prefs.DeleteKey("PaintingInProgress");
+        prefs.CommitFrame();
+        EXPECT_FALSE(prefs.HasKey("PaintingInProgress"));
+    }
+    const long allocations = g_heapAllocations - before;
+    EXPECT_EQ(allocations, 0);
+    // What reached the store is the writes and the deletes, in full.
+    EXPECT_EQ(backend.stringBytes, 5 + expectedBytes);
+    EXPECT_EQ(backend.deletes, 3);
+    prefs.SetString("PaintingInProgress", "again");
+    EXPECT_EQ(prefs.GetString("PaintingInProgress"), "again");
 }
