@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine/core/BitCast.h"
 #include "engine/core/Log.h"
@@ -118,13 +119,13 @@ void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
     MarkPending(key, &it->second);
 }
 
-void PlayerPrefs::ReserveString(std::string_view key, std::size_t capacity) {
+void PlayerPrefs::Reserve(std::string_view key, std::size_t stringCapacity) {
     auto room = _rooms.find(key);
     if (room == _rooms.end()) {
         room = _rooms.emplace(std::string(key), Room{}).first;
     }
-    room->second.capacity = std::max(room->second.capacity, capacity);
-    capacity = room->second.capacity;
+    room->second.capacity = std::max(room->second.capacity, stringCapacity);
+    const std::size_t capacity = room->second.capacity;
     if (auto it = _values.find(key); it != _values.end()) {
         if (auto* stored = std::get_if<std::string>(&it->second)) {
             stored->reserve(capacity);
@@ -150,6 +151,10 @@ void PlayerPrefs::ReserveString(std::string_view key, std::size_t capacity) {
     } else {
         room->second.changeSpare.reserve(capacity);
     }
+    // Never committed yet: its first change goes out at once, as for any new key.
+    if (!_committedAt.contains(key)) {
+        _committedAt.emplace(std::string(key), -std::numeric_limits<double>::infinity());
+    }
 }
 
 void PlayerPrefs::Set(std::string_view key, PrefValue value) {
@@ -159,6 +164,9 @@ void PlayerPrefs::Set(std::string_view key, PrefValue value) {
         if (SameValue(it->second, value)) {
             return;
         }
+        it->second = std::move(value);
+    } else if (auto room = _rooms.find(key); room != _rooms.end() && !room->second.node.empty()) {
+        it = _values.insert(std::move(room->second.node)).position;
         it->second = std::move(value);
     } else {
         it = _values.emplace(std::string(key), std::move(value)).first;

@@ -40,10 +40,11 @@ public:
     // NaN cannot be stored; it is refused with a warning and the key keeps its value.
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
-    // Room for strings of up to `capacity` characters under `key`, kept from now on: writing the key,
-    // deleting it and writing it again allocate nothing while the string fits (a DeleteAll drops the room).
-    // For a key written during play, such as a painting's progress; call it while setting up.
-    void ReserveString(std::string_view key, std::size_t capacity);
+    // Room for `key`, with strings of up to `stringCapacity` characters, kept from now on: writing the key
+    // (the first time too), deleting it and writing it again allocate nothing while a string fits (a
+    // DeleteAll drops the room). For keys written during play, such as a painting's progress; call it
+    // while setting up. It stores nothing.
+    void Reserve(std::string_view key, std::size_t stringCapacity = 0);
     void DeleteKey(std::string_view key);
     void DeleteAll();
     // Moves the value of `key`, kind and all, to `backupKey` (replacing what was there) and deletes
@@ -90,7 +91,7 @@ private:
         bool waiting = false;
     };
     std::map<std::string, Pending, std::less<>> _pending;
-    // Keys given room by ReserveString. While such a key is deleted its map node (with its string) waits
+    // Keys given room by Reserve. While such a key is absent its map node (with its string) waits
     // here, and while its pending change is a delete, that change's string does.
     struct Room {
         std::size_t capacity = 0;

@@ -235,13 +235,10 @@ constexpr Outstanding Known[] = {
     // store's commit of the progress, the UI shown between levels.
     {"CoreMechanic::Gameplay::", Anywhere, "the level's flow: its start, restart and end"},
     {"CoreMechanic::LevelManager::BeginLevel", Anywhere, "a level's start"},
-    {"CoreMechanic::PaintingProvider::", Anywhere, "the next painting chosen and its progress saved"},
     {"CoreMechanic::Gallery::", Anywhere, "a finished painting kept in the gallery (its file written)"},
-    {"CoreMechanic::(anonymous namespace)::DriveAnimation", Innermost, "a paint animation's driver: its shared end flag"},
     {"CoreMechanic::Paintings::KeepResident", Anywhere, "a later painting's files read while playing (kept resident)"},
     {"CoreMechanic::Paintings::PaintingCanvas::SetPainting", Anywhere, "a level's canvas takes up its painting"},
     {"Engine::Publisher::", Anywhere, "the publisher's rating request (its analytics entry)"},
-    {"Engine::PlayerPrefs::", Anywhere, "a key written the first time, or its string longer than ever"},
     {"GameUI::RateUs::", Anywhere, "the rating prompt between levels"},
     {"GameUI::NextButton::", Anywhere, "the next-level button"},
     {"GameUI::SettingsSlider::", Anywhere, "the settings panel"},

@@ -182,6 +182,7 @@ public:
                 stringBytes += static_cast<long>(std::get<std::string>(*change.value).size());
             }
             deletes += change.value ? 0 : 1;
+            ints += change.value && change.value->index() == 0 ? 1 : 0;
         }
         return true;
     }
@@ -193,6 +194,7 @@ public:
     long changes = 0;
     long stringBytes = 0;
     long deletes = 0;
+    long ints = 0;
 };
 
 }  // namespace
@@ -230,14 +232,17 @@ TEST(NoAllocationTest, StringsAndCountersWrittenOverAndCommittedAllocateNothing)
 }
 
 // A painting's progress is deleted at every restart and win and written again, longer and longer, by the
-// next level's taps: with its room reserved at set-up, none of that allocates, from the very first time.
+// next level's taps, and a flag is written the first time at some level's start: with their room reserved
+// at set-up, none of that allocates, from the very first time.
 TEST(NoAllocationTest, AReservedStringDeletedAndWrittenAgainLongerThanEverAllocatesNothing) {
     constexpr size_t Longest = 300;
     CountingBackend backend;
     PlayerPrefs prefs(backend);
     prefs.SetString("PaintingInProgress", "short");
     prefs.CommitFrame();
-    prefs.ReserveString("PaintingInProgress", Longest);
+    prefs.Reserve("PaintingInProgress", Longest);
+    prefs.Reserve("PromptShown");
+    EXPECT_FALSE(prefs.HasKey("PromptShown")) << "a reserved key is not stored";
     std::string progress;
     progress.reserve(Longest);
     ASSERT_TRUE(AllocationCounterInstalled());
@@ -251,6 +256,9 @@ TEST(NoAllocationTest, AReservedStringDeletedAndWrittenAgainLongerThanEverAlloca
             expectedBytes += static_cast<long>(length);
         }
         prefs.DeleteKey("PaintingInProgress");
+        if (level == 1) {
+            prefs.SetInt("PromptShown", 1);
+        }
         prefs.CommitFrame();
         EXPECT_FALSE(prefs.HasKey("PaintingInProgress"));
     }
@@ -259,6 +267,8 @@ TEST(NoAllocationTest, AReservedStringDeletedAndWrittenAgainLongerThanEverAlloca
     // What reached the store is the writes and the deletes, in full.
     EXPECT_EQ(backend.stringBytes, 5 + expectedBytes);
     EXPECT_EQ(backend.deletes, 3);
+    EXPECT_EQ(backend.ints, 1);
+    EXPECT_EQ(prefs.GetInt("PromptShown", 0), 1);
     prefs.SetString("PaintingInProgress", "again");
     EXPECT_EQ(prefs.GetString("PaintingInProgress"), "again");
 }
