@@ -244,8 +244,6 @@ constexpr Outstanding Known[] = {
     {"GameUI::SettingsSlider::", Anywhere, "the settings panel"},
     // A level's start.
     {"CoreMechanic::Dudes::BombManager::BeginLevel", Innermost, "the level's bomb source"},
-    {"CoreMechanic::Dudes::DudeSpawner::ResetLevel", Innermost, "the level's spawn queue"},
-    {"CoreMechanic::Dudes::WaypointManager::SetWaypoints", Innermost, "the level's waypoints"},
     // Drawing: a draw list's growth, a mesh uploaded the first time.
     {"Engine::RenderContext::", Innermost, "the draw lists"},
     {"Engine::detail::GpuMesh::For", Innermost, "a mesh uploaded the first time it is drawn"},

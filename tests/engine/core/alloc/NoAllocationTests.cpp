@@ -9,6 +9,8 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
+#include "foundation/DudesConfig.h"
+#include "game/dudes/WaypointManager.h"
 
 #include <optional>
 
@@ -271,4 +273,35 @@ TEST(NoAllocationTest, AReservedStringDeletedAndWrittenAgainLongerThanEverAlloca
     EXPECT_EQ(prefs.GetInt("PromptShown", 0), 1);
     prefs.SetString("PaintingInProgress", "again");
     EXPECT_EQ(prefs.GetString("PaintingInProgress"), "again");
+}
+
+// Levels of different sizes start one after another on the waypoint lists sized at set-up for the
+// largest: no level start allocates, the first one included, and each sees only its own waypoints.
+TEST(NoAllocationTest, WaypointsOfEveryLevelStartInTheRoomReservedForTheLargest) {
+    const Configs::DudesConfig config = Configs::DudesConfig::Parse(
+        R"({"dudeSpeed": 1.6, "maxDudes": 6, "defaultMaxDudes": 6, "dudePrefab": "Dude", "bombPrefab": "Bomb",
+            "dudesLayer": 256, "dudeDelay": [0.6, 1.4], "animationTime": [1.5, 3.0], "danceChance": 0.15,
+            "wavingChance": 0.3, "bombChance": 0.1, "distanceToStop": 0.1, "colorPercentModifier": 0.5,
+            "sameColorWaypointChance": 0.5, "waypointPercentModifier": 0.5, "deathSounds": ["Sounds/pop1"]})",
+        "DudesConfig for the level start");
+    constexpr size_t Largest = 40;
+    std::vector<std::vector<CoreMechanic::Dudes::Waypoint>> levels;
+    for (const size_t size : {size_t{3}, Largest, size_t{17}, Largest}) {
+        auto& level = levels.emplace_back();
+        for (size_t i = 0; i < size; ++i) {
+            level.push_back({glm::vec3(static_cast<float>(i), 0.0f, 1.0f), 0.5f,
+                             Color(static_cast<float>(i) / Largest, 0.5f, 1.0f - static_cast<float>(size) / 100.0f, 1.0f)});
+        }
+    }
+    CoreMechanic::Dudes::WaypointManager manager(config);
+    manager.Reserve(Largest);
+    ASSERT_TRUE(AllocationCounterInstalled());
+    const long before = g_heapAllocations;
+    for (const auto& level : levels) {
+        manager.SetWaypoints(level);
+        manager.SetWaypointVisited(level.front().Color, Color(1, 0, 0, 1));
+        EXPECT_EQ(manager.WaypointsCount(), static_cast<int>(level.size()));
+        EXPECT_EQ(manager.NotVisitedWaypoints().size(), level.size() - 1);
+    }
+    EXPECT_EQ(g_heapAllocations - before, 0);
 }
