@@ -16,6 +16,17 @@ void Remove(std::vector<EffectPlayer*>& list, EffectPlayer* player) { std::erase
 bool Contains(const std::vector<EffectPlayer*>& list, const EffectPlayer* player) {
     return std::find(list.begin(), list.end(), player) != list.end();
 }
+// Copies wake in play: their particle systems make room for their particles when the copy is made.
+void ReserveParticles(Engine::GameObject& object) {
+    for (const auto& component : object.components()) {
+        if (auto* system = dynamic_cast<Engine::ParticleSystem*>(component.get())) {
+            system->Reserve();
+        }
+    }
+    for (Engine::Transform* child : object.transform().children()) {
+        ReserveParticles(child->gameObject());
+    }
+}
 }  // namespace
 
 Effects::~Effects() { ForgetAll(); }
@@ -60,12 +71,7 @@ EffectPlayer* Effects::CreateEffect(const std::optional<std::string>& templateNa
     if (m_container != nullptr) {
         Engine::InjectTree(copy, *m_container);
     }
-    // Copies wake in play: their particle systems make room for their particles now.
-    std::vector<Engine::ParticleSystem*> systems;
-    copy.GetComponentsInChildren(systems);
-    for (Engine::ParticleSystem* system : systems) {
-        system->Reserve();
-    }
+    ReserveParticles(copy);
     auto* player = copy.GetComponent<EffectPlayer>();
     if (player == nullptr) {
         gameObject().scene().Destroy(copy);

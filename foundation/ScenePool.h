@@ -81,17 +81,20 @@ protected:
 
     // A copy is first woken in play: its animators and particle systems make their room now.
     static void ReserveFirstUse(Engine::GameObject& copy) {
-        std::vector<Engine::Animator*> animators;
-        copy.GetComponentsInChildren(animators);
-        for (Engine::Animator* animator : animators) {
-            animator->Reserve();
-        }
-        std::vector<Engine::ParticleSystem*> systems;
-        copy.GetComponentsInChildren(systems);
-        for (Engine::ParticleSystem* system : systems) {
-            system->Reserve();
-        }
+        ReserveTree(copy);
         Engine::ParticleSystem::ReserveCollisionTargets();  // the copy's colliders may be hit
+    }
+    static void ReserveTree(Engine::GameObject& object) {
+        for (const auto& component : object.components()) {
+            if (auto* animator = dynamic_cast<Engine::Animator*>(component.get())) {
+                animator->Reserve();
+            } else if (auto* system = dynamic_cast<Engine::ParticleSystem*>(component.get())) {
+                system->Reserve();
+            }
+        }
+        for (Engine::Transform* child : object.transform().children()) {
+            ReserveTree(child->gameObject());
+        }
     }
 
 private:
