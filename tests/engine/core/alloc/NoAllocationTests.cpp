@@ -3,7 +3,12 @@
 
 #include "engine/core/Awaitables.h"
 #include "engine/core/Event.h"
+#include "engine/anim/Animator.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/core/PlayerLoop.h"
@@ -320,9 +325,10 @@ TEST(FirstUseAllocationTest, APoolCyclingItsItemsAllocatesNothing) {
     EXPECT_EQ(pool.IdleCount(), 3u);
 }
 
-// Systems built inactive (an effect's pooled copies) all woken at once and emitting up to their limit the
-// first time: the room was made when they were built and reserved; destroying objects frame after frame
-// reuses the scene's lists.
+// Systems built inactive (an effect's pooled copies, a dude's parts) all woken at once and emitting up to
+// their limit the first time: the room was made when they were built and reserved; so was the room in the
+// lists of enabled animators, agents, renderers and colliders; destroying objects frame after frame reuses
+// the scene's lists.
 TEST(FirstUseAllocationTest, ReservedParticleSystemsWokenAndEmittingAndObjectsDestroyedAllocateNothing) {
     PlayerLoop loop;
     Scene scene(loop, "Particles");
@@ -335,6 +341,10 @@ TEST(FirstUseAllocationTest, ReservedParticleSystemsWokenAndEmittingAndObjectsDe
         system.emission.rateOverTime = 600.0f;
         system.Reserve();
         systems.push_back(&system);
+        object.AddComponent<Animator>();
+        object.AddComponent<NavMeshAgent>();
+        object.AddComponent<MeshRenderer>();
+        object.AddComponent<SphereCollider>();
     }
     std::vector<GameObject*> doomed;
     for (int i = 0; i < 120; ++i) {
@@ -361,4 +371,7 @@ TEST(FirstUseAllocationTest, ReservedParticleSystemsWokenAndEmittingAndObjectsDe
     EXPECT_EQ(systems.front()->particleCount(), 50);
     EXPECT_EQ(systems.back()->particleCount(), 50);
     EXPECT_EQ(ParticleSystem::enabledSystems().size(), 40u);
+    EXPECT_EQ(NavMeshAgent::enabledAgents().size(), 40u);
+    EXPECT_EQ(MeshRenderer::enabledRenderers().size(), 40u);
+    EXPECT_EQ(Physics::ColliderCount(), 40u);
 }
