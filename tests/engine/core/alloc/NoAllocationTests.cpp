@@ -17,6 +17,8 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
+#include "foundation/DudesConfig.h"
+#include "game/dudes/WaypointManager.h"
 #include "foundation/Pool.h"
 
 #include <memory>
@@ -192,6 +194,8 @@ public:
             if (change.value && change.value->index() == 2) {
                 stringBytes += static_cast<long>(std::get<std::string>(*change.value).size());
             }
+            deletes += change.value ? 0 : 1;
+            ints += change.value && change.value->index() == 0 ? 1 : 0;
         }
         return true;
     }
@@ -202,6 +206,8 @@ public:
     long applied = 0;
     long changes = 0;
     long stringBytes = 0;
+    long deletes = 0;
+    long ints = 0;
 };
 
 }  // namespace
@@ -236,6 +242,79 @@ TEST(NoAllocationTest, StringsAndCountersWrittenOverAndCommittedAllocateNothing)
     EXPECT_EQ(g_heapAllocations - before, 0);
     EXPECT_EQ(backend.applied - appliedBefore, 600);
     EXPECT_EQ(prefs.GetString("PaintingInProgress"), progress);
+}
+
+// A painting's progress is deleted at every restart and win and written again, longer and longer, by the
+// next level's taps, and a flag is written the first time at some level's start: with their room reserved
+// at set-up, none of that allocates, from the very first time.
+TEST(NoAllocationTest, AReservedStringDeletedAndWrittenAgainLongerThanEverAllocatesNothing) {
+    constexpr size_t Longest = 300;
+    CountingBackend backend;
+    PlayerPrefs prefs(backend);
+    prefs.SetString("PaintingInProgress", "short");
+    prefs.CommitFrame();
+    prefs.Reserve("PaintingInProgress", Longest);
+    prefs.Reserve("PromptShown");
+    EXPECT_FALSE(prefs.HasKey("PromptShown")) << "a reserved key is not stored";
+    std::string progress;
+    progress.reserve(Longest);
+    ASSERT_TRUE(AllocationCounterInstalled());
+    const long before = g_heapAllocations;
+    long expectedBytes = 0;
+    for (int level = 0; level < 3; ++level) {
+        for (size_t length = 10; length <= Longest; length += 29) {
+            progress.assign(length, static_cast<char>('a' + level));
+            prefs.SetString("PaintingInProgress", progress);
+            prefs.CommitFrame();
+            expectedBytes += static_cast<long>(length);
+        }
+        prefs.DeleteKey("PaintingInProgress");
+        if (level == 1) {
+            prefs.SetInt("PromptShown", 1);
+        }
+        prefs.CommitFrame();
+        EXPECT_FALSE(prefs.HasKey("PaintingInProgress"));
+    }
+    const long allocations = g_heapAllocations - before;
+    EXPECT_EQ(allocations, 0);
+    // What reached the store is the writes and the deletes, in full.
+    EXPECT_EQ(backend.stringBytes, 5 + expectedBytes);
+    EXPECT_EQ(backend.deletes, 3);
+    EXPECT_EQ(backend.ints, 1);
+    EXPECT_EQ(prefs.GetInt("PromptShown", 0), 1);
+    prefs.SetString("PaintingInProgress", "again");
+    EXPECT_EQ(prefs.GetString("PaintingInProgress"), "again");
+}
+
+// Levels of different sizes start one after another on the waypoint lists sized at set-up for the
+// largest: no level start allocates, the first one included, and each sees only its own waypoints.
+TEST(NoAllocationTest, WaypointsOfEveryLevelStartInTheRoomReservedForTheLargest) {
+    const Configs::DudesConfig config = Configs::DudesConfig::Parse(
+        R"({"dudeSpeed": 1.6, "maxDudes": 6, "defaultMaxDudes": 6, "dudePrefab": "Dude", "bombPrefab": "Bomb",
+            "dudesLayer": 256, "dudeDelay": [0.6, 1.4], "animationTime": [1.5, 3.0], "danceChance": 0.15,
+            "wavingChance": 0.3, "bombChance": 0.1, "distanceToStop": 0.1, "colorPercentModifier": 0.5,
+            "sameColorWaypointChance": 0.5, "waypointPercentModifier": 0.5, "deathSounds": ["Sounds/pop1"]})",
+        "DudesConfig for the level start");
+    constexpr size_t Largest = 40;
+    std::vector<std::vector<CoreMechanic::Dudes::Waypoint>> levels;
+    for (const size_t size : {size_t{3}, Largest, size_t{17}, Largest}) {
+        auto& level = levels.emplace_back();
+        for (size_t i = 0; i < size; ++i) {
+            level.push_back({glm::vec3(static_cast<float>(i), 0.0f, 1.0f), 0.5f,
+                             Color(static_cast<float>(i) / Largest, 0.5f, 1.0f - static_cast<float>(size) / 100.0f, 1.0f)});
+        }
+    }
+    CoreMechanic::Dudes::WaypointManager manager(config);
+    manager.Reserve(Largest);
+    ASSERT_TRUE(AllocationCounterInstalled());
+    const long before = g_heapAllocations;
+    for (const auto& level : levels) {
+        manager.SetWaypoints(level);
+        manager.SetWaypointVisited(level.front().Color, Color(1, 0, 0, 1));
+        EXPECT_EQ(manager.WaypointsCount(), static_cast<int>(level.size()));
+        EXPECT_EQ(manager.NotVisitedWaypoints().size(), level.size() - 1);
+    }
+    EXPECT_EQ(g_heapAllocations - before, 0);
 }
 
 // A new object's events take their first listeners (a spawned dude's, a panel's buttons): two per event
