@@ -34,11 +34,11 @@ void SettingsSlider::Construct(CoreMechanic::IVibrate& vibrator, CoreMechanic::I
     _prefs = &prefs;
 }
 
-std::vector<CustomToggle*> SettingsSlider::Switches() const {
-    std::vector<CustomToggle*> switches;
+SettingsSlider::SwitchList SettingsSlider::Switches() const {
+    SwitchList switches;
     for (CustomToggle* toggle : {vibration, sound, music, colorGuide, colorSymbols, hints}) {
         if (toggle != nullptr) {
-            switches.push_back(toggle);
+            switches.items[switches.count++] = toggle;
         }
     }
     return switches;
@@ -155,7 +155,7 @@ void SettingsSlider::Hide() {
     RefreshUnsavedNote();
     // A press during the slide-out: the slide-back takes over from where the switches are.
     _slideOut.Kill();
-    const std::vector<CustomToggle*> switches = Switches();
+    const SwitchList switches = Switches();
     if (switches.empty()) {
         Engine::GameObject::Destroy(gameObject());
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -100,7 +102,16 @@ private:
     void OnColorGuideToggled(bool value);
     void OnColorSymbolsToggled(bool value);
     void OnHintsToggled(bool value);
-    std::vector<CustomToggle*> Switches() const;
+    // The switches the template gives, in their order: a list of its own room, so that the looks at
+    // them as the panel opens and closes allocate nothing.
+    struct SwitchList {
+        std::array<CustomToggle*, 6> items{};
+        size_t count = 0;
+        CustomToggle* const* begin() const { return items.data(); }
+        CustomToggle* const* end() const { return items.data() + count; }
+        bool empty() const { return count == 0; }
+    };
+    SwitchList Switches() const;
     void SetSwitchesInteractable(bool interactable);
     void RefreshUnsavedNote();
 
