@@ -204,7 +204,6 @@ constexpr Outstanding Known[] = {
     // object's first frames (its animator bound, its first parameters, particles and blend weights).
     {"Engine::TemplateLibrary::Build", Anywhere,
      "a panel between levels (next button, rating, settings) made when shown: each destroys itself when hidden"},
-    {"Engine::Texture2D::FromFile", Anywhere, "the next button's textures, read again for each new copy of it"},
     {"Engine::Animator::Bind", Anywhere, "a new animator binds to its model"},
     {"Engine::Animator::SetInteger", Innermost, "a new animator's first parameters"},
     {"Engine::ParticleSystem::EmitOne", Innermost, "a new particle system's first particles"},
@@ -240,7 +239,6 @@ constexpr Outstanding Known[] = {
     {"CoreMechanic::(anonymous namespace)::DriveAnimation", Innermost, "a paint animation's driver: its shared end flag"},
     {"CoreMechanic::Paintings::KeepResident", Anywhere, "a later painting's files read while playing (kept resident)"},
     {"CoreMechanic::Paintings::PaintingCanvas::SetPainting", Anywhere, "a level's canvas takes up its painting"},
-    {"Engine::Publisher::", Anywhere, "the publisher's rating request (its analytics entry)"},
     {"Engine::PlayerPrefs::", Anywhere, "a key written the first time, or its string longer than ever"},
     {"GameUI::RateUs::", Anywhere, "the rating prompt between levels"},
     {"GameUI::NextButton::", Anywhere, "the next-level button"},
@@ -252,11 +250,6 @@ constexpr Outstanding Known[] = {
     // Drawing: a draw list's growth, a mesh uploaded the first time.
     {"Engine::RenderContext::", Innermost, "the draw lists"},
     {"Engine::detail::GpuMesh::For", Innermost, "a mesh uploaded the first time it is drawn"},
-    // The test's own player.
-    {"Autoplayer::", Innermost, "the built-in player (the test's, not the game's)"},
-    {"Autoplayer::ButtonOnScreen", Anywhere, "the built-in player looking for a button"},
-    {"Autoplayer::FindTargets", Anywhere, "the built-in player looking for targets"},
-    {"(anonymous namespace)::FindActive<", Anywhere, "the built-in player looking for a panel"},
 };
 
 bool Names(const std::string& name, const char* function) {
