@@ -1,9 +1,11 @@
 #include "game/ui/UIFactory.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Instantiator.h"
+#include "engine/scene/TemplateLibrary.h"
 #include "foundation/UIConfig.h"
 #include "game/ui/Interfaces/ILevelUI.h"
 #include "game/ui/Interfaces/INextButton.h"
@@ -25,25 +27,54 @@ void UIFactory::SpawnRoot() {
     _root = &root.transform();
     SafeArea* safeArea = root.GetComponentInChildren<SafeArea>(true);
     _safeArea = safeArea != nullptr ? &safeArea->transform() : nullptr;
+    Prepare<INextButton>(_nextButtonSpare, _config.NextButton());
 }
 
 template <class Panel>
-Panel& UIFactory::Get(Panel*& cached, const std::string& templateName) {
+void UIFactory::Prepare(Spare& spare, const std::string& templateName) {
+    Engine::GameObject& copy = _container.library().Build(templateName, _container.scene(), _root);
+    Engine::InjectTree(copy, _container.container());
+    auto* reusable = copy.GetComponent<IReusablePanel>();
+    if (reusable == nullptr || copy.GetComponent<Panel>() == nullptr) {
+        Engine::GameObject::Destroy(copy);  // a template whose panel cannot be shown again: copied on request
+        return;
+    }
+    spare = {reusable, copy.GetCancellationTokenOnDestroy()};
+}
+
+template <class Panel>
+Panel& UIFactory::Get(Panel*& cached, const std::string& templateName, Spare* spare) {
     if (cached != nullptr) {
         return *cached;
     }
-    Engine::GameObject& copy = _container.Instantiate(templateName, _root);
-    Panel* panel = copy.GetComponent<Panel>();
-    if (panel == nullptr) {
-        Engine::GameObject::Destroy(copy);
-        throw std::logic_error("UI template \"" + templateName + "\" has no panel of the kind asked for on its top object");
+    Panel* panel = nullptr;
+    if (spare != nullptr && spare->panel != nullptr && !spare->gone.IsCancellationRequested() &&
+        spare->panel->ReadyToReopen()) {
+        IReusablePanel* reused = std::exchange(spare->panel, nullptr);
+        panel = dynamic_cast<Panel*>(reused);
+        reused->Reopen();
+    } else {
+        Engine::GameObject& copy = _container.Instantiate(templateName, _root);
+        panel = copy.GetComponent<Panel>();
+        if (panel == nullptr) {
+            Engine::GameObject::Destroy(copy);
+            throw std::logic_error("UI template \"" + templateName +
+                                   "\" has no panel of the kind asked for on its top object");
+        }
     }
     cached = panel;
     // Hide raises Closed before the panel goes. A late second Hide of a panel already replaced by a
     // newer copy must not forget the newer one.
-    panel->Closed() += [&cached, panel] {
+    panel->Closed() += [&cached, panel, spare] {
         if (cached == panel) {
             cached = nullptr;
+        }
+        if (spare != nullptr && spare->panel == nullptr) {
+            if (auto* reusable = dynamic_cast<IReusablePanel*>(panel)) {
+                reusable->KeepForReuse();
+                spare->panel = reusable;
+                spare->gone = dynamic_cast<Engine::Component&>(*panel).gameObject().GetCancellationTokenOnDestroy();
+            }
         }
     };
     return *panel;
@@ -58,7 +89,7 @@ IProgressBar& UIFactory::GetProgressBar() {
 }
 
 INextButton& UIFactory::GetNextButton() {
-    return Get(_nextButton, _config.NextButton());
+    return Get(_nextButton, _config.NextButton(), &_nextButtonSpare);
 }
 
 ISettingsUI& UIFactory::GetSettings() {

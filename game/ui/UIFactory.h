@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "engine/core/Cancellation.h"
 #include "game/ui/IUIFactory.h"
+#include "game/ui/ReusablePanel.h"
 
 namespace Configs {
 class UIConfig;
@@ -16,7 +18,9 @@ namespace GameUI {
 
 // Makes the UI root once, then each panel from its UIConfig template on first request, as a child of the
 // root. The live panel of a kind is handed out again until it reports Closed; then it is forgotten and
-// the next request copies the template afresh. The factory never destroys a panel: its own Hide does.
+// the next request copies the template afresh, or shows again a hidden copy that has set itself back to
+// a new copy's state (the next button: see IReusablePanel). The factory never destroys a panel: its own
+// Hide does.
 class UIFactory final : public IUIFactory {
 public:
     UIFactory(Engine::Instantiator& container, const Configs::UIConfig& config);
@@ -36,9 +40,20 @@ public:
     bool PanelOpen() const { return _settings != nullptr || _rateUs != nullptr || _gallery != nullptr; }
 
 private:
-    // The cached panel, or a fresh copy of `templateName` under the root, cached until it closes.
+    // A hidden copy kept to be shown again (IReusablePanel), with the token of its object's end.
+    struct Spare {
+        IReusablePanel* panel = nullptr;
+        Engine::CancellationToken gone;
+    };
+
+    // The cached panel, or else `spare`'s copy shown again when it can be, or else a fresh copy of
+    // `templateName` under the root; cached until it closes. With a spare slot, a closing copy that can
+    // be shown again fills it when it is empty.
     template <class Panel>
-    Panel& Get(Panel*& cached, const std::string& templateName);
+    Panel& Get(Panel*& cached, const std::string& templateName, Spare* spare = nullptr);
+    // A copy of `templateName` under the root, not shown, as `spare`'s copy.
+    template <class Panel>
+    void Prepare(Spare& spare, const std::string& templateName);
 
     Engine::Instantiator& _container;
     const Configs::UIConfig& _config;
@@ -50,6 +65,8 @@ private:
     Interfaces::INextButton* _nextButton = nullptr;
     Interfaces::IRateUs* _rateUs = nullptr;
     GalleryPanel* _gallery = nullptr;
+    // The next button comes after every level: one copy is made with the root and then shown again.
+    Spare _nextButtonSpare;
 };
 
 }  // namespace GameUI
