@@ -32,14 +32,14 @@ void UIFactory::SpawnRoot() {
 
 template <class Panel>
 void UIFactory::Prepare(Spare& spare, const std::string& templateName) {
+    // Built only: it is injected when first shown, as a copy made on request would be.
     Engine::GameObject& copy = _container.library().Build(templateName, _container.scene(), _root);
-    Engine::InjectTree(copy, _container.container());
     auto* reusable = copy.GetComponent<IReusablePanel>();
     if (reusable == nullptr || copy.GetComponent<Panel>() == nullptr) {
         Engine::GameObject::Destroy(copy);  // a template whose panel cannot be shown again: copied on request
         return;
     }
-    spare = {reusable, copy.GetCancellationTokenOnDestroy()};
+    spare = {reusable, copy.GetCancellationTokenOnDestroy(), false};
 }
 
 template <class Panel>
@@ -52,6 +52,9 @@ Panel& UIFactory::Get(Panel*& cached, const std::string& templateName, Spare* sp
         spare->panel->ReadyToReopen()) {
         IReusablePanel* reused = std::exchange(spare->panel, nullptr);
         panel = dynamic_cast<Panel*>(reused);
+        if (!std::exchange(spare->injected, true)) {
+            Engine::InjectTree(dynamic_cast<Engine::Component&>(*panel).gameObject(), _container.container());
+        }
         reused->Reopen();
     } else {
         Engine::GameObject& copy = _container.Instantiate(templateName, _root);
@@ -74,6 +77,7 @@ Panel& UIFactory::Get(Panel*& cached, const std::string& templateName, Spare* sp
                 reusable->KeepForReuse();
                 spare->panel = reusable;
                 spare->gone = dynamic_cast<Engine::Component&>(*panel).gameObject().GetCancellationTokenOnDestroy();
+                spare->injected = true;
             }
         }
     };

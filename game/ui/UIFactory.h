@@ -44,6 +44,7 @@ private:
     struct Spare {
         IReusablePanel* panel = nullptr;
         Engine::CancellationToken gone;
+        bool injected = false;  // a copy made ahead is injected when first shown
     };
 
     // The cached panel, or else `spare`'s copy shown again when it can be, or else a fresh copy of

@@ -203,7 +203,8 @@ constexpr Outstanding Known[] = {
     // Pools that grow the first times a level needs more: a new object built from its template, and that
     // object's first frames (its animator bound, its first parameters, particles and blend weights).
     {"Engine::TemplateLibrary::Build", Anywhere,
-     "a panel between levels (next button, rating, settings) made when shown: each destroys itself when hidden"},
+     "the settings panel (each opening) and the rating prompt (once, at level 4): a panel shown is a new copy of "
+     "its template and goes when hidden; their pictures are shared, their objects and components are not"},
     {"Engine::Animator::Bind", Anywhere, "a new animator binds to its model"},
     {"Engine::Animator::SetInteger", Innermost, "a new animator's first parameters"},
     {"Engine::ParticleSystem::EmitOne", Innermost, "a new particle system's first particles"},
@@ -240,9 +241,8 @@ constexpr Outstanding Known[] = {
     {"CoreMechanic::Paintings::KeepResident", Anywhere, "a later painting's files read while playing (kept resident)"},
     {"CoreMechanic::Paintings::PaintingCanvas::SetPainting", Anywhere, "a level's canvas takes up its painting"},
     {"Engine::PlayerPrefs::", Anywhere, "a key written the first time, or its string longer than ever"},
-    {"GameUI::RateUs::", Anywhere, "the rating prompt between levels"},
-    {"GameUI::NextButton::", Anywhere, "the next-level button"},
-    {"GameUI::SettingsSlider::", Anywhere, "the settings panel"},
+    {"GameUI::RateUs::", Anywhere, "the rating prompt's input lock, made with the prompt (once, at level 4)"},
+    {"GameUI::SettingsSlider::", Anywhere, "the settings panel's slide-out sequence, made as a new copy opens"},
     // A level's start.
     {"CoreMechanic::Dudes::BombManager::BeginLevel", Innermost, "the level's bomb source"},
     {"CoreMechanic::Dudes::DudeSpawner::ResetLevel", Innermost, "the level's spawn queue"},
