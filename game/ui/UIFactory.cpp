@@ -28,18 +28,22 @@ void UIFactory::SpawnRoot() {
     SafeArea* safeArea = root.GetComponentInChildren<SafeArea>(true);
     _safeArea = safeArea != nullptr ? &safeArea->transform() : nullptr;
     Prepare<INextButton>(_nextButtonSpare, _config.NextButton());
+    Prepare<IRateUs>(_rateUsSpare, _config.RateUs());
 }
 
 template <class Panel>
 void UIFactory::Prepare(Spare& spare, const std::string& templateName) {
-    // Built only: it is injected when first shown, as a copy made on request would be.
-    Engine::GameObject& copy = _container.library().Build(templateName, _container.scene(), _root);
-    auto* reusable = copy.GetComponent<IReusablePanel>();
-    if (reusable == nullptr || copy.GetComponent<Panel>() == nullptr) {
-        Engine::GameObject::Destroy(copy);  // a template whose panel cannot be shown again: copied on request
+    Engine::GameObject* copy = nullptr;
+    try {
+        copy = &_container.library().Build(templateName, _container.scene(), _root);
+    } catch (const Engine::TemplateError&) {
+        return;  // copied on request, where the error shows
+    }
+    if (copy->GetComponent<Panel>() == nullptr) {
+        Engine::GameObject::Destroy(*copy);
         return;
     }
-    spare = {reusable, copy.GetCancellationTokenOnDestroy(), false};
+    spare = {copy, nullptr, copy->GetCancellationTokenOnDestroy()};
 }
 
 template <class Panel>
@@ -48,13 +52,16 @@ Panel& UIFactory::Get(Panel*& cached, const std::string& templateName, Spare* sp
         return *cached;
     }
     Panel* panel = nullptr;
-    if (spare != nullptr && spare->panel != nullptr && !spare->gone.IsCancellationRequested() &&
-        spare->panel->ReadyToReopen()) {
-        IReusablePanel* reused = std::exchange(spare->panel, nullptr);
+    const bool spareLives = spare != nullptr && !spare->gone.IsCancellationRequested();
+    if (spareLives && spare->prepared != nullptr) {
+        // Built ahead and never shown: injected and activated now, as a copy made on request is.
+        Engine::GameObject& copy = *std::exchange(spare->prepared, nullptr);
+        Engine::InjectTree(copy, _container.container());
+        copy.SetActive(_container.library().Data(templateName).value("active", true));
+        panel = copy.GetComponent<Panel>();
+    } else if (spareLives && spare->reusable != nullptr && spare->reusable->ReadyToReopen()) {
+        IReusablePanel* reused = std::exchange(spare->reusable, nullptr);
         panel = dynamic_cast<Panel*>(reused);
-        if (!std::exchange(spare->injected, true)) {
-            Engine::InjectTree(dynamic_cast<Engine::Component&>(*panel).gameObject(), _container.container());
-        }
         reused->Reopen();
     } else {
         Engine::GameObject& copy = _container.Instantiate(templateName, _root);
@@ -67,17 +74,17 @@ Panel& UIFactory::Get(Panel*& cached, const std::string& templateName, Spare* sp
     }
     cached = panel;
     // Hide raises Closed before the panel goes. A late second Hide of a panel already replaced by a
-    // newer copy must not forget the newer one.
+    // newer copy must not forget the newer one. A closing copy that can be shown again fills an empty
+    // spare slot.
     panel->Closed() += [&cached, panel, spare] {
         if (cached == panel) {
             cached = nullptr;
         }
-        if (spare != nullptr && spare->panel == nullptr) {
+        if (spare != nullptr && spare->prepared == nullptr && spare->reusable == nullptr) {
             if (auto* reusable = dynamic_cast<IReusablePanel*>(panel)) {
                 reusable->KeepForReuse();
-                spare->panel = reusable;
+                spare->reusable = reusable;
                 spare->gone = dynamic_cast<Engine::Component&>(*panel).gameObject().GetCancellationTokenOnDestroy();
-                spare->injected = true;
             }
         }
     };
@@ -101,7 +108,7 @@ ISettingsUI& UIFactory::GetSettings() {
 }
 
 IRateUs& UIFactory::GetRateUs() {
-    return Get(_rateUs, _config.RateUs());
+    return Get(_rateUs, _config.RateUs(), &_rateUsSpare);
 }
 
 GalleryPanel* UIFactory::GetGallery() { return &Get(_gallery, GalleryPanel::TemplateName); }

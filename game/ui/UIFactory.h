@@ -10,6 +10,7 @@ namespace Configs {
 class UIConfig;
 }
 namespace Engine {
+class GameObject;
 class Instantiator;
 class Transform;
 }  // namespace Engine
@@ -40,19 +41,20 @@ public:
     bool PanelOpen() const { return _settings != nullptr || _rateUs != nullptr || _gallery != nullptr; }
 
 private:
-    // A hidden copy kept to be shown again (IReusablePanel), with the token of its object's end.
+    // A copy of a kind kept for its next request: one built ahead and never shown, or a hidden one that
+    // can be shown again (IReusablePanel); the token ends with its object.
     struct Spare {
-        IReusablePanel* panel = nullptr;
+        Engine::GameObject* prepared = nullptr;
+        IReusablePanel* reusable = nullptr;
         Engine::CancellationToken gone;
-        bool injected = false;  // a copy made ahead is injected when first shown
     };
 
-    // The cached panel, or else `spare`'s copy shown again when it can be, or else a fresh copy of
-    // `templateName` under the root; cached until it closes. With a spare slot, a closing copy that can
-    // be shown again fills it when it is empty.
+    // The cached panel, or else `spare`'s copy when there is one to show, or else a fresh copy of
+    // `templateName` under the root; cached until it closes.
     template <class Panel>
     Panel& Get(Panel*& cached, const std::string& templateName, Spare* spare = nullptr);
-    // A copy of `templateName` under the root, not shown, as `spare`'s copy.
+    // A copy of `templateName` under the root, built and not shown, as `spare`'s (none when the template
+    // cannot be built: the request copies it, and fails there).
     template <class Panel>
     void Prepare(Spare& spare, const std::string& templateName);
 
@@ -66,8 +68,10 @@ private:
     Interfaces::INextButton* _nextButton = nullptr;
     Interfaces::IRateUs* _rateUs = nullptr;
     GalleryPanel* _gallery = nullptr;
-    // The next button comes after every level: one copy is made with the root and then shown again.
+    // Made with the root rather than in the middle of play: the next button, which comes after every
+    // level and is then shown again and again, and the rating prompt, shown once.
     Spare _nextButtonSpare;
+    Spare _rateUsSpare;
 };
 
 }  // namespace GameUI

@@ -203,8 +203,8 @@ constexpr Outstanding Known[] = {
     // Pools that grow the first times a level needs more: a new object built from its template, and that
     // object's first frames (its animator bound, its first parameters, particles and blend weights).
     {"Engine::TemplateLibrary::Build", Anywhere,
-     "the settings panel (each opening) and the rating prompt (once, at level 4): a panel shown is a new copy of "
-     "its template and goes when hidden; their pictures are shared, their objects and components are not"},
+     "the settings panel, a new copy of its template at each opening (gone when hidden): its pictures are "
+     "shared, its objects and components are not"},
     {"Engine::Animator::Bind", Anywhere, "a new animator binds to its model"},
     {"Engine::Animator::SetInteger", Innermost, "a new animator's first parameters"},
     {"Engine::ParticleSystem::EmitOne", Innermost, "a new particle system's first particles"},
