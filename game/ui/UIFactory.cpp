@@ -28,6 +28,7 @@ void UIFactory::SpawnRoot() {
     SafeArea* safeArea = root.GetComponentInChildren<SafeArea>(true);
     _safeArea = safeArea != nullptr ? &safeArea->transform() : nullptr;
     Prepare<INextButton>(_nextButtonSpare, _config.NextButton());
+    Prepare<ISettingsUI>(_settingsSpare, _config.Settings());
     Prepare<IRateUs>(_rateUsSpare, _config.RateUs());
 }
 
@@ -46,6 +47,14 @@ void UIFactory::Prepare(Spare& spare, const std::string& templateName) {
     spare = {copy, nullptr, copy->GetCancellationTokenOnDestroy()};
 }
 
+void UIFactory::BringToFront(Engine::GameObject& copy) {
+    // Last under the root, where a new copy would go: drawn over the panels before it and the first to
+    // take a press. Local placement is kept; the copy is inactive, so nothing starts or stops.
+    Engine::Transform& t = copy.transform();
+    t.SetParent(nullptr, false);
+    t.SetParent(_root, false);
+}
+
 template <class Panel>
 Panel& UIFactory::Get(Panel*& cached, const std::string& templateName, Spare* spare) {
     if (cached != nullptr) {
@@ -56,12 +65,14 @@ Panel& UIFactory::Get(Panel*& cached, const std::string& templateName, Spare* sp
     if (spareLives && spare->prepared != nullptr) {
         // Built ahead and never shown: injected and activated now, as a copy made on request is.
         Engine::GameObject& copy = *std::exchange(spare->prepared, nullptr);
+        BringToFront(copy);
         Engine::InjectTree(copy, _container.container());
         copy.SetActive(_container.library().Data(templateName).value("active", true));
         panel = copy.GetComponent<Panel>();
     } else if (spareLives && spare->reusable != nullptr && spare->reusable->ReadyToReopen()) {
         IReusablePanel* reused = std::exchange(spare->reusable, nullptr);
         panel = dynamic_cast<Panel*>(reused);
+        BringToFront(dynamic_cast<Engine::Component&>(*panel).gameObject());
         reused->Reopen();
     } else {
         Engine::GameObject& copy = _container.Instantiate(templateName, _root);
@@ -104,7 +115,7 @@ INextButton& UIFactory::GetNextButton() {
 }
 
 ISettingsUI& UIFactory::GetSettings() {
-    return Get(_settings, _config.Settings());
+    return Get(_settings, _config.Settings(), &_settingsSpare);
 }
 
 IRateUs& UIFactory::GetRateUs() {

@@ -53,6 +53,8 @@ private:
     // `templateName` under the root; cached until it closes.
     template <class Panel>
     Panel& Get(Panel*& cached, const std::string& templateName, Spare* spare = nullptr);
+    // Moves a kept copy after every other panel, as a new copy would be placed.
+    void BringToFront(Engine::GameObject& copy);
     // A copy of `templateName` under the root, built and not shown, as `spare`'s (none when the template
     // cannot be built: the request copies it, and fails there).
     template <class Panel>
@@ -69,8 +71,10 @@ private:
     Interfaces::IRateUs* _rateUs = nullptr;
     GalleryPanel* _gallery = nullptr;
     // Made with the root rather than in the middle of play: the next button, which comes after every
-    // level and is then shown again and again, and the rating prompt, shown once.
+    // level, and the settings, opened at any time, both then shown again and again; the rating prompt,
+    // shown once.
     Spare _nextButtonSpare;
+    Spare _settingsSpare;
     Spare _rateUsSpare;
 };
 

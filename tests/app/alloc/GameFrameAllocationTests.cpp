@@ -202,9 +202,6 @@ constexpr bool Innermost = false;
 constexpr Outstanding Known[] = {
     // Pools that grow the first times a level needs more: a new object built from its template, and that
     // object's first frames (its animator bound, its first parameters, particles and blend weights).
-    {"Engine::TemplateLibrary::Build", Anywhere,
-     "the settings panel, a new copy of its template at each opening (gone when hidden): its pictures are "
-     "shared, its objects and components are not"},
     {"Engine::Animator::Bind", Anywhere, "a new animator binds to its model"},
     {"Engine::Animator::SetInteger", Innermost, "a new animator's first parameters"},
     {"Engine::ParticleSystem::EmitOne", Innermost, "a new particle system's first particles"},
@@ -241,8 +238,10 @@ constexpr Outstanding Known[] = {
     {"CoreMechanic::Paintings::KeepResident", Anywhere, "a later painting's files read while playing (kept resident)"},
     {"CoreMechanic::Paintings::PaintingCanvas::SetPainting", Anywhere, "a level's canvas takes up its painting"},
     {"Engine::PlayerPrefs::", Anywhere, "a key written the first time, or its string longer than ever"},
-    {"GameUI::RateUs::", Anywhere, "the rating prompt's input lock, made with the prompt (once, at level 4)"},
-    {"GameUI::SettingsSlider::", Anywhere, "the settings panel's slide-out sequence, made as a new copy opens"},
+    {"GameUI::RateUs::", Anywhere,
+     "the rating prompt's input lock added to the input's list of restrictions (once, at level 4)"},
+    {"GameUI::SettingsSlider::", Anywhere,
+     "the settings' slide-out, a sequence of two tweens a switch: the tween library's sequence storage grows to it"},
     // A level's start.
     {"CoreMechanic::Dudes::BombManager::BeginLevel", Innermost, "the level's bomb source"},
     {"CoreMechanic::Dudes::DudeSpawner::ResetLevel", Innermost, "the level's spawn queue"},

@@ -306,6 +306,11 @@ TEST_F(HudTest, ANewNextButtonAfterHidePopsUpAgain) {
 TEST_F(HudTest, TheNextButtonShownAgainIsMadeWithTheRootAndStartsAfresh) {
     factory.SpawnRoot();
     const size_t children = factory.root()->childCount();
+    // Where a new copy would go: after every panel under the root, so drawn over them.
+    auto isLast = [&](Interfaces::INextButton& next) {
+        return &factory.root()->GetChild(factory.root()->childCount() - 1) ==
+               &dynamic_cast<NextButton&>(next).transform();
+    };
     auto press = [](Interfaces::INextButton& next) {
         dynamic_cast<NextButton&>(next).gameObject().GetComponentInChildren<Engine::Button>()->Press();
     };
@@ -313,6 +318,7 @@ TEST_F(HudTest, TheNextButtonShownAgainIsMadeWithTheRootAndStartsAfresh) {
     {
         Interfaces::INextButton& first = factory.GetNextButton();
         EXPECT_EQ(factory.root()->childCount(), children) << "no copy made on request";
+        EXPECT_TRUE(isLast(first));
         first.Clicked() += [&] { ++oldClicks; };
         first.Closed() += [&] { ++oldClosed; };
         Run(1.0);
@@ -324,9 +330,13 @@ TEST_F(HudTest, TheNextButtonShownAgainIsMadeWithTheRootAndStartsAfresh) {
     world.Step();
     for (int showing = 0; showing < 3; ++showing) {
         SCOPED_TRACE(showing);
+        if (showing == 1) {
+            factory.GetLevelUI();  // a panel made while the button is hidden
+        }
         Interfaces::INextButton& next = factory.GetNextButton();
         EXPECT_EQ(&factory.GetNextButton(), &next);
-        EXPECT_EQ(factory.root()->childCount(), children) << "shown again, not copied";
+        EXPECT_EQ(factory.root()->childCount(), children + (showing >= 1 ? 1 : 0)) << "shown again, not copied";
+        EXPECT_TRUE(isLast(next));
         auto& object = dynamic_cast<NextButton&>(next).gameObject();
         EXPECT_TRUE(object.activeInHierarchy());
         EXPECT_EQ(Scale(next), 0.0f) << "pops up again";
