@@ -22,7 +22,6 @@ void NextButton::Awake() {
     if (_settings.button == nullptr) {
         throw std::logic_error("NextButton: no button");
     }
-    _woken = true;
     _settings.button->onClick() += [this] {
         if (_sound != nullptr) {
             _sound->PlayClick();
@@ -70,10 +69,7 @@ void NextButton::Hide() {
 }
 
 bool NextButton::ReadyToReopen() const {
-    if (gameObject().IsDestroyed() || gameObject().activeSelf()) {
-        return false;
-    }
-    return !_woken || (_parked && Engine::Time::frameCount() > _hiddenFrame);
+    return _parked && !gameObject().IsDestroyed() && Engine::Time::frameCount() > _hiddenFrame;
 }
 
 void NextButton::Reopen() {
@@ -85,11 +81,8 @@ void NextButton::Reopen() {
     _clicked.Clear();
     _keep = false;
     _parked = false;
-    const bool woken = _woken;
-    gameObject().SetActive(true);  // a copy never shown wakes here, and its Awake pops it up
-    if (woken) {
-        PopUp();
-    }
+    gameObject().SetActive(true);
+    PopUp();
 }
 
 }  // namespace GameUI

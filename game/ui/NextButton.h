@@ -58,7 +58,6 @@ private:
     CoreMechanic::ISoundPlayer* _sound = nullptr;
     Engine::Tween _popUp;
     Engine::Sequence _pulse;
-    bool _woken = false;   // Awake ran: shown at least once
     bool _keep = false;    // this showing's Hide parks the button instead of destroying it
     bool _parked = false;  // hidden and deactivated, waiting to be shown again
     int64_t _hiddenFrame = 0;
