@@ -200,34 +200,8 @@ struct Outstanding {
 constexpr bool Anywhere = true;
 constexpr bool Innermost = false;
 constexpr Outstanding Known[] = {
-    // Pools that grow the first times a level needs more: a new object built from its template, and that
-    // object's first frames (its animator bound, its first parameters, particles and blend weights).
-    {"Engine::Animator::Bind", Anywhere, "a new animator binds to its model"},
-    {"Engine::Animator::SetInteger", Innermost, "a new animator's first parameters"},
-    {"Engine::ParticleSystem::EmitOne", Innermost, "a new particle system's first particles"},
-    {"Engine::detail::CancellationState::Make", Innermost, "the cancellation pool grows (a new object's token)"},
     // Lists that grow past their largest size so far (more of something alive at once than ever before).
-    {"Engine::detail::GrowCallbackList", Innermost, "a callback list outgrows every spare one"},
-    {"Engine::detail::(anonymous namespace)::Recycle", Innermost, "the spare callback lists' own list"},
-    {"Corvane::Core::Effects::Effects::", Anywhere, "the effects' pools and lists of players"},
-    {"Engine::Physics::Register", Innermost, "the physics' collider list"},
-    {"Engine::MeshRenderer::OnEnable", Innermost, "the renderers' list"},
-    {"Engine::Animator::OnEnable", Innermost, "the animators' list"},
-    {"Engine::NavMeshAgent::OnEnable", Innermost, "the agents' list"},
-    {"Engine::NavMeshAgent::StepAll", Innermost, "the crowd's scratch list"},
-    {"Engine::CrowdSolver::", Anywhere, "the crowd solver's scratch lists"},
-    {"Engine::ParticleSystem::OnEnable", Innermost, "the particle systems' list"},
-    {"Engine::ParticleSystem::SimulateAll", Innermost, "the particle systems' scratch list"},
-    {"Engine::ParticleSystem::Collide", Anywhere, "the particle collision targets and messages"},
-    {"Engine::Scene::Destroy", Innermost, "the scene's list of objects to destroy"},
     {"CoreMechanic::Dudes::DudeSpawner::SpawnDude", Innermost, "the spawner's list of dudes"},
-    {"Tools::ScenePool<", Innermost, "a pool's list of free objects"},
-    {"Tools::Pool<", Innermost, "a pool's list of free objects (the canvas's paint animations)"},
-    {"Engine::TweenManager::Add", Innermost, "the manager's list of tweens"},
-    {"Engine::TweenManager::RemoveDead", Innermost, "the manager's list of tweens"},
-    {"Engine::detail::SequenceCore::~SequenceCore", Innermost, "the spare item lists' own list"},
-    {"Engine::Event<", Innermost, "an event's list of subscribers (a new object's first ones)"},
-    {"CoreMechanic::Dudes::Behaviours::PatrolTaskGiver::HomeOf", Innermost, "the patrol's list of homes"},
     // The level's flow and its painting (start, restart, completion), the publisher's report of it, the
     // store's commit of the progress, the UI shown between levels.
     {"CoreMechanic::Gameplay::", Anywhere, "the level's flow: its start, restart and end"},

@@ -3,14 +3,25 @@
 
 #include "engine/core/Awaitables.h"
 #include "engine/core/Event.h"
+#include "engine/anim/Animator.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Task.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
+#include "foundation/Pool.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "support/AllocationCounter.h"
 
@@ -225,4 +236,142 @@ TEST(NoAllocationTest, StringsAndCountersWrittenOverAndCommittedAllocateNothing)
     EXPECT_EQ(g_heapAllocations - before, 0);
     EXPECT_EQ(backend.applied - appliedBefore, 600);
     EXPECT_EQ(prefs.GetString("PaintingInProgress"), progress);
+}
+
+// A new object's events take their first listeners (a spawned dude's, a panel's buttons): two per event
+// stay inside it; a third goes to the heap; every one of them is still called, in order.
+TEST(FirstUseAllocationTest, AnEventsFirstTwoSubscriptionsAllocateNothing) {
+    std::vector<std::unique_ptr<Event<int>>> events;
+    for (int i = 0; i < 8; ++i) {
+        events.push_back(std::make_unique<Event<int>>());
+    }
+    std::vector<int> calls;
+    ASSERT_TRUE(AllocationCounterInstalled());
+    const long before = g_heapAllocations;
+    for (auto& event : events) {
+        *event += [&calls](int v) { calls.push_back(v); };
+        const auto second = event->Subscribe([&calls](int v) { calls.push_back(10 * v); });
+        event->Unsubscribe(second);
+        *event += [&calls](int v) { calls.push_back(100 * v); };
+    }
+    EXPECT_EQ(g_heapAllocations - before, 0);
+    calls.reserve(64);
+    *events[0] += [&calls](int v) { calls.push_back(1000 * v); };  // the third: on the heap
+    events[0]->Invoke(2);
+    EXPECT_EQ(calls, (std::vector<int>{2, 200, 2000}));
+    EXPECT_EQ(events[0]->Count(), 3u);
+}
+
+// Sources made, each taking a registration, then all let go: over and over (a dude's turns), the
+// spare lists' own list must not keep growing, and reserved sources come to life without the heap.
+TEST(FirstUseAllocationTest, SourcesCycledWithRegistrationsAndReservedSourcesAllocateNothing) {
+    int ran = 0;
+    const auto cycle = [&ran] {
+        std::vector<CancellationTokenSource> sources(8);
+        std::vector<CancellationTokenRegistration> registrations;
+        registrations.reserve(sources.size());
+        for (auto& source : sources) {
+            registrations.push_back(source.Token().Register([&ran] { ++ran; }));
+        }
+        sources[0].Cancel();
+    };
+    for (int i = 0; i < 50; ++i) {
+        cycle();
+    }
+    ASSERT_TRUE(AllocationCounterInstalled());
+    long before = g_heapAllocations;
+    for (int i = 0; i < 2000; ++i) {
+        cycle();
+    }
+    // The cycle's own two vectors, nothing in the sources.
+    EXPECT_EQ(g_heapAllocations - before, 2 * 2000);
+    EXPECT_EQ(ran, 2050);
+
+    // Many more live at once than ever, each linked to one parent: reserved beforehand, none allocates.
+    CancellationTokenSource parent;
+    std::vector<CancellationTokenSource> children;
+    children.reserve(300);
+    ReserveCancellation(301, 0, 0);  // and one that a moved-from source holds for a moment
+    ReserveCancellation(0, 1, 300);
+    before = g_heapAllocations;
+    for (int i = 0; i < 300; ++i) {
+        children.push_back(CancellationTokenSource::CreateLinkedTokenSource(parent.Token()));
+    }
+    EXPECT_EQ(g_heapAllocations - before, 0);
+    parent.Cancel();
+    EXPECT_TRUE(children.back().IsCancellationRequested());
+}
+
+// A pool handing its items out and taking them back in turn, for a long while, keeps its queue in place.
+TEST(FirstUseAllocationTest, APoolCyclingItsItemsAllocatesNothing) {
+    Tools::Pool<int> pool;
+    std::vector<int*> out;
+    out.reserve(3);
+    for (int i = 0; i < 3; ++i) {
+        out.push_back(pool.Get());
+    }
+    for (int* item : out) {
+        pool.Return(item);
+    }
+    ASSERT_TRUE(AllocationCounterInstalled());
+    const long before = g_heapAllocations;
+    for (int i = 0; i < 5000; ++i) {
+        int* item = pool.Get();
+        *item = i;
+        pool.Return(item);
+    }
+    EXPECT_EQ(g_heapAllocations - before, 0);
+    EXPECT_EQ(pool.CreatedCount(), 3u);
+    EXPECT_EQ(pool.IdleCount(), 3u);
+}
+
+// Systems built inactive (an effect's pooled copies, a dude's parts) all woken at once and emitting up to
+// their limit the first time: the room was made when they were built and reserved; so was the room in the
+// lists of enabled animators, agents, renderers and colliders; destroying objects frame after frame reuses
+// the scene's lists.
+TEST(FirstUseAllocationTest, ReservedParticleSystemsWokenAndEmittingAndObjectsDestroyedAllocateNothing) {
+    PlayerLoop loop;
+    Scene scene(loop, "Particles");
+    std::vector<ParticleSystem*> systems;
+    for (int i = 0; i < 40; ++i) {
+        GameObject& object = scene.CreateGameObject("Sparks", nullptr, false);
+        auto& system = object.AddComponent<ParticleSystem>();
+        system.main.maxParticles = 50;
+        system.main.startLifetime = MinMaxFloat(10.0f);
+        system.emission.rateOverTime = 600.0f;
+        system.Reserve();
+        systems.push_back(&system);
+        object.AddComponent<Animator>();
+        object.AddComponent<NavMeshAgent>();
+        object.AddComponent<MeshRenderer>();
+        object.AddComponent<SphereCollider>();
+    }
+    std::vector<GameObject*> doomed;
+    for (int i = 0; i < 120; ++i) {
+        doomed.push_back(&scene.CreateGameObject("Doomed"));
+    }
+    for (int i = 0; i < 20; ++i) {  // the scene's own first frames
+        scene.Destroy(*doomed.back());
+        doomed.pop_back();
+        loop.RunFrame(1.0 / 60.0);
+    }
+    ASSERT_TRUE(AllocationCounterInstalled());
+    const long before = g_heapAllocations;
+    for (ParticleSystem* system : systems) {
+        system->gameObject().SetActive(true);
+        system->Play();
+    }
+    for (int i = 0; i < 100; ++i) {
+        ParticleSystem::SimulateAll(1.0f / 60.0f);
+        scene.Destroy(*doomed.back());
+        doomed.pop_back();
+        loop.RunFrame(1.0 / 60.0);
+    }
+    EXPECT_EQ(g_heapAllocations - before, 0);
+    EXPECT_EQ(systems.front()->particleCount(), 50);
+    EXPECT_EQ(systems.back()->particleCount(), 50);
+    EXPECT_EQ(ParticleSystem::enabledSystems().size(), 40u);
+    EXPECT_EQ(NavMeshAgent::enabledAgents().size(), 40u);
+    EXPECT_EQ(MeshRenderer::enabledRenderers().size(), 40u);
+    EXPECT_EQ(Physics::ColliderCount(), 40u);
 }
