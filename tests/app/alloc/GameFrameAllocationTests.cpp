@@ -200,11 +200,6 @@ struct Outstanding {
 constexpr bool Anywhere = true;
 constexpr bool Innermost = false;
 constexpr Outstanding Known[] = {
-    // Pools that grow the first times a level needs more: a new object built from its template, and that
-    // object's first frames (its animator bound, its first parameters, particles and blend weights).
-    {"Engine::TemplateLibrary::Build", Anywhere,
-     "a panel between levels (next button, rating, settings) made when shown: each destroys itself when hidden"},
-    {"Engine::Texture2D::FromFile", Anywhere, "the next button's textures, read again for each new copy of it"},
     // Lists that grow past their largest size so far (more of something alive at once than ever before).
     {"CoreMechanic::Dudes::DudeSpawner::SpawnDude", Innermost,
      "the spawner's list of dudes: sized for the setting and the largest palette, yet the first level has one dude more out at once"},
@@ -219,20 +214,15 @@ constexpr Outstanding Known[] = {
      "a later painting's files read while playing: new textures of its size, its paths and description"},
     {"CoreMechanic::Paintings::PaintingCanvas::SetPainting", Anywhere,
      "a level's canvas takes up its painting: the new mask texture's regions scanned and kept"},
-    {"Engine::Publisher::", Anywhere, "the publisher's rating request (its analytics entry)"},
-    {"GameUI::RateUs::", Anywhere, "the rating prompt between levels"},
-    {"GameUI::NextButton::", Anywhere, "the next-level button"},
-    {"GameUI::SettingsSlider::", Anywhere, "the settings panel"},
+    {"GameUI::RateUs::", Anywhere,
+     "the rating prompt's input lock added to the input's list of restrictions (once, at level 4)"},
+    {"GameUI::SettingsSlider::", Anywhere,
+     "the settings' slide-out, a sequence of two tweens a switch: the tween library's sequence storage grows to it"},
     // A level's start.
     {"CoreMechanic::Dudes::BombManager::BeginLevel", Innermost, "the level's bomb source, linked anew to the level"},
     // Drawing: a draw list's growth, a mesh uploaded the first time.
     {"Engine::RenderContext::", Innermost, "the draw lists"},
     {"Engine::detail::GpuMesh::For", Innermost, "a mesh uploaded the first time it is drawn"},
-    // The test's own player.
-    {"Autoplayer::", Innermost, "the built-in player (the test's, not the game's)"},
-    {"Autoplayer::ButtonOnScreen", Anywhere, "the built-in player looking for a button"},
-    {"Autoplayer::FindTargets", Anywhere, "the built-in player looking for targets"},
-    {"(anonymous namespace)::FindActive<", Anywhere, "the built-in player looking for a panel"},
 };
 
 bool Names(const std::string& name, const char* function) {
