@@ -1,9 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -71,13 +72,24 @@ private:
 
     PaintingCanvas(Paintings::Painting& painting, int width, int height);
 
-    static std::vector<MaskRegion> ScanMask(const Engine::Texture2D& mask);
+    // The regions of one mask picture, kept with the picture they were scanned from.
+    struct ScannedMask {
+        const Engine::Texture2D* mask = nullptr;
+        uint64_t pictureId = 0;
+        std::vector<MaskRegion> regions;
+    };
+
+    // The regions of `mask` in `out`, through the open-addressed index `slots` (both reused).
+    static void ScanMask(const Engine::Texture2D& mask, std::vector<MaskRegion>& out, std::vector<int32_t>& slots);
     const std::vector<MaskRegion>& Regions(const Engine::Texture2D& mask);
 
     std::unique_ptr<Engine::RenderTexture> _colorTexture;
     Paintings::Painting* _painting;
     Tools::Pool<CanvasAnimation> _animationPool;
-    std::unordered_map<const Engine::Texture2D*, std::vector<MaskRegion>> _maskRegions;
+    // The current painting's mask and the last other one asked about, their storage reused from mask to
+    // mask: a level's new mask is scanned without allocating once the lists have grown to a mask's colours.
+    std::array<ScannedMask, 2> _scanned;
+    std::vector<int32_t> _scanSlots;
 };
 
 }  // namespace CoreMechanic::Paintings
