@@ -347,6 +347,9 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool readable)
     }
 }
 
+Texture2D::Texture2D(int width, int height, bool readable, Unfilled)
+    : Texture(width, height, TextureFormat::RGBA8), _readable(readable), _pictureId(++g_lastPictureId) {}
+
 Texture2D::~Texture2D() = default;
 
 void Texture2D::PixelBytes::Free::operator()(uint8_t* p) const {
@@ -483,7 +486,8 @@ std::unique_ptr<Texture2D> Texture2D::FromScratch(const ImageScratch& scratch, b
     if (scratch._width <= 0 || scratch._height <= 0) {
         throw GraphicsError("Texture2D::FromScratch: the scratch holds no picture");
     }
-    auto texture = std::make_unique<Texture2D>(scratch._width, scratch._height, TextureFormat::RGBA8, readable);
+    // No zeroed copy first: the picture is taken in at once.
+    std::unique_ptr<Texture2D> texture(new Texture2D(scratch._width, scratch._height, readable, Unfilled{}));
     texture->TakePixels(scratch, upload);
     return texture;
 }
@@ -648,40 +652,56 @@ void Texture2D::Compact() {
 
 bool Texture2D::CompactFrom(const uint8_t* rgba) {
     // Colours to palette slots through a small open-addressed table; a run of one colour (the usual case
-    // in a mask) skips the look-up.
+    // in a mask) skips the look-up. The colours are counted first, so a picture of too many (a line
+    // drawing's soft edges) costs no index storage at all.
     constexpr size_t MaxColors = 256;
     constexpr size_t Slots = 1024;
     std::array<uint32_t, Slots> keys{};
     std::array<int16_t, Slots> slotIndex;
     slotIndex.fill(-1);
+    std::array<Color32, MaxColors> palette;
+    size_t colors = 0;
+    const auto slotOf = [&](uint32_t packed) {
+        size_t slot = (packed * 2654435761u) >> 22;  // the top 10 bits: 0 .. Slots - 1
+        while (slotIndex[slot] >= 0 && keys[slot] != packed) {
+            slot = (slot + 1) & (Slots - 1);
+        }
+        return slot;
+    };
     const size_t count = static_cast<size_t>(width()) * static_cast<size_t>(height());
-    _palette.clear();
-    _palette.reserve(MaxColors);
-    _indices.resize(count);
     uint32_t last = 0;
-    uint8_t lastIndex = 0;
     bool haveLast = false;
     for (size_t i = 0; i < count; ++i) {
         uint32_t packed = 0;
         std::memcpy(&packed, &rgba[i * 4], 4);
+        if (haveLast && packed == last) {
+            continue;
+        }
+        const size_t slot = slotOf(packed);
+        if (slotIndex[slot] < 0) {
+            if (colors == MaxColors) {
+                std::vector<uint8_t>().swap(_indices);
+                std::vector<Color32>().swap(_palette);
+                return false;  // too many colours: the full copy stays (or is made)
+            }
+            keys[slot] = packed;
+            slotIndex[slot] = static_cast<int16_t>(colors);
+            palette[colors++] = Color32(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]);
+        }
+        last = packed;
+        haveLast = true;
+    }
+    _palette.reserve(MaxColors);
+    _palette.assign(palette.begin(), palette.begin() + static_cast<std::ptrdiff_t>(colors));
+    _indices.resize(count);
+    uint8_t lastIndex = 0;
+    haveLast = false;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t packed = 0;
+        std::memcpy(&packed, &rgba[i * 4], 4);
         if (!haveLast || packed != last) {
-            size_t slot = (packed * 2654435761u) >> 22;  // the top 10 bits: 0 .. Slots - 1
-            while (slotIndex[slot] >= 0 && keys[slot] != packed) {
-                slot = (slot + 1) & (Slots - 1);
-            }
-            if (slotIndex[slot] < 0) {
-                if (_palette.size() == MaxColors) {
-                    // Too many colours: the full copy stays (or is made), and no compact one.
-                    std::vector<uint8_t>().swap(_indices);
-                    std::vector<Color32>().swap(_palette);
-                    return false;
-                }
-                keys[slot] = packed;
-                slotIndex[slot] = static_cast<int16_t>(_palette.size());
-                _palette.emplace_back(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]);
-            }
+            lastIndex = static_cast<uint8_t>(slotIndex[slotOf(packed)]);
             last = packed;
-            lastIndex = static_cast<uint8_t>(slotIndex[slot]);
             haveLast = true;
         }
         _indices[i] = lastIndex;

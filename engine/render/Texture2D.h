@@ -112,6 +112,10 @@ public:
     }
 
 private:
+    // An 8-bit texture with no CPU copy yet, for a picture about to be taken in.
+    struct Unfilled {};
+    Texture2D(int width, int height, bool readable, Unfilled);
+
     bool IsFloat() const;
     void RequireCpuCopy(const char* what) const;
     // Throws GraphicsError unless `count` is width * height.
