@@ -478,8 +478,8 @@ void Texture2D::ReadFile(const std::filesystem::path& file, ImageScratch& scratc
     scratch._width = w;
     scratch._height = h;
     // Assigned in place: a file name of the same length or shorter needs no new storage.
-    const auto& name = file.filename().native();
-    scratch._name.assign(name.data(), name.size());
+    const std::filesystem::path name = file.filename();
+    scratch._name.assign(name.native());
 }
 
 std::unique_ptr<Texture2D> Texture2D::FromScratch(const ImageScratch& scratch, bool readable, bool upload) {
