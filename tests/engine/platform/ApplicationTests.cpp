@@ -16,6 +16,7 @@
 
 using namespace Engine;
 
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 namespace {
 long ResidentPages() {
     long size = 0;
@@ -24,6 +25,7 @@ long ResidentPages() {
     return resident;
 }
 }  // namespace
+#endif
 
 TEST(ApplicationTest, ReleaseFreeMemoryGivesFreedHeapBack) {
 #if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
