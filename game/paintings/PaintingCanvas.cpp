@@ -235,87 +235,125 @@ size_t PaintingCanvas::PassCover(const Engine::Texture2D* mask, const Engine::Co
     // Bands of whole tile rows; taller ones on a canvas too tall for the band list.
     constexpr int MaxBands = 256;
     const int tileRows = (h + CoverTile - 1) / CoverTile;
-    const int bandTiles = (tileRows + MaxBands - 1) / MaxBands;
-    const int bandRows = bandTiles * CoverTile;
-    std::array<PixelBox, MaxBands> bands;
-    int count = 0;
-    for (int b = y0 / bandRows; b <= (y1 - 1) / bandRows; ++b) {
-        PixelBox band{0, std::max(y0, b * bandRows), 0, std::min(y1, (b + 1) * bandRows)};
-        // The chord of the disc over the band's pixel centres, at the centre row nearest the disc's centre.
-        const double dy = std::max({0.0, band.y0 + 0.5 - cy, cy - (band.y1 - 0.5)});
-        if (dy > r) {
-            continue;
-        }
-        const double half = std::sqrt(r * r - dy * dy);
-        band.x0 = std::max(bounds.x0, ClampTo(std::floor(cx - half), 0, w));
-        band.x1 = std::min(bounds.x1, ClampTo(std::ceil(cx + half), 0, w));
-        if (band.x0 >= band.x1) {
-            continue;
-        }
-        if (!everyTile) {
-            auto shows = [&](int tx) {
-                for (size_t m = 0; m < matches; ++m) {
-                    const MaskRegion& region = *matched[m];
-                    if (tx < region.tileX || tx >= region.tileX + region.tilesWide) {
-                        continue;
-                    }
-                    const int tyA = std::max(region.tileY, band.y0 / CoverTile);
-                    const int tyB = std::min(region.tileY + region.tilesHigh - 1, (band.y1 - 1) / CoverTile);
-                    for (int ty = tyA; ty <= tyB; ++ty) {
-                        if (region.HasTile(tx, ty)) {
-                            return true;
-                        }
-                    }
-                }
-                return false;
-            };
-            int first = band.x0 / CoverTile;
-            int last = (band.x1 - 1) / CoverTile;
-            while (first <= last && !shows(first)) {
-                ++first;
-            }
-            while (last > first && !shows(last)) {
-                --last;
-            }
-            if (first > last) {
+    const int bandRows = (tileRows + MaxBands - 1) / MaxBands * CoverTile;
+    // Whether a matched region shows in tile column tx of the tile rows that pixel rows ya..yb - 1 cross.
+    auto shows = [&](int tx, int ya, int yb) {
+        for (size_t m = 0; m < matches; ++m) {
+            const MaskRegion& region = *matched[m];
+            if (tx < region.tileX || tx >= region.tileX + region.tilesWide) {
                 continue;
             }
-            band.x0 = std::max(band.x0, first * CoverTile);
-            band.x1 = std::min(band.x1, (last + 1) * CoverTile);
-        }
-        bands[static_cast<size_t>(count++)] = band;
-    }
-    // Merges neighbours while there are too many bands, or while a merge adds no pixel (a draw call saved
-    // for nothing), each time the pair whose merged box adds the fewest pixels.
-    auto merged = [&](int i) {
-        const PixelBox& a = bands[static_cast<size_t>(i)];
-        const PixelBox& b = bands[static_cast<size_t>(i) + 1];
-        return PixelBox{std::min(a.x0, b.x0), a.y0, std::max(a.x1, b.x1), b.y1};
-    };
-    while (count > 1) {
-        int best = 0;
-        int64_t bestCost = 0;
-        for (int i = 0; i + 1 < count; ++i) {
-            const int64_t cost = merged(i).Area() - bands[static_cast<size_t>(i)].Area() -
-                                 bands[static_cast<size_t>(i) + 1].Area();
-            if (i == 0 || cost < bestCost) {
-                best = i;
-                bestCost = cost;
+            const int tyA = std::max(region.tileY, ya / CoverTile);
+            const int tyB = std::min(region.tileY + region.tilesHigh - 1, (yb - 1) / CoverTile);
+            for (int ty = tyA; ty <= tyB; ++ty) {
+                if (region.HasTile(tx, ty)) {
+                    return true;
+                }
             }
         }
-        if (count <= static_cast<int>(out.size()) && bestCost > 0) {
-            break;
+        return false;
+    };
+    std::array<PixelBox, MaxBands> bands;
+    // The cover within pixel columns xLo..xHi - 1 in at most `budget` boxes, into `bands`: one box a band,
+    // spanning the tiles of the region its chord of the disc crosses, then neighbours merged while there
+    // are too many, or while a merge adds no pixel (a draw call saved for nothing), each time the pair whose
+    // merged box adds the fewest pixels. Returns the count and the pixels they cover.
+    auto cover = [&](int xLo, int xHi, int budget) {
+        int count = 0;
+        for (int b = y0 / bandRows; b <= (y1 - 1) / bandRows; ++b) {
+            PixelBox band{0, std::max(y0, b * bandRows), 0, std::min(y1, (b + 1) * bandRows)};
+            // The chord over the band's pixel centres, at the centre row nearest the disc's centre.
+            const double dy = std::max({0.0, band.y0 + 0.5 - cy, cy - (band.y1 - 0.5)});
+            if (dy > r) {
+                continue;
+            }
+            const double half = std::sqrt(r * r - dy * dy);
+            band.x0 = std::max(xLo, ClampTo(std::floor(cx - half), 0, w));
+            band.x1 = std::min(xHi, ClampTo(std::ceil(cx + half), 0, w));
+            if (band.x0 >= band.x1) {
+                continue;
+            }
+            if (!everyTile) {
+                int first = band.x0 / CoverTile;
+                int last = (band.x1 - 1) / CoverTile;
+                while (first <= last && !shows(first, band.y0, band.y1)) {
+                    ++first;
+                }
+                while (last > first && !shows(last, band.y0, band.y1)) {
+                    --last;
+                }
+                if (first > last) {
+                    continue;
+                }
+                band.x0 = std::max(band.x0, first * CoverTile);
+                band.x1 = std::min(band.x1, (last + 1) * CoverTile);
+            }
+            bands[static_cast<size_t>(count++)] = band;
         }
-        bands[static_cast<size_t>(best)] = merged(best);
-        std::copy(bands.begin() + best + 2, bands.begin() + count, bands.begin() + best + 1);
-        --count;
+        auto merged = [&](int i) {
+            const PixelBox& a = bands[static_cast<size_t>(i)];
+            const PixelBox& b = bands[static_cast<size_t>(i) + 1];
+            return PixelBox{std::min(a.x0, b.x0), a.y0, std::max(a.x1, b.x1), b.y1};
+        };
+        while (count > 1) {
+            int best = 0;
+            int64_t bestCost = 0;
+            for (int i = 0; i + 1 < count; ++i) {
+                const int64_t cost = merged(i).Area() - bands[static_cast<size_t>(i)].Area() -
+                                     bands[static_cast<size_t>(i) + 1].Area();
+                if (i == 0 || cost < bestCost) {
+                    best = i;
+                    bestCost = cost;
+                }
+            }
+            if (count <= budget && bestCost > 0) {
+                break;
+            }
+            bands[static_cast<size_t>(best)] = merged(best);
+            std::copy(bands.begin() + best + 2, bands.begin() + count, bands.begin() + best + 1);
+            --count;
+        }
+        int64_t area = 0;
+        for (int i = 0; i < count; ++i) {
+            area += bands[static_cast<size_t>(i)].Area();
+        }
+        return std::make_pair(count, area);
+    };
+
+    // The boxes of one cover over every column; then, where a region leaves a hole in the middle of its
+    // rows (a background round a figure), a vertical cut through it with half the boxes on each side may
+    // cover fewer pixels: a few cuts are tried.
+    std::array<PixelBox, MaxCoverRects> best;
+    auto [bestCount, bestArea] = cover(bounds.x0, bounds.x1, static_cast<int>(MaxCoverRects));
+    std::copy(bands.begin(), bands.begin() + bestCount, best.begin());
+    constexpr int Cuts = 7;
+    const int xLo = std::max(bounds.x0, ClampTo(std::floor(cx - r), 0, w));
+    const int xHi = std::min(bounds.x1, ClampTo(std::ceil(cx + r), 0, w));
+    for (int c = 1; c <= Cuts && !everyTile && xHi - xLo > 2 * CoverTile; ++c) {
+        const int cut = (xLo + (xHi - xLo) * c / (Cuts + 1)) / CoverTile * CoverTile;
+        if (cut <= xLo || cut >= xHi) {
+            continue;
+        }
+        std::array<PixelBox, MaxCoverRects> split;
+        const auto [leftCount, leftArea] = cover(xLo, cut, static_cast<int>(MaxCoverRects / 2));
+        if (leftArea >= bestArea) {
+            continue;
+        }
+        std::copy(bands.begin(), bands.begin() + leftCount, split.begin());
+        const auto [rightCount, rightArea] = cover(cut, xHi, static_cast<int>(MaxCoverRects / 2));
+        if (leftArea + rightArea < bestArea) {
+            std::copy(bands.begin(), bands.begin() + rightCount, split.begin() + leftCount);
+            best = split;
+            bestCount = leftCount + rightCount;
+            bestArea = leftArea + rightArea;
+        }
     }
-    for (int i = 0; i < count; ++i) {
-        const PixelBox& b = bands[static_cast<size_t>(i)];
+    for (int i = 0; i < bestCount; ++i) {
+        const PixelBox& b = best[static_cast<size_t>(i)];
         out[static_cast<size_t>(i)] = Engine::Rect::MinMax(static_cast<float>(b.x0), static_cast<float>(b.y0),
                                                            static_cast<float>(b.x1), static_cast<float>(b.y1));
     }
-    return static_cast<size_t>(count);
+    return static_cast<size_t>(bestCount);
 }
 
 std::vector<PaintingCanvas::MaskRegion> PaintingCanvas::ScanMask(const Engine::Texture2D& mask) {
