@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -324,3 +325,47 @@ static void BM_BusyLevelBatchedVsOneDrawPerRenderer(benchmark::State& state) {
     state.counters["draw_cpu_single_over_batched"] = drawnBatched > 0 ? drawnSingle / drawnBatched : 0.0;
 }
 BENCHMARK(BM_BusyLevelBatchedVsOneDrawPerRenderer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Batched frames of the busy level only, as the game draws them, for a profiler to split each frame's CPU on
+// this thread between our code and the GL driver's (llvmpipe's shading runs on this thread too, which a
+// phone's GPU does not). With PD_FRAME_LOG set, each frame's start and end on CLOCK_MONOTONIC (as
+// `perf record -k CLOCK_MONOTONIC` stamps its samples), in seconds, and its CPU time on this thread, in
+// microseconds, are written there, one frame a line.
+static void BM_BusyLevelBatchedFrames(benchmark::State& state) {
+    BusyLevel& b = Busy();
+    if (!b.error.empty()) {
+        state.SkipWithError(b.error.c_str());
+        return;
+    }
+    std::FILE* log = nullptr;
+    if (const char* path = std::getenv("PD_FRAME_LOG")) {
+        log = std::fopen(path, "w");
+        if (log == nullptr) {
+            state.SkipWithError("cannot write PD_FRAME_LOG");
+            return;
+        }
+    }
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    };
+    std::vector<double> cpu;
+    for (auto _ : state) {
+        const double start = now();
+        const BusyLevel::Frame f = b.RunFrame(BusyLevel::Mode::Batched);
+        const double end = now();
+        cpu.push_back(f.cpuUs);
+        if (log != nullptr) {
+            std::fprintf(log, "%.9f %.9f %.1f\n", start, end, f.cpuUs);
+        }
+    }
+    if (log != nullptr && std::fclose(log) != 0) {
+        state.SkipWithError("PD_FRAME_LOG could not be written");
+        return;
+    }
+    state.counters["frames"] = static_cast<double>(cpu.size());
+    state.counters["cpu_us_p50"] = Percentile(cpu, 0.5);
+    state.counters["cpu_us_p99"] = Percentile(cpu, 0.99);
+}
+BENCHMARK(BM_BusyLevelBatchedFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
