@@ -350,8 +350,9 @@ public:
         }
         const int step = static_cast<int>(codes[first].r);
         return "bounded and full-canvas passes differ in " + std::to_string(count) +
-               " blocks of 4 x 4 pixels; the first at (" + std::to_string(static_cast<int>(first) % _diff.width() * 4) +
-               ", " + std::to_string(static_cast<int>(first) / _diff.width() * 4) + "), in " +
+               " blocks of 4 x 4 pixels; the first at (" +
+               std::to_string(static_cast<int>(first) % _diff.width() * 4) + ", " +
+               std::to_string(static_cast<int>(first) / _diff.width() * 4) + "), in " +
                _names[_stepNames[static_cast<size_t>(step - 1)]];
     }
 
@@ -431,21 +432,24 @@ const PixelCounts& Counts(PainterBench& b, const std::string& name) {
     PixelCounts counts;
     try {
         const std::unique_ptr<Painting> painting = PaintingLoader(AssetsDir() / "paintings").Load(name);
-        const std::unique_ptr<PaintingCanvas> bounded = b.painter->CreateCanvas(CreateCanvasParameters(*painting));
-        const std::unique_ptr<PaintingCanvas> full = b.painter->CreateCanvas(CreateCanvasParameters(*painting));
+        const std::unique_ptr<PaintingCanvas> bounded =
+            b.painter->CreateCanvas(CreateCanvasParameters(*painting));
+        const std::unique_ptr<PaintingCanvas> full =
+            b.painter->CreateCanvas(CreateCanvasParameters(*painting));
         const glm::vec2 size(bounded->ColorTexture().width(), bounded->ColorTexture().height());
         Lockstep run(*bounded, *full);
         const std::vector<Blob>& blobs = painting->Blobs();
         const std::vector<Color>& palette = painting->ActivePalette();
         for (size_t i = 0; i < blobs.size(); ++i) {
             const Blob& blob = blobs[i];
-            const Color& target =
-                palette.empty() ? blobs[(i + 1) % blobs.size()].MaskColor() : palette[(i + 3) % palette.size()];
+            const Color& target = palette.empty() ? blobs[(i + 1) % blobs.size()].MaskColor()
+                                                  : palette[(i + 3) % palette.size()];
             std::vector<float> steps;
             run.Play(
                 "blob " + std::to_string(i),
                 [&](PaintingCanvas& c) -> CanvasAnimation& {
-                    return b.painter->PaintBlob(c, blob.MaskColor(), target, blob.CenterPosition(), b.paintTime);
+                    return b.painter->PaintBlob(c, blob.MaskColor(), target, blob.CenterPosition(),
+                                                b.paintTime);
                 },
                 counts.blobBounded, counts.blobFull, steps, counts);
             counts.blobExact += ExactPixels(MatchingRuns(painting->MaskTexture(), &blob.MaskColor()), size,
@@ -458,7 +462,8 @@ const PixelCounts& Counts(PainterBench& b, const std::string& name) {
                 return b.painter->ClearAllBlobs(c, {0.5f, 0.5f}, 2.0f * b.paintTime);
             },
             counts.washBounded, counts.washFull, steps, counts);
-        counts.washExact = ExactPixels(MatchingRuns(painting->MaskTexture(), nullptr), size, {0.5f, 0.5f}, steps);
+        counts.washExact =
+            ExactPixels(MatchingRuns(painting->MaskTexture(), nullptr), size, {0.5f, 0.5f}, steps);
         counts.error = run.Differences();
     } catch (const std::exception& e) {
         counts.error = e.what();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <cmath>
+#include <limits>
 
 #include <glm/geometric.hpp>
 #include <glm/vec4.hpp>
@@ -50,7 +50,8 @@ CanvasAnimation& AnimatedBrush::PaintBlob(PaintingCanvas& canvas, const Engine::
 
     // A shader that picks a region can only draw where the mask shows it: the mask it samples.
     const Engine::Texture2D* region = _shader.HasProperty(BlobColor) ? &mask : nullptr;
-    auto update = [canvas = &canvas, material = &material, region, blobColor, animationOrigin](float progress) {
+    auto update = [canvas = &canvas, material = &material, region, blobColor,
+                   animationOrigin](float progress) {
         material->SetFloat(Progress, progress);
         Engine::RenderTexture& target = canvas->ColorTexture();
         Engine::Texture2D& source = canvas->Painting().MaskTexture();

@@ -178,14 +178,16 @@ void PaintingCanvas::AddTiles(const Engine::Texture2D& mask, std::vector<MaskReg
                 ++x;
             }
             if (region == nullptr || Key(region->color) != Key(first)) {
-                auto found = std::ranges::find_if(regions, [&](const MaskRegion& r) { return Key(r.color) == Key(first); });
+                auto found = std::ranges::find_if(
+                    regions, [&](const MaskRegion& r) { return Key(r.color) == Key(first); });
                 region = found != regions.end() ? &*found : nullptr;
             }
             const PixelBox box = CanvasPixels(runStart, y, x, y, mask.width(), mask.height(), w, h);
             for (int ty = box.y0 / CoverTile; region != nullptr && ty <= (box.y1 - 1) / CoverTile; ++ty) {
                 for (int tx = box.x0 / CoverTile; tx <= (box.x1 - 1) / CoverTile; ++tx) {
                     const int i = (ty - region->tileY) * region->tilesWide + (tx - region->tileX);
-                    region->tiles[static_cast<size_t>(i) / 64] |= uint64_t{1} << (static_cast<unsigned>(i) % 64);
+                    region->tiles[static_cast<size_t>(i) / 64] |= uint64_t{1}
+                                                                  << (static_cast<unsigned>(i) % 64);
                 }
             }
             ++x;
@@ -193,8 +195,8 @@ void PaintingCanvas::AddTiles(const Engine::Texture2D& mask, std::vector<MaskReg
     }
 }
 
-size_t PaintingCanvas::PassCover(const Engine::Texture2D* mask, const Engine::Color& maskColor, glm::vec2 center,
-                                 float radius, std::span<Engine::Rect, MaxCoverRects> out) {
+size_t PaintingCanvas::PassCover(const Engine::Texture2D* mask, const Engine::Color& maskColor,
+                                 glm::vec2 center, float radius, std::span<Engine::Rect, MaxCoverRects> out) {
     const int w = _colorTexture->width();
     const int h = _colorTexture->height();
     // The regions the colour matches (a tapped blend may match two), and the pixels they can show in.
@@ -215,7 +217,8 @@ size_t PaintingCanvas::PassCover(const Engine::Texture2D* mask, const Engine::Co
                 everyTile = true;
             }
             ++matches;
-            const PixelBox box = CanvasPixels(r.xMin, r.yMin, r.xMax, r.yMax, mask->width(), mask->height(), w, h);
+            const PixelBox box =
+                CanvasPixels(r.xMin, r.yMin, r.xMax, r.yMax, mask->width(), mask->height(), w, h);
             bounds = {std::min(bounds.x0, box.x0), std::min(bounds.y0, box.y0), std::max(bounds.x1, box.x1),
                       std::max(bounds.y1, box.y1)};
         }
@@ -350,8 +353,9 @@ size_t PaintingCanvas::PassCover(const Engine::Texture2D* mask, const Engine::Co
     }
     for (int i = 0; i < bestCount; ++i) {
         const PixelBox& b = best[static_cast<size_t>(i)];
-        out[static_cast<size_t>(i)] = Engine::Rect::MinMax(static_cast<float>(b.x0), static_cast<float>(b.y0),
-                                                           static_cast<float>(b.x1), static_cast<float>(b.y1));
+        out[static_cast<size_t>(i)] =
+            Engine::Rect::MinMax(static_cast<float>(b.x0), static_cast<float>(b.y0), static_cast<float>(b.x1),
+                                 static_cast<float>(b.y1));
     }
     return static_cast<size_t>(bestCount);
 }
@@ -368,7 +372,8 @@ std::vector<PaintingCanvas::MaskRegion> PaintingCanvas::ScanMask(const Engine::T
             while (x + 1 < mask.width() && mask.GetPixel(x + 1, y) == first) {
                 ++x;
             }
-            auto [it, added] = regions.try_emplace(Key(first), MaskRegion{first, runStart, y, x, y, 0, 0, 0, 0, {}});
+            auto [it, added] =
+                regions.try_emplace(Key(first), MaskRegion{first, runStart, y, x, y, 0, 0, 0, 0, {}});
             if (!added) {
                 MaskRegion& r = it->second;
                 r.xMin = std::min(r.xMin, runStart);

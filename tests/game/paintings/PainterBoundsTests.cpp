@@ -229,9 +229,9 @@ int64_t Area(const Engine::Rect& r) {
 struct CoverCase {
     const char* what;
     bool stairs;
-    int maskSize;           // the canvas is made for a mask of the full size
+    int maskSize;                // the canvas is made for a mask of the full size
     std::optional<Color> color;  // none: the wash, which ignores the mask
-    glm::vec2 center;       // canvas pixels
+    glm::vec2 center;            // canvas pixels
     float radius;
 };
 
@@ -253,8 +253,8 @@ TEST_P(PassCoverTest, HoldsEveryPixelThePassCanDraw) {
     const Engine::Texture2D& mask = asked->MaskTexture();
 
     std::array<Engine::Rect, PaintingCanvas::MaxCoverRects> rects;
-    const size_t count =
-        target->PassCover(c.color ? &mask : nullptr, c.color.value_or(Color::Clear()), c.center, c.radius, rects);
+    const size_t count = target->PassCover(c.color ? &mask : nullptr, c.color.value_or(Color::Clear()),
+                                           c.center, c.radius, rects);
     ASSERT_LE(count, rects.size());
     for (size_t i = 0; i < count; ++i) {
         const Engine::Rect& r = rects[i];
@@ -282,8 +282,9 @@ TEST_P(PassCoverTest, HoldsEveryPixelThePassCanDraw) {
                 }
             }
             ++drawable;
-            const bool covered = std::any_of(rects.begin(), rects.begin() + static_cast<std::ptrdiff_t>(count),
-                                             [&](const Engine::Rect& r) { return r.Contains(centre); });
+            const bool covered =
+                std::any_of(rects.begin(), rects.begin() + static_cast<std::ptrdiff_t>(count),
+                            [&](const Engine::Rect& r) { return r.Contains(centre); });
             missed += covered ? 0 : 1;
         }
     }
@@ -293,18 +294,28 @@ TEST_P(PassCoverTest, HoldsEveryPixelThePassCanDraw) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PassCoverTest,
     ::testing::Values(
-        CoverCase{"the ring, whole", false, RingSize, Red, {64.0f, 64.0f}, std::numeric_limits<float>::infinity()},
+        CoverCase{
+            "the ring, whole", false, RingSize, Red, {64.0f, 64.0f}, std::numeric_limits<float>::infinity()},
         CoverCase{"the ring from off centre", false, RingSize, Red, {20.0f, 100.0f}, 70.0f},
         CoverCase{"the ring, a disc within its hole", false, RingSize, Red, {64.0f, 64.0f}, 20.0f},
         CoverCase{"the ring's hole", false, RingSize, Green, {50.0f, 40.0f}, 33.3f},
         CoverCase{"a ring mask half the canvas's size", false, RingSize / 2, Red, {70.0f, 60.0f}, 60.0f},
-        CoverCase{"a ring mask larger than the canvas", false, RingSize * 2, Red, {64.0f, 64.0f},
+        CoverCase{"a ring mask larger than the canvas",
+                  false,
+                  RingSize * 2,
+                  Red,
+                  {64.0f, 64.0f},
                   std::numeric_limits<float>::infinity()},
-        CoverCase{"the staircase, whole", true, StairsSize, Blue, {128.0f, 128.0f},
+        CoverCase{"the staircase, whole",
+                  true,
+                  StairsSize,
+                  Blue,
+                  {128.0f, 128.0f},
                   std::numeric_limits<float>::infinity()},
         CoverCase{"the staircase from a corner", true, StairsSize, Blue, {0.0f, 0.0f}, 200.0f},
         CoverCase{"a disc off the canvas", true, StairsSize, Blue, {-30.0f, 300.0f}, 120.0f},
-        CoverCase{"the wash, a disc inside the canvas", true, StairsSize, std::nullopt, {100.0f, 140.0f}, 60.5f},
+        CoverCase{
+            "the wash, a disc inside the canvas", true, StairsSize, std::nullopt, {100.0f, 140.0f}, 60.5f},
         CoverCase{"the wash past the canvas's edges", false, RingSize, std::nullopt, {10.0f, 64.0f}, 90.0f}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
