@@ -237,6 +237,8 @@ size_t PaintingCanvas::PassCover(const Engine::Texture2D* mask, const Engine::Co
     }
     // Bands of whole tile rows; taller ones on a canvas too tall for the band list.
     constexpr int MaxBands = 256;
+    // A rectangle more is a draw call more: it is worth it only when it spares more pixels than these.
+    constexpr int64_t DrawPixels = 64 * 64;
     const int tileRows = (h + CoverTile - 1) / CoverTile;
     const int bandRows = (tileRows + MaxBands - 1) / MaxBands * CoverTile;
     // Whether a matched region shows in tile column tx of the tile rows that pixel rows ya..yb - 1 cross.
@@ -259,8 +261,8 @@ size_t PaintingCanvas::PassCover(const Engine::Texture2D* mask, const Engine::Co
     std::array<PixelBox, MaxBands> bands;
     // The cover within pixel columns xLo..xHi - 1 in at most `budget` boxes, into `bands`: one box a band,
     // spanning the tiles of the region its chord of the disc crosses, then neighbours merged while there
-    // are too many, or while a merge adds no pixel (a draw call saved for nothing), each time the pair whose
-    // merged box adds the fewest pixels. Returns the count and the pixels they cover.
+    // are too many, or while a merge adds at most DrawPixels (a draw call saved for little), each time the
+    // pair whose merged box adds the fewest pixels. Returns the count and the pixels they cover.
     auto cover = [&](int xLo, int xHi, int budget) {
         int count = 0;
         for (int b = y0 / bandRows; b <= (y1 - 1) / bandRows; ++b) {
@@ -309,7 +311,7 @@ size_t PaintingCanvas::PassCover(const Engine::Texture2D* mask, const Engine::Co
                     bestCost = cost;
                 }
             }
-            if (count <= budget && bestCost > 0) {
+            if (count <= budget && bestCost > DrawPixels) {
                 break;
             }
             bands[static_cast<size_t>(best)] = merged(best);
@@ -325,7 +327,7 @@ size_t PaintingCanvas::PassCover(const Engine::Texture2D* mask, const Engine::Co
 
     // The boxes of one cover over every column; then, where a region leaves a hole in the middle of its
     // rows (a background round a figure), a vertical cut through it with half the boxes on each side may
-    // cover fewer pixels: a few cuts are tried.
+    // cover fewer pixels, draw calls counted as DrawPixels each: a few cuts are tried.
     std::array<PixelBox, MaxCoverRects> best;
     auto [bestCount, bestArea] = cover(bounds.x0, bounds.x1, static_cast<int>(MaxCoverRects));
     std::copy(bands.begin(), bands.begin() + bestCount, best.begin());
@@ -339,12 +341,13 @@ size_t PaintingCanvas::PassCover(const Engine::Texture2D* mask, const Engine::Co
         }
         std::array<PixelBox, MaxCoverRects> split;
         const auto [leftCount, leftArea] = cover(xLo, cut, static_cast<int>(MaxCoverRects / 2));
-        if (leftArea >= bestArea) {
+        if (leftArea + DrawPixels * leftCount >= bestArea + DrawPixels * bestCount) {
             continue;
         }
         std::copy(bands.begin(), bands.begin() + leftCount, split.begin());
         const auto [rightCount, rightArea] = cover(cut, xHi, static_cast<int>(MaxCoverRects / 2));
-        if (leftArea + rightArea < bestArea) {
+        if (leftArea + rightArea + DrawPixels * (leftCount + rightCount) <
+            bestArea + DrawPixels * bestCount) {
             std::copy(bands.begin(), bands.begin() + rightCount, split.begin() + leftCount);
             best = split;
             bestCount = leftCount + rightCount;

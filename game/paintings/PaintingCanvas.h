@@ -74,7 +74,8 @@ public:
     // pixels of `center` (canvas pixels; an infinite radius for no such limit). A null `mask`, or one
     // RegionBounds cannot tell about, limits nothing but the disc. Returns how many it wrote (0: the pass
     // can draw nothing). Bands of CoverTile rows, each spanning the tiles of the region its chord of the
-    // disc crosses, neighbours merged where that adds the fewest pixels.
+    // disc crosses, neighbours merged where that adds the fewest pixels (and wherever a merge adds fewer
+    // pixels than a draw call is worth).
     size_t PassCover(const Engine::Texture2D* mask, const Engine::Color& maskColor, glm::vec2 center,
                      float radius, std::span<Engine::Rect, MaxCoverRects> out);
 

@@ -194,13 +194,14 @@ INSTANTIATE_TEST_SUITE_P(
                       NeighbourCase{"a distant colour", Blue, {FarBox}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-// Masks for the covers: a ring round a hole of whole cover tiles, and a staircase of tiles, one a band of
-// rows, so that a cover of one rectangle per band needs more than MaxCoverRects.
-constexpr int RingSize = 128;
-constexpr Box RingOuter{8, 8, 120, 120};
-constexpr Box RingHole{32, 32, 96, 96};
-constexpr int StairsSize = 256;
-constexpr int Stair = PaintingCanvas::CoverTile;
+// Masks for the covers: a ring round a hole of whole cover tiles, too large to be worth drawing over, and a
+// staircase of blocks too far apart to be worth merging, more of them than MaxCoverRects.
+constexpr int RingSize = 512;
+constexpr Box RingOuter{32, 32, 480, 480};
+constexpr Box RingHole{128, 128, 384, 384};
+constexpr int StairsSize = 1024;
+constexpr int Stair = 64;
+constexpr float Everywhere = std::numeric_limits<float>::infinity();
 
 // The ring layout on a size x size mask (scaled from RingSize), or the staircase.
 std::unique_ptr<Painting> CoverPainting(bool stairs, int size) {
@@ -220,6 +221,10 @@ std::unique_ptr<Painting> CoverPainting(bool stairs, int size) {
     }
     painting->MaskTexture().SetPixels(pixels);
     return painting;
+}
+
+int64_t HoleArea() {
+    return int64_t{RingHole.x1 - RingHole.x0} * (RingHole.y1 - RingHole.y0);
 }
 
 int64_t Area(const Engine::Rect& r) {
@@ -294,29 +299,20 @@ TEST_P(PassCoverTest, HoldsEveryPixelThePassCanDraw) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PassCoverTest,
     ::testing::Values(
+        CoverCase{"the ring, whole", false, RingSize, Red, {256.0f, 256.0f}, Everywhere},
+        CoverCase{"the ring from off centre", false, RingSize, Red, {80.0f, 400.0f}, 280.0f},
+        CoverCase{"the ring, a disc within its hole", false, RingSize, Red, {256.0f, 256.0f}, 80.0f},
+        CoverCase{"the ring's hole", false, RingSize, Green, {200.0f, 160.0f}, 133.3f},
+        CoverCase{"a ring mask half the canvas's size", false, RingSize / 2, Red, {280.0f, 240.0f}, 240.0f},
         CoverCase{
-            "the ring, whole", false, RingSize, Red, {64.0f, 64.0f}, std::numeric_limits<float>::infinity()},
-        CoverCase{"the ring from off centre", false, RingSize, Red, {20.0f, 100.0f}, 70.0f},
-        CoverCase{"the ring, a disc within its hole", false, RingSize, Red, {64.0f, 64.0f}, 20.0f},
-        CoverCase{"the ring's hole", false, RingSize, Green, {50.0f, 40.0f}, 33.3f},
-        CoverCase{"a ring mask half the canvas's size", false, RingSize / 2, Red, {70.0f, 60.0f}, 60.0f},
-        CoverCase{"a ring mask larger than the canvas",
-                  false,
-                  RingSize * 2,
-                  Red,
-                  {64.0f, 64.0f},
-                  std::numeric_limits<float>::infinity()},
-        CoverCase{"the staircase, whole",
-                  true,
-                  StairsSize,
-                  Blue,
-                  {128.0f, 128.0f},
-                  std::numeric_limits<float>::infinity()},
-        CoverCase{"the staircase from a corner", true, StairsSize, Blue, {0.0f, 0.0f}, 200.0f},
-        CoverCase{"a disc off the canvas", true, StairsSize, Blue, {-30.0f, 300.0f}, 120.0f},
+            "a ring mask larger than the canvas", false, RingSize * 2, Red, {256.0f, 256.0f}, Everywhere},
+        CoverCase{"the staircase, whole", true, StairsSize, Blue, {512.0f, 512.0f}, Everywhere},
+        CoverCase{"the staircase from a corner", true, StairsSize, Blue, {0.0f, 0.0f}, 800.0f},
+        CoverCase{"a disc off the canvas", true, StairsSize, Blue, {-120.0f, 1200.0f}, 480.0f},
         CoverCase{
-            "the wash, a disc inside the canvas", true, StairsSize, std::nullopt, {100.0f, 140.0f}, 60.5f},
-        CoverCase{"the wash past the canvas's edges", false, RingSize, std::nullopt, {10.0f, 64.0f}, 90.0f}),
+            "the wash, a disc inside the canvas", true, StairsSize, std::nullopt, {400.0f, 560.0f}, 242.5f},
+        CoverCase{
+            "the wash past the canvas's edges", false, RingSize, std::nullopt, {40.0f, 256.0f}, 360.0f}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // The cover leaves out what the region cannot show: the ring's hole, and for the wash the corners of its
@@ -332,21 +328,23 @@ TEST_F(PainterTest, PassCoverLeavesOutWhereNothingCanBeDrawn) {
         }
         return area;
     };
-    const float everywhere = std::numeric_limits<float>::infinity();
-    size_t count = target->PassCover(&ring->MaskTexture(), Red, {64.0f, 64.0f}, everywhere, rects);
+    size_t count = target->PassCover(&ring->MaskTexture(), Red, {256.0f, 256.0f}, Everywhere, rects);
     const int64_t ringArea = int64_t{RingOuter.x1 - RingOuter.x0} * (RingOuter.y1 - RingOuter.y0) -
                              int64_t{RingHole.x1 - RingHole.x0} * (RingHole.y1 - RingHole.y0);
-    EXPECT_EQ(total(count), ringArea) << "the hole is whole tiles: none of it is drawn";
-    EXPECT_EQ(target->PassCover(&ring->MaskTexture(), Red, {64.0f, 64.0f}, 20.0f, rects), 0u)
+    EXPECT_LE(total(count), ringArea + HoleArea() / 4) << "most of the hole is left out";
+    const glm::vec2 middle(RingSize / 2 + 0.5f, RingSize / 2 + 0.5f);
+    EXPECT_TRUE(std::none_of(rects.begin(), rects.begin() + static_cast<std::ptrdiff_t>(count),
+                             [&](const Engine::Rect& rect) { return rect.Contains(middle); }));
+    EXPECT_EQ(target->PassCover(&ring->MaskTexture(), Red, {256.0f, 256.0f}, 80.0f, rects), 0u)
         << "a disc within the hole";
 
-    const float r = 40.0f;
-    count = target->PassCover(nullptr, Color::Clear(), {64.0f, 64.0f}, r, rects);
-    EXPECT_LT(total(count), static_cast<int64_t>(0.9f * (2.0f * r) * (2.0f * r))) << "the wash's disc";
+    const float r = 160.0f;
+    count = target->PassCover(nullptr, Color::Clear(), {256.0f, 256.0f}, r, rects);
+    EXPECT_LT(total(count), static_cast<int64_t>(0.95f * (2.0f * r) * (2.0f * r))) << "the wash's disc";
 }
 
 // A step's cover is drawn with as many blits as it has rectangles, never more than MaxCoverRects; the ring
-// painted to its end shades just its own pixels at the last step; and the canvases match those of
+// painted to its end leaves most of its hole out at the last step; and the canvases match those of
 // full-canvas passes at every step.
 TEST_F(PainterTest, PaintStepsDrawTheirCoverInFewBlits) {
     const std::unique_ptr<Painting> stairs = CoverPainting(true, StairsSize);
@@ -370,7 +368,7 @@ TEST_F(PainterTest, PaintStepsDrawTheirCoverInFewBlits) {
     painter->FinishAnimation(ringPaint);
     const int64_t ringArea = int64_t{RingOuter.x1 - RingOuter.x0} * (RingOuter.y1 - RingOuter.y0) -
                              int64_t{RingHole.x1 - RingHole.x0} * (RingHole.y1 - RingHole.y0);
-    EXPECT_EQ(static_cast<int64_t>(Brushes::AnimatedBrush::ShadedPixels()), ringArea);
+    EXPECT_LE(static_cast<int64_t>(Brushes::AnimatedBrush::ShadedPixels()), ringArea + HoleArea() / 4);
 
     for (const bool isStairs : {true, false}) {
         const std::unique_ptr<Painting> p = CoverPainting(isStairs, isStairs ? StairsSize : RingSize);
