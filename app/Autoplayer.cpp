@@ -95,10 +95,19 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view lowerHint) {
 
 // The first live, active component of that type in the scene. The player looks every few frames: its
 // lists keep their room from one look to the next (one thread only).
+// Room for the lists of a look, made when the player starts: a level's scene holds far fewer top objects,
+// and a panel far fewer buttons or panels of one kind.
+constexpr size_t MostRoots = 512;
+constexpr size_t MostFound = 32;
+
 template <class T>
 T* FindActive(const Engine::Scene& scene) {
     static std::vector<Engine::GameObject*> roots;
     static std::vector<T*> found;
+    if (roots.capacity() < MostRoots) {
+        roots.reserve(MostRoots);
+        found.reserve(MostFound);
+    }
     scene.GetRootObjects(roots);
     for (Engine::GameObject* root : roots) {
         found.clear();
@@ -194,6 +203,16 @@ Autoplayer::Autoplayer(Engine::PlayerLoop& loop, Engine::Scene& scene, Engine::C
         _settings.printWins = false;
         _settings.levels = 0;
     }
+    // The lists of its looks get their room now, not in the middle of a level.
+    constexpr size_t MostTargets = 256;  // dudes and bombs on screen at once, with room to spare
+    _targets.reserve(MostTargets);
+    _dudeTargets.reserve(MostTargets);
+    _bombTargets.reserve(MostTargets);
+    _buttons.reserve(MostFound);
+    FindActive<GameUI::LevelUI>(_scene);
+    FindActive<GameUI::NextButton>(_scene);
+    FindActive<GameUI::RateUs>(_scene);
+    FindActive<GameUI::InterstitialPanel>(_scene);
     // The first level usually started while the game scene was made, before anyone could listen.
     OnLevelStarted();
 }
@@ -238,7 +257,9 @@ void Autoplayer::OnLevelStarted() {
     const int level = CoreMechanic::PaintingProvider::PaintingsCollected(_prefs);
     if (_phase == Phase::Starting && level == _level && _attempts > 0) {
         ++_restarts;  // the same level again, after a restart
-        Engine::Log::Debug("autoplay: level " + std::to_string(level) + " started again");
+        if (Engine::Log::MinimumLevel() <= Engine::LogLevel::Debug) {  // no text made for a line not written
+            Engine::Log::Debug("autoplay: level " + std::to_string(level) + " started again");
+        }
     } else if (level != _level || _attempts == 0) {
         _level = level;
         _levelStart = _now;
@@ -495,7 +516,7 @@ std::optional<glm::vec2> Autoplayer::ButtonOnScreen(const Engine::Button& button
 // tapped now.
 std::optional<glm::vec2> Autoplayer::ButtonOnScreen(const Engine::GameObject& panel,
                                                     const std::string& nameHint) const {
-    static std::vector<Engine::Button*> buttons;  // kept with its room, as FindActive's lists
+    std::vector<Engine::Button*>& buttons = _buttons;
     buttons.clear();
     panel.GetComponentsInChildren(buttons, /*includeInactive=*/false);
     for (Engine::Button* button : buttons) {

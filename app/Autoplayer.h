@@ -146,6 +146,7 @@ private:
     bool _waitLogged = false;
     // Step's lists, kept with their room from one look to the next.
     std::vector<Target> _targets, _dudeTargets, _bombTargets;
+    mutable std::vector<Engine::Button*> _buttons;  // ButtonOnScreen's list of a panel's buttons
 
     Engine::Event<>::Id _startedId = 0, _completedId = 0, _levelCompletedId = 0, _restartedId = 0;
     Engine::PlayerLoop::SystemId _system = 0;

@@ -4,6 +4,7 @@
 
 #include "effects/EffectPlayer.h"
 #include "engine/core/Log.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TemplateLibrary.h"
@@ -14,6 +15,17 @@ namespace {
 void Remove(std::vector<EffectPlayer*>& list, EffectPlayer* player) { std::erase(list, player); }
 bool Contains(const std::vector<EffectPlayer*>& list, const EffectPlayer* player) {
     return std::find(list.begin(), list.end(), player) != list.end();
+}
+// Copies wake in play: their particle systems make room for their particles when the copy is made.
+void ReserveParticles(Engine::GameObject& object) {
+    for (const auto& component : object.components()) {
+        if (auto* system = dynamic_cast<Engine::ParticleSystem*>(component.get())) {
+            system->Reserve();
+        }
+    }
+    for (Engine::Transform* child : object.transform().children()) {
+        ReserveParticles(child->gameObject());
+    }
 }
 }  // namespace
 
@@ -59,6 +71,7 @@ EffectPlayer* Effects::CreateEffect(const std::optional<std::string>& templateNa
     if (m_container != nullptr) {
         Engine::InjectTree(copy, *m_container);
     }
+    ReserveParticles(copy);
     auto* player = copy.GetComponent<EffectPlayer>();
     if (player == nullptr) {
         gameObject().scene().Destroy(copy);
@@ -72,6 +85,15 @@ EffectPlayer* Effects::CreateEffect(const std::optional<std::string>& templateNa
 }
 
 void Effects::CreateStaticEffects() {
+    // Every copy of every effect may be playing at once (each is capped): the lists of them have room for
+    // that many from the start, so a busy moment in play allocates nothing for them.
+    size_t copies = 0;
+    for (const auto& property : m_effectsProperties) {
+        copies += static_cast<size_t>(std::max({property->MaxCount(), property->StaticCount(), 1}));
+    }
+    m_activeEffects.reserve(copies);
+    m_sweep.reserve(copies);
+    m_subscriptions.reserve(copies);
     for (const auto& property : m_effectsProperties) {
         if (!property->IsStatic()) {
             continue;
@@ -81,6 +103,7 @@ void Effects::CreateStaticEffects() {
             continue;
         }
         Pool pool{property.get(), {}};
+        pool.players.reserve(static_cast<size_t>(std::max(property->MaxCount(), property->StaticCount())));
         for (int i = 0; i < property->StaticCount(); ++i) {
             pool.players.push_back(CreateEffect(templateName));
         }
@@ -155,6 +178,7 @@ EffectPlayer* Effects::GetEffectFromPool(const std::string& targetName, std::vec
         return nullptr;
     }
     m_createdEffects.push_back({property->get(), {player}});
+    m_createdEffects.back().players.reserve(static_cast<size_t>(std::max((*property)->MaxCount(), 1)));
     effects = &m_createdEffects.back().players;
     return player;
 }

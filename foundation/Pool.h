@@ -1,11 +1,11 @@
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "foundation/IPool.h"
+#include "foundation/RingQueue.h"
 
 namespace Tools {
 
@@ -24,6 +24,7 @@ public:
     T* Get() override {
         if (_idle.empty()) {
             _owned.push_back(std::make_unique<T>());
+            _idle.reserve(_owned.size());  // room for every item to come back
             _idle.push_back(_owned.back().get());
         }
         T* item = _idle.front();
@@ -45,7 +46,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<T>> _owned;
-    std::deque<T*> _idle;
+    RingQueue<T*> _idle;
 };
 
 }  // namespace Tools

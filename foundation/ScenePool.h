@@ -1,14 +1,16 @@
 #pragma once
 
 #include <algorithm>
-#include <deque>
 #include <string>
 
+#include "engine/anim/Animator.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TemplateLibrary.h"
 #include "foundation/IPool.h"
+#include "foundation/RingQueue.h"
 
 namespace Tools {
 
@@ -41,7 +43,7 @@ public:
 
     // An item already waiting in the pool is not queued twice.
     void Return(T* item) override {
-        if (item == nullptr || std::find(_idle.begin(), _idle.end(), item) != _idle.end()) {
+        if (item == nullptr || _idle.contains(item)) {
             return;
         }
         item->gameObject().SetActive(false);
@@ -71,7 +73,28 @@ protected:
                                         "\" has no " + Engine::DemangledTypeName(typeid(T)) + " on its root");
         }
         copy.SetActive(false);
+        ReserveFirstUse(copy);
+        // Every copy may wait at once: room for all of them now, so returns in play allocate nothing.
+        _idle.reserve(++_made);
         _idle.push_back(item);
+    }
+
+    // A copy is first woken in play: its animators and particle systems make their room now.
+    static void ReserveFirstUse(Engine::GameObject& copy) {
+        ReserveTree(copy);
+        Engine::ParticleSystem::ReserveCollisionTargets();  // the copy's colliders may be hit
+    }
+    static void ReserveTree(Engine::GameObject& object) {
+        for (const auto& component : object.components()) {
+            if (auto* animator = dynamic_cast<Engine::Animator*>(component.get())) {
+                animator->Reserve();
+            } else if (auto* system = dynamic_cast<Engine::ParticleSystem*>(component.get())) {
+                system->Reserve();
+            }
+        }
+        for (Engine::Transform* child : object.transform().children()) {
+            ReserveTree(child->gameObject());
+        }
     }
 
 private:
@@ -79,7 +102,8 @@ private:
     Engine::TemplateLibrary& _templates;
     std::string _original;
     Engine::Transform* _poolTransform;
-    std::deque<T*> _idle;
+    RingQueue<T*> _idle;
+    size_t _made = 0;
 };
 
 }  // namespace Tools

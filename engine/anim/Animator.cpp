@@ -17,6 +17,9 @@ namespace Engine {
 namespace {
 
 std::vector<Animator*> g_animators;  // enabled animators, in enabling order
+// The animators that exist: the list has room for all of them, made as each is built, so enabling one in
+// play allocates nothing.
+size_t g_alive = 0;
 std::map<std::string, std::unique_ptr<AnimatorController>, std::less<>> g_controllers;
 
 void Unregister(Animator* animator) {
@@ -38,9 +41,15 @@ Transform* FindPath(Transform& root, std::string_view path) {
 
 }  // namespace
 
-Animator::Animator() = default;
+Animator::Animator() {
+    ++g_alive;
+    if (g_animators.capacity() < g_alive) {
+        g_animators.reserve(std::max<size_t>(16, 2 * g_animators.capacity()));
+    }
+}
 
 Animator::~Animator() {
+    --g_alive;
     Unregister(this);
 }
 
@@ -168,6 +177,24 @@ void Animator::OnDisable() {
     _state = -1;
     _blendDuration = 0.0f;
     _values.clear();
+}
+
+void Animator::Reserve() {
+    if (controller == nullptr) {
+        return;
+    }
+    const size_t parts = controller->partPaths().size();
+    _parts.reserve(parts);
+    _pose.reserve(parts);
+    _scratch.reserve(parts);
+    _fromPose.reserve(parts);
+    _values.reserve(controller->parameters().size());
+    // The parts' destroy tokens, which the first run takes, are made now too.
+    for (const std::string& path : controller->partPaths()) {
+        if (Transform* part = FindPath(transform(), path)) {
+            (void)part->gameObject().GetCancellationTokenOnDestroy();
+        }
+    }
 }
 
 void Animator::Bind() {

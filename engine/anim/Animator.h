@@ -55,6 +55,10 @@ public:
     bool IsInTransition() const { return _blendDuration > 0.0f && _blendTime < _blendDuration; }
     float StateTime() const { return _stateTime; }  // seconds in the current state
 
+    // Makes room for the controller's parts, poses and parameters (and has the parts' destroy tokens
+    // made), so that the first run and the first parameters set allocate nothing. A pool calls it for the copies it keeps until their first use.
+    void Reserve();
+
     // Takes at most one transition, advances the states and poses the parts. Does nothing while disabled.
     void Update(float deltaTime);
     // Every live animator, in the order they were enabled.

@@ -10,10 +10,23 @@ namespace {
 // States with no reference left, and callback lists emptied by a cancellation, each kept for the next.
 // Never given back to the heap: a game's number of live sources levels off.
 CancellationState* g_freeStates = nullptr;
+size_t g_freeCount = 0;
+// Callback lists with room made so far: each is held by a state or waits among the spares, so the spares'
+// own list never needs more room than this.
+size_t g_listsMade = 0;
 // Made once and never destroyed: a source may be cancelled while statics are torn down.
 std::vector<std::vector<CancellationState::Callback>>& SpareLists() {
     static auto* lists = new std::vector<std::vector<CancellationState::Callback>>();
     return *lists;
+}
+
+// One more list with room exists: the spares' list keeps room for every one.
+void CountNewList() {
+    ++g_listsMade;
+    auto& spares = SpareLists();
+    if (spares.capacity() < g_listsMade) {
+        spares.reserve(std::max<size_t>(16, 2 * spares.capacity()));
+    }
 }
 
 void Recycle(CancellationState* state) noexcept {
@@ -29,6 +42,7 @@ void Recycle(CancellationState* state) noexcept {
     state->nextId = 1;
     state->nextFree = g_freeStates;
     g_freeStates = state;
+    ++g_freeCount;
 }
 
 std::vector<CancellationState::Callback> TakeSpareList() {
@@ -45,7 +59,11 @@ std::vector<CancellationState::Callback> TakeSpareList() {
 
 // The heap's part, kept apart so that an allocation profile tells a list's growth from the rest here.
 [[gnu::noinline]] void GrowCallbackList(std::vector<CancellationState::Callback>& callbacks) {
+    const bool fresh = callbacks.capacity() == 0;
     callbacks.reserve(std::max<size_t>(8, 2 * callbacks.capacity()));
+    if (fresh) {
+        CountNewList();
+    }
 }
 
 namespace {
@@ -72,7 +90,13 @@ void Reserve(std::vector<CancellationState::Callback>& callbacks) {
         bigger.push_back(std::move(c));
     }
     callbacks.clear();
-    *fit = std::move(callbacks);
+    if (callbacks.capacity() > 0) {
+        *fit = std::move(callbacks);
+    } else {
+        // Nothing to give back: the slot goes, so that the spares hold lists with room only.
+        *fit = std::move(spares.back());
+        spares.pop_back();
+    }
     callbacks = std::move(bigger);
 }
 
@@ -103,11 +127,38 @@ StrongStateRef CancellationState::Make() {
     if (state != nullptr) {
         g_freeStates = state->nextFree;
         state->nextFree = nullptr;
+        --g_freeCount;
     } else {
         state = new CancellationState();
     }
     return StrongStateRef(state);
 }
+
+}  // namespace detail
+
+void ReserveCancellation(size_t sources, size_t lists, size_t listCapacity) {
+    using detail::CancellationState;
+    while (detail::g_freeCount < sources) {
+        auto* state = new CancellationState();
+        state->nextFree = detail::g_freeStates;
+        detail::g_freeStates = state;
+        ++detail::g_freeCount;
+    }
+    // The spares with this much room already.
+    auto& spares = detail::SpareLists();
+    size_t have = 0;
+    for (const auto& list : spares) {
+        have += list.capacity() >= listCapacity ? 1 : 0;
+    }
+    for (; have < lists; ++have) {
+        std::vector<CancellationState::Callback> list;
+        list.reserve(listCapacity);
+        detail::CountNewList();
+        spares.push_back(std::move(list));
+    }
+}
+
+namespace detail {
 
 }  // namespace detail
 
@@ -218,7 +269,9 @@ void CancellationTokenSource::CancelState(detail::CancellationState& state) {
         }
     }
     running.clear();
-    detail::SpareLists().push_back(std::move(running));
+    if (running.capacity() > 0) {
+        detail::SpareLists().push_back(std::move(running));
+    }
 }
 
 }  // namespace Engine

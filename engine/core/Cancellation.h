@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -96,6 +97,13 @@ struct CancellationState {
 }  // namespace detail
 
 class CancellationToken;
+
+// Set-up of a scene that knows its limits: makes sure `sources` pooled sources wait for use, so that that
+// many more can come to life (sources, objects' destroy tokens) without the heap, and that `lists` spare
+// lists of registrations with room for `listCapacity` each wait for the sources that collect many (a
+// level's token, which every dude's turn links to). What already waits counts: a set-up repeated after
+// the last one's sources went back adds nothing.
+void ReserveCancellation(size_t sources, size_t lists, size_t listCapacity);
 
 // Undoes a Register() when destroyed (or on Dispose()).
 class CancellationTokenRegistration {

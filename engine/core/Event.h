@@ -1,16 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "engine/core/InlineFunction.h"
+#include "engine/core/SmallVector.h"
 
 namespace Engine {
 
 // A multicast event. Handlers run in subscription order. A handler may subscribe or unsubscribe any
 // handler (itself included) while the event is being raised: one unsubscribed meanwhile is not called
-// any more; one added meanwhile is first called on the next raise. Raising allocates nothing.
+// any more; one added meanwhile is first called on the next raise. Raising allocates nothing, and neither
+// do an event's first two subscriptions (they are kept inside it).
 template <class... Args>
 class Event {
 public:
@@ -24,23 +27,31 @@ public:
     Id Subscribe(Handler handler) {
         const Id id = _nextId++;
         // While raising, the running handlers must not move: newcomers wait beside the list.
-        (_raising > 0 ? _added : _handlers).push_back({id, std::move(handler), true});
+        if (_raising > 0) {
+            _added.push_back({id, std::move(handler), true});
+        } else {
+            _handlers.push_back({id, std::move(handler), true});
+        }
         return id;
     }
     Id operator+=(Handler handler) { return Subscribe(std::move(handler)); }
 
     // Returns whether the handler was subscribed.
     bool Unsubscribe(Id id) {
-        for (auto* list : {&_handlers, &_added}) {
-            for (auto& entry : *list) {
+        const auto drop = [id](auto& list) {
+            for (auto& entry : list) {
                 if (entry.id == id && entry.alive) {
                     entry.alive = false;
-                    Compact();
                     return true;
                 }
             }
+            return false;
+        };
+        if (!drop(_handlers) && !drop(_added)) {
+            return false;
         }
-        return false;
+        Compact();
+        return true;
     }
     bool operator-=(Id id) { return Unsubscribe(id); }
 
@@ -85,15 +96,18 @@ public:
 
     size_t Count() const {
         size_t n = 0;
-        for (const auto* list : {&_handlers, &_added}) {
-            for (const auto& entry : *list) {
-                n += entry.alive ? 1 : 0;
-            }
+        for (const auto& entry : _handlers) {
+            n += entry.alive ? 1 : 0;
+        }
+        for (const auto& entry : _added) {
+            n += entry.alive ? 1 : 0;
         }
         return n;
     }
 
 private:
+    static constexpr size_t InlineHandlers = 2;
+
     struct Entry {
         Id id;
         Handler handler;
@@ -105,7 +119,7 @@ private:
         if (_raising > 0) {
             return;
         }
-        std::erase_if(_handlers, [](const Entry& e) { return !e.alive; });
+        _handlers.erase_if([](const Entry& e) { return !e.alive; });
         for (auto& entry : _added) {
             if (entry.alive) {
                 _handlers.push_back(std::move(entry));
@@ -114,8 +128,8 @@ private:
         _added.clear();
     }
 
-    std::vector<Entry> _handlers;
-    std::vector<Entry> _added;
+    SmallVector<Entry, InlineHandlers> _handlers;
+    std::vector<Entry> _added;  // only while raising
     Id _nextId = 1;
     int _raising = 0;
 };

@@ -153,6 +153,14 @@ float Responsibility(const CrowdSolver::Agent& self, const CrowdSolver::Agent& o
 
 }  // namespace
 
+void CrowdSolver::Reserve(size_t agents) {
+    // An agent's program: the speed sides and a line for each other agent; its second pass projects them.
+    const size_t lines = SpeedSides + agents;
+    _lines.reserve(lines);
+    _projected.reserve(lines);
+    _order.reserve(agents);
+}
+
 glm::vec2 CrowdSolver::Steer(const Agent& agent) {
     const glm::vec2 base = ClampLength(agent.velocity, agent.maxSpeed);
     const glm::vec2 change = ClampLength(agent.preferredVelocity - base, agent.maxSpeedChange);

@@ -44,6 +44,9 @@ public:
     // Without avoidance each agent only steers towards its preferred velocity within its limits.
     void Solve(std::span<const Agent> agents, float deltaTime, bool avoidance, std::span<glm::vec2> result);
 
+    // Room for a step of `agents` agents, so that solving one allocates nothing.
+    void Reserve(size_t agents);
+
     // The preferred velocity approached within the agent's limits, ignoring everyone else.
     static glm::vec2 Steer(const Agent& agent);
 

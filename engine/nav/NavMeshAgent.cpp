@@ -21,6 +21,9 @@ struct Participant {
 };
 
 std::vector<NavMeshAgent*> g_agents;  // enable order
+// The agents that exist: the step's lists have room for all of them, made as each is built, so that
+// enabling one and stepping a bigger crowd than ever allocate nothing.
+size_t g_alive = 0;
 bool g_avoidance = true;
 // Reused every step: a warm step allocates nothing.
 CrowdSolver g_solver;
@@ -71,7 +74,20 @@ float BrakingSpeed(float distance, float deceleration, float deltaTime) {
 
 }  // namespace
 
+NavMeshAgent::NavMeshAgent() {
+    ++g_alive;
+    if (g_agents.capacity() < g_alive) {
+        const size_t room = std::max<size_t>(16, 2 * g_agents.capacity());
+        g_agents.reserve(room);
+        g_participants.reserve(room);
+        g_crowd.reserve(room);
+        g_velocities.reserve(room);
+        g_solver.Reserve(room);
+    }
+}
+
 NavMeshAgent::~NavMeshAgent() {
+    --g_alive;
     std::erase(g_agents, this);
 }
 

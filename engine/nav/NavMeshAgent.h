@@ -20,7 +20,7 @@ class NavMeshSurface;
 // stepped by StepAll in the order they were enabled; a run with the same inputs repeats bit for bit.
 class NavMeshAgent : public Component {
 public:
-    NavMeshAgent() = default;
+    NavMeshAgent();
     ~NavMeshAgent() override;
 
     // Template fields.

@@ -33,6 +33,11 @@ constexpr glm::vec3 Up(0.0f, 1.0f, 0.0f);
 constexpr float TwoPi = 6.28318530717958647692f;
 
 std::vector<ParticleSystem*> g_systems;  // enabled systems, in enabling order
+// The systems that exist. The lists of enabled and finished systems have room for all of them, made when
+// a system is built (with its object, at set-up or a pool's growth), so enabling one in play allocates
+// nothing.
+size_t g_alive = 0;
+std::vector<ParticleSystem*> g_finished;  // SimulateAll's systems due a stop action
 
 // SimulateAll's place in g_systems, kept right when a system is disabled by a callback meanwhile.
 struct Walk {
@@ -71,14 +76,18 @@ struct Target {
     glm::mat4 fromWorld{1.0f};  // box
 };
 
-// The frame's targets per scene, gathered at the first colliding system of that scene. The entries and
-// their lists are kept from frame to frame (only `used` is reset), so a warm frame allocates nothing.
+// The frame's targets per scene, gathered at the first colliding system of that scene into one list kept
+// from frame to frame (only `used` is reset). A collider is in one scene, so the list never holds more
+// than the live colliders: it keeps room for every collider built (see ReserveCollisionTargets).
 struct SceneTargets {
     const Scene* scene = nullptr;
-    std::vector<Target> targets;
+    size_t begin = 0;
+    size_t count = 0;
 };
+constexpr size_t ScenesColliding = 4;  // room for this many scenes' entries from the start
 std::vector<SceneTargets> g_targets;
 size_t g_targetsUsed = 0;
+std::vector<Target> g_targetList;
 
 struct Message {
     ParticleSystem* system;
@@ -229,25 +238,29 @@ Target MakeTarget(Collider& collider) {
 
 // Live, solid colliders of the scene (triggers only detect) that are not on their way out, read once a frame
 // and only when some system collides.
-const std::vector<Target>& TargetsOf(const Scene& scene) {
+std::span<const Target> TargetsOf(const Scene& scene) {
     for (size_t i = 0; i < g_targetsUsed; ++i) {
         if (g_targets[i].scene == &scene) {
-            return g_targets[i].targets;
+            return std::span<const Target>(g_targetList).subspan(g_targets[i].begin, g_targets[i].count);
         }
+    }
+    if (g_targetsUsed == 0) {
+        g_targetList.clear();
     }
     if (g_targetsUsed == g_targets.size()) {
         g_targets.emplace_back();
     }
     SceneTargets& entry = g_targets[g_targetsUsed++];
     entry.scene = &scene;
-    entry.targets.clear();
+    entry.begin = g_targetList.size();
     for (Collider* collider : Physics::LiveColliders()) {
         const GameObject& object = collider->gameObject();
         if (!collider->isTrigger() && &object.scene() == &scene && !object.IsDestroyed()) {
-            entry.targets.push_back(MakeTarget(*collider));
+            g_targetList.push_back(MakeTarget(*collider));
         }
     }
-    return entry.targets;
+    entry.count = g_targetList.size() - entry.begin;
+    return std::span<const Target>(g_targetList).subspan(entry.begin, entry.count);
 }
 
 void ForgetTargets() {
@@ -415,15 +428,45 @@ void DeliverMessages() {
 
 }  // namespace
 
-ParticleSystem::ParticleSystem() = default;
+ParticleSystem::ParticleSystem() {
+    ++g_alive;
+    if (g_systems.capacity() < g_alive) {
+        const size_t room = std::max<size_t>(16, 2 * g_systems.capacity());
+        g_systems.reserve(room);
+        g_finished.reserve(room);
+        g_messages.reserve(room);  // a system's hits of a frame mostly fall on one collider
+    }
+    ReserveCollisionTargets();
+}
 
 ParticleSystem::~ParticleSystem() {
+    --g_alive;
     Unregister(this);
     std::erase_if(g_messages, [this](const Message& m) { return m.system == this; });
 }
 
 void ParticleSystem::OnEnable() {
     g_systems.push_back(this);
+    Reserve();
+}
+
+void ParticleSystem::ReserveCollisionTargets() {
+    g_targets.reserve(ScenesColliding);
+    g_targetList.reserve(Physics::ColliderRoom());
+}
+
+void ParticleSystem::Reserve() {
+    ReserveCollisionTargets();
+    const auto max = static_cast<size_t>(std::max(main.maxParticles, 0));
+    _particles.reserve(max);
+    if (g_previous.capacity() < max) {
+        g_previous.reserve(max);
+    }
+    // A step's births: at most the room left by rate, and a firing or a few per burst.
+    const size_t births = max + 4 * emission.bursts.size();
+    if (g_births.capacity() < births) {
+        g_births.reserve(births);
+    }
 }
 
 void ParticleSystem::OnDisable() {
@@ -455,6 +498,7 @@ void ParticleSystem::PlayThis() {
     if (_emitting) {
         return;
     }
+    Reserve();  // the limit may have been raised since the system was enabled
     _emitting = true;
     _time = 0.0;
     _emitCarry = 0.0;
@@ -691,7 +735,7 @@ void ParticleSystem::Collide() {
     if (!collision.enabled || _particles.empty()) {
         return;
     }
-    const std::vector<Target>& targets = TargetsOf(gameObject().scene());
+    const std::span<const Target> targets = TargetsOf(gameObject().scene());
     bool any = false;
     for (const Target& target : targets) {
         any = any || InMask(target.layer, collision.collidesWith);
@@ -769,8 +813,8 @@ void ParticleSystem::SimulateAll(float deltaTime) {
     DeliverMessages();
 
     // Stop actions last, each on a system still enabled and still finished when its turn comes.
-    // Kept between frames; a stop action cannot come back here (SimulateAll refuses to nest).
-    static std::vector<ParticleSystem*> finished;
+    // A stop action cannot come back here (SimulateAll refuses to nest).
+    std::vector<ParticleSystem*>& finished = g_finished;
     finished.clear();
     for (ParticleSystem* system : g_systems) {
         if (system->_finishPending && !system->isPlaying()) {

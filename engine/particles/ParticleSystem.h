@@ -78,6 +78,13 @@ public:
     // lifetime is not above zero goes at the next step.
     void SetParticles(std::span<const Particle> particles);
 
+    // Makes room for main.maxParticles live particles, so that emitting up to the limit allocates nothing.
+    // Done when the system is enabled; a pool calls it for copies it keeps inactive until their first use.
+    void Reserve();
+    // Makes room for every collider built so far in the frame's list of what particles may hit. Systems
+    // do it when built and reserved; a pool that builds colliders calls it too.
+    static void ReserveCollisionTargets();
+
     // A particle's size and colour now, with the over-lifetime curves applied (what is drawn).
     float CurrentSize(const Particle& particle) const;
     Color CurrentColor(const Particle& particle) const;

@@ -7,7 +7,12 @@
 namespace Engine {
 
 // Normally OnDisable has taken it out already; this covers a collider freed without its hooks running.
+Collider::Collider() {
+    Physics::ColliderBuilt();
+}
+
 Collider::~Collider() {
+    Physics::ColliderGone();
     Physics::Unregister(*this);
 }
 

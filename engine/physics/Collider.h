@@ -14,6 +14,7 @@ namespace Engine {
 // the normal facing back along the ray.
 class Collider : public Component {
 public:
+    Collider();
     ~Collider() override;
 
     // Triggers only detect; queries see them if asked to (see Physics).

@@ -16,10 +16,24 @@ std::vector<Collider*>& Colliders() {
     return colliders;
 }
 
+size_t g_colliders = 0;  // that exist, live or not
+
 bool InMask(int layer, int layerMask) {
     return ((static_cast<uint32_t>(layerMask) >> layer) & 1u) != 0;
 }
 }  // namespace
+
+void Physics::ColliderBuilt() {
+    ++g_colliders;
+    auto& all = Colliders();
+    if (all.capacity() < g_colliders) {
+        all.reserve(std::max<size_t>(16, 2 * all.capacity()));
+    }
+}
+
+void Physics::ColliderGone() {
+    --g_colliders;
+}
 
 void Physics::Register(Collider& collider) {
     auto& all = Colliders();
@@ -30,6 +44,10 @@ void Physics::Register(Collider& collider) {
 
 void Physics::Unregister(Collider& collider) {
     std::erase(Colliders(), &collider);
+}
+
+size_t Physics::ColliderRoom() {
+    return Colliders().capacity();
 }
 
 size_t Physics::ColliderCount() {

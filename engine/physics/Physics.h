@@ -39,11 +39,17 @@ public:
     static void SetQueriesHitTriggers(bool hit) { s_queriesHitTriggers = hit; }
 
     static size_t ColliderCount();
+    // How many colliders may be live before the live list needs more room (at least every one built).
+    static size_t ColliderRoom();
     // Every live collider, in the order they became live (particle collisions read them each frame).
     static std::span<Collider* const> LiveColliders();
 
 private:
     friend class Collider;
+    // Every collider built counts: the live list keeps room for all that exist, so that one becoming live
+    // in play allocates nothing.
+    static void ColliderBuilt();
+    static void ColliderGone();
     static void Register(Collider& collider);
     static void Unregister(Collider& collider);
 

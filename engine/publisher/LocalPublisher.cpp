@@ -84,11 +84,13 @@ void LocalPublisher::ShowInterstitial(std::string_view place) {
 }
 
 void LocalPublisher::RequestRating(int rating) {
-    nlohmann::ordered_json entry;
-    entry["event"] = "rating";
-    entry["rating"] = rating;
-    _analytics.Append(entry);
-    Log::Info("publisher: rating flow handed over, rating " + std::to_string(rating));
+    // Written out by hand into the stack, as the JSON entry would be: the request comes in the middle of
+    // play, where making a JSON object and its text would allocate.
+    char line[64];
+    std::snprintf(line, sizeof line, "{\"event\":\"rating\",\"rating\":%d}", rating);
+    _analytics.AppendLine(line);
+    std::snprintf(line, sizeof line, "publisher: rating flow handed over, rating %d", rating);
+    Log::Info(line);
 }
 
 }  // namespace Engine::Publisher

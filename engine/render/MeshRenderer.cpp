@@ -12,10 +12,20 @@ namespace Engine {
 
 namespace {
 std::vector<MeshRenderer*> g_renderers;
+// The renderers that exist: the list of enabled ones has room for all of them, made as each is built.
+size_t g_alive = 0;
 }  // namespace
 
-MeshRenderer::MeshRenderer() = default;
-MeshRenderer::~MeshRenderer() = default;
+MeshRenderer::MeshRenderer() {
+    ++g_alive;
+    if (g_renderers.capacity() < g_alive) {
+        g_renderers.reserve(std::max<size_t>(16, 2 * g_renderers.capacity()));
+    }
+}
+
+MeshRenderer::~MeshRenderer() {
+    --g_alive;
+}
 
 const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() {
     return g_renderers;

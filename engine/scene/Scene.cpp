@@ -8,6 +8,12 @@ Scene::Scene(PlayerLoop& loop, std::string name) : _loop(loop), _name(std::move(
     _systems.push_back(_loop.AddSystem(LoopPhase::Update, 0, [this] { RunUpdate(); }));
     _systems.push_back(_loop.AddSystem(LoopPhase::LateUpdate, 0, [this] { RunLateUpdate(); }));
     _systems.push_back(_loop.AddSystem(LoopPhase::Cleanup, 0, [this] { FlushDestroyed(); }));
+    // Room for a busy frame's destroys from the start (the lists keep what they grow to).
+    constexpr size_t DestroysPerFrame = 16;
+    _pendingObjects.reserve(DestroysPerFrame);
+    _flushObjects.reserve(DestroysPerFrame);
+    _pendingComponents.reserve(DestroysPerFrame);
+    _flushComponents.reserve(DestroysPerFrame);
 }
 
 Scene::~Scene() {
@@ -112,10 +118,19 @@ void Scene::RunLateUpdate() {
 }
 
 void Scene::FlushDestroyed() {
+    if (_flushing) {
+        return;  // the flush in progress takes what a hook destroyed
+    }
+    _flushing = true;
+    struct Done {
+        bool& flushing;
+        ~Done() { flushing = false; }
+    } done{_flushing};
     // Hooks may destroy more: loop until nothing is pending.
     while (!_pendingObjects.empty() || !_pendingComponents.empty()) {
-        auto components = std::move(_pendingComponents);
-        _pendingComponents.clear();
+        // Swapped with kept lists rather than moved out, so that both keep their room for the next frames.
+        std::vector<Component*>& components = _flushComponents;
+        components.swap(_pendingComponents);
         for (Component* c : components) {
             GameObject& o = c->gameObject();
             if (o.IsDestroyed()) {
@@ -124,14 +139,16 @@ void Scene::FlushDestroyed() {
             c->Retire();
             std::erase_if(o._components, [c](const auto& p) { return p.get() == c; });
         }
-        auto objects = std::move(_pendingObjects);
-        _pendingObjects.clear();
+        components.clear();
+        std::vector<GameObject*>& objects = _flushObjects;
+        objects.swap(_pendingObjects);
         for (GameObject* o : objects) {
             o->TearDown();
         }
         if (!objects.empty()) {
             std::erase_if(_objects, [](const auto& p) { return p->_tornDown; });
         }
+        objects.clear();
     }
 }
 

@@ -51,6 +51,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<GameObject*> _pendingObjects;
     std::vector<Component*> _pendingComponents;
+    std::vector<GameObject*> _flushObjects;  // what the flush in progress destroys
+    std::vector<Component*> _flushComponents;
+    bool _flushing = false;
     std::vector<PlayerLoop::SystemId> _systems;
 };
 

@@ -30,7 +30,9 @@ bool TemplateLibrary::Exists(const std::string& templateName) const {
     return std::filesystem::is_regular_file(FileOf(templateName), ec);
 }
 
-const nlohmann::json& TemplateLibrary::Data(const std::string& templateName) {
+const nlohmann::json& TemplateLibrary::Data(const std::string& templateName) { return Load(templateName).data; }
+
+const TemplateLibrary::Entry& TemplateLibrary::Load(const std::string& templateName) {
     if (auto it = _data.find(templateName); it != _data.end()) {
         return it->second;
     }
@@ -55,12 +57,13 @@ const nlohmann::json& TemplateLibrary::Data(const std::string& templateName) {
     if (!data.is_object()) {
         throw TemplateError(file.string() + ": a template is a JSON object");
     }
-    return _data.emplace(templateName, std::move(data)).first->second;
+    return _data.emplace(templateName, Entry{std::move(data), FileOf(templateName)}).first->second;
 }
 
 GameObject& TemplateLibrary::Build(const std::string& templateName, Scene& scene, Transform* parent) {
-    const nlohmann::json& data = Data(templateName);
-    const auto file = FileOf(templateName);
+    const Entry& entry = Load(templateName);
+    const nlohmann::json& data = entry.data;
+    const std::filesystem::path& file = entry.file;
     auto field = [&](const char* key, auto fallback) {
         using V = decltype(fallback);
         auto it = data.find(key);

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -32,7 +34,7 @@ public:
         TemplateLibrary& library;
         Scene& scene;
         const std::string& templateName;
-        std::filesystem::path file;  // for error messages
+        const std::filesystem::path& file;  // for error messages
     };
     // Fills `root` (already made, inactive, under its parent) from `data`.
     using Builder = std::function<void(GameObject& root, const nlohmann::json& data, Context& context)>;
@@ -54,10 +56,31 @@ public:
     // Builds the tree under `parent`, its root inactive, and returns the root.
     GameObject& Build(const std::string& templateName, Scene& scene, Transform* parent);
 
+    // What every copy of the templates may share (a picture read once, not once a copy), made by `make`
+    // (returning std::unique_ptr<T> or std::shared_ptr<T>) the first time `key` is asked for and kept as long as
+    // the library. A copy that holds the pointer keeps it alive past the library. One key, one type.
+    template <class T, class Make>
+    std::shared_ptr<T> Shared(std::string_view key, Make&& make) {
+        if (auto it = _shared.find(key); it != _shared.end()) {
+            return std::static_pointer_cast<T>(it->second);
+        }
+        std::shared_ptr<T> made(make());
+        _shared.emplace(std::string(key), made);
+        return made;
+    }
+    size_t SharedCount() const { return _shared.size(); }
+
 private:
+    struct Entry {
+        nlohmann::json data;
+        std::filesystem::path file;  // FileOf, kept: a copy made between levels builds no path
+    };
+    const Entry& Load(const std::string& templateName);
+
     std::filesystem::path _root;
     std::map<std::string, Builder> _builders;
-    std::map<std::string, nlohmann::json> _data;
+    std::map<std::string, Entry, std::less<>> _data;
+    std::map<std::string, std::shared_ptr<void>, std::less<>> _shared;
 };
 
 // Builds the template's tree under `parent`, injects every component of it from `container`

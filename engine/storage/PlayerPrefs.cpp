@@ -1,7 +1,9 @@
 #include "engine/storage/PlayerPrefs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine/core/BitCast.h"
 #include "engine/core/Log.h"
@@ -107,10 +109,52 @@ void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
         } else {
             it->second.emplace<std::string>(value);
         }
+    } else if (auto room = _rooms.find(key); room != _rooms.end() && !room->second.node.empty()) {
+        // The node kept when the key was deleted, its string's room and all.
+        it = _values.insert(std::move(room->second.node)).position;
+        std::get<std::string>(it->second).assign(value);
     } else {
         it = _values.emplace(std::string(key), std::string(value)).first;
     }
     MarkPending(key, &it->second);
+}
+
+void PlayerPrefs::Reserve(std::string_view key, std::size_t stringCapacity) {
+    auto room = _rooms.find(key);
+    if (room == _rooms.end()) {
+        room = _rooms.emplace(std::string(key), Room{}).first;
+    }
+    room->second.capacity = std::max(room->second.capacity, stringCapacity);
+    const std::size_t capacity = room->second.capacity;
+    if (auto it = _values.find(key); it != _values.end()) {
+        if (auto* stored = std::get_if<std::string>(&it->second)) {
+            stored->reserve(capacity);
+        }
+    } else {
+        if (room->second.node.empty()) {
+            PrefMap scratch;
+            scratch.emplace(std::string(key), std::string());
+            room->second.node = scratch.extract(scratch.begin());
+        }
+        std::get<std::string>(room->second.node.mapped()).reserve(capacity);
+    }
+    // The pending change too: its string is what the commit hands to the store.
+    auto pending = _pending.find(key);
+    if (pending == _pending.end()) {
+        pending = _pending.emplace(std::string(key), Pending{}).first;
+        pending->second.change.key = key;
+        _batch.changes.reserve(_pending.size());
+    }
+    std::optional<PrefValue>& change = pending->second.change.value;
+    if (auto* text = change ? std::get_if<std::string>(&*change) : nullptr) {
+        text->reserve(capacity);
+    } else {
+        room->second.changeSpare.reserve(capacity);
+    }
+    // Never committed yet: its first change goes out at once, as for any new key.
+    if (!_committedAt.contains(key)) {
+        _committedAt.emplace(std::string(key), -std::numeric_limits<double>::infinity());
+    }
 }
 
 void PlayerPrefs::Set(std::string_view key, PrefValue value) {
@@ -120,6 +164,9 @@ void PlayerPrefs::Set(std::string_view key, PrefValue value) {
         if (SameValue(it->second, value)) {
             return;
         }
+        it->second = std::move(value);
+    } else if (auto room = _rooms.find(key); room != _rooms.end() && !room->second.node.empty()) {
+        it = _values.insert(std::move(room->second.node)).position;
         it->second = std::move(value);
     } else {
         it = _values.emplace(std::string(key), std::move(value)).first;
@@ -134,11 +181,20 @@ void PlayerPrefs::MarkPending(std::string_view key, const PrefValue* value) {
         it->second.change.key = key;
         _batch.changes.reserve(_pending.size());  // room to lend every change at once
     }
-    // Assigned over: a string of the same kind keeps its room.
+    // Assigned over: a string of the same kind keeps its room. A reserved key's string waits aside while
+    // its change is a delete.
+    std::optional<PrefValue>& change = it->second.change.value;
+    const auto room = _rooms.find(key);
     if (value == nullptr) {
-        it->second.change.value.reset();
+        if (room != _rooms.end() && change && std::holds_alternative<std::string>(*change)) {
+            room->second.changeSpare = std::move(std::get<std::string>(*change));
+        }
+        change.reset();
     } else {
-        it->second.change.value = *value;
+        if (room != _rooms.end() && !change && std::holds_alternative<std::string>(*value)) {
+            change.emplace(std::in_place_type<std::string>, std::move(room->second.changeSpare));
+        }
+        change = *value;
     }
     if (!it->second.waiting) {
         it->second.waiting = true;
@@ -158,7 +214,17 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
     if (it == _values.end()) {
         return;
     }
-    _values.erase(it);
+    if (auto room = _rooms.find(key); room != _rooms.end()) {
+        // Kept for the key's next write.
+        room->second.node = _values.extract(it);
+        PrefValue& kept = room->second.node.mapped();
+        if (!std::holds_alternative<std::string>(kept)) {
+            kept.emplace<std::string>();
+        }
+        std::get<std::string>(kept).reserve(room->second.capacity);
+    } else {
+        _values.erase(it);
+    }
     MarkPending(key, nullptr);
 }
 
@@ -168,6 +234,7 @@ void PlayerPrefs::DeleteAll() {
     }
     _values.clear();
     _pending.clear();
+    _rooms.clear();
     _pendingCount = 0;
     _deleteAllPending = true;
 }

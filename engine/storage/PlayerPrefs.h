@@ -40,6 +40,11 @@ public:
     // NaN cannot be stored; it is refused with a warning and the key keeps its value.
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
+    // Room for `key`, with strings of up to `stringCapacity` characters, kept from now on: writing the key
+    // (the first time too), deleting it and writing it again allocate nothing while a string fits (a
+    // DeleteAll drops the room). For keys written during play, such as a painting's progress; call it
+    // while setting up. It stores nothing.
+    void Reserve(std::string_view key, std::size_t stringCapacity = 0);
     void DeleteKey(std::string_view key);
     void DeleteAll();
     // Moves the value of `key`, kind and all, to `backupKey` (replacing what was there) and deletes
@@ -86,6 +91,14 @@ private:
         bool waiting = false;
     };
     std::map<std::string, Pending, std::less<>> _pending;
+    // Keys given room by Reserve. While such a key is absent its map node (with its string) waits
+    // here, and while its pending change is a delete, that change's string does.
+    struct Room {
+        std::size_t capacity = 0;
+        PrefMap::node_type node;
+        std::string changeSpare;
+    };
+    std::map<std::string, Room, std::less<>> _rooms;
     size_t _pendingCount = 0;  // entries waiting
     PrefsBatch _batch;         // reused by every commit; holds the lent changes while it is applied
     bool _deleteAllPending = false;

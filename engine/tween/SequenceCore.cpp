@@ -11,13 +11,25 @@ std::vector<List>& SpareItemLists() {
     static auto* lists = new std::vector<List>();
     return *lists;
 }
+// Sequences that found no spare list: each may bring one more list to the spares when it dies.
+size_t g_listsMade = 0;
 }  // namespace
+
+
+void SequenceCore::ReserveSpares(size_t sequences) {
+    auto& spares = SpareItemLists<std::vector<Item>>();
+    if (spares.capacity() < sequences) {
+        spares.reserve(sequences);
+    }
+}
 
 SequenceCore::SequenceCore() {
     auto& spares = SpareItemLists<std::vector<Item>>();
     if (!spares.empty()) {
         _items = std::move(spares.back());
         spares.pop_back();
+    } else if (++g_listsMade > spares.capacity()) {
+        spares.reserve(std::max<size_t>(16, 2 * spares.capacity()));
     }
 }
 

@@ -16,6 +16,10 @@ public:
     SequenceCore();
     ~SequenceCore() override;
 
+    // Room among the spare item lists for `sequences` sequences' lists, so that a sequence dying in play
+    // hands its list back without the heap. A tween manager makes it at set-up.
+    static void ReserveSpares(size_t sequences);
+
     double LoopDuration() const override { return _duration; }
     void Render(double t, bool playing) override;
     void Die(bool silent) override;

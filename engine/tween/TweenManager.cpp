@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Task.h"
+#include "engine/tween/SequenceCore.h"
 #include "engine/tween/TweenCore.h"
 #include "engine/tween/TweenTask.h"
 
@@ -32,6 +33,11 @@ detail::TweenCore* FindIn(const std::vector<std::unique_ptr<detail::TweenCore>>&
 
 TweenManager::TweenManager() : _serial(g_nextSerial++) {
     Managers().push_back(this);
+    // A busy scene's tweens at once, from the start; the lists keep what they grow to beyond.
+    _tweens.reserve(TweensAtOnce);
+    _pending.reserve(TweensAtOnce);
+    _dying.reserve(TweensAtOnce);
+    detail::SequenceCore::ReserveSpares(TweensAtOnce);
 }
 
 TweenManager::~TweenManager() {

@@ -59,6 +59,7 @@ private:
     uint64_t _serial;
     uint64_t _nextId = 1;
     bool _updating = false;
+    static constexpr size_t TweensAtOnce = 128;
     std::vector<std::unique_ptr<detail::TweenCore>> _tweens;   // by id
     std::vector<std::unique_ptr<detail::TweenCore>> _pending;  // created during an update, by id
     std::vector<std::unique_ptr<detail::TweenCore>> _dying;    // kept for its capacity

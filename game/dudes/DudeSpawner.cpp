@@ -33,9 +33,25 @@ constexpr float LeftChanceAfterRight = 0.75f;
 
 DudeSpawner::DudeSpawner(Tools::IPool<Dude>& dudesPool, const Configs::DudesConfig& dudesConfig,
                          Engine::Camera& mainCamera)
-    : _dudesPool(dudesPool), _dudesConfig(dudesConfig), _camera(mainCamera) {}
+    : _dudesPool(dudesPool), _dudesConfig(dudesConfig), _camera(mainCamera) {
+    ReserveDudes(0);
+}
+
+void DudeSpawner::ReserveDudes(std::size_t colors) {
+    // A level starts with one dude per palette colour; the later ones top the crowd up to the setting.
+    _dudes.reserve(std::max(colors, static_cast<size_t>(std::max(_dudesConfig.MaxDudes(), 0))));
+}
+
+void DudeSpawner::Reserve(std::size_t colors) {
+    ReserveDudes(colors);
+    _defaultColors.reserve(colors);
+    _colorsQueue.reserve(colors);
+    _colorPercents.reserve(colors);
+}
 
 void DudeSpawner::BeginLevel(const std::vector<Engine::Color>& colors) {
+    // Grows only for a setting raised during play.
+    ReserveDudes(colors.size());
     _defaultColors.assign(colors.begin(), colors.end());
     ResetLevel();
 }
@@ -79,6 +95,7 @@ void DudeSpawner::ResetLevel() {
     _leftSideChance = 0.5f;
     _getColor = &DudeSpawner::GetColorQueue;
     _colorsQueue.assign(_defaultColors.begin(), _defaultColors.end());
+    _queueHead = 0;
 
     _colorPercents.clear();
     const int count = static_cast<int>(_defaultColors.size());
@@ -114,10 +131,8 @@ glm::vec3 DudeSpawner::ViewportToSpawnPosition(glm::vec2 spawnViewport) const {
 }
 
 Engine::Color DudeSpawner::GetColorQueue() {
-    if (!_colorsQueue.empty()) {
-        const Engine::Color color = _colorsQueue.front();
-        _colorsQueue.pop_front();
-        return color;
+    if (_queueHead < _colorsQueue.size()) {
+        return _colorsQueue[_queueHead++];
     }
     _getColor = &DudeSpawner::GetColorRandom;
     return GetColorRandom();

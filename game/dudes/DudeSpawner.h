@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -33,6 +32,8 @@ public:
     DudeSpawner(const DudeSpawner&) = delete;
     DudeSpawner& operator=(const DudeSpawner&) = delete;
 
+    // Room for levels of up to `colors` palette colours, taken while setting up.
+    void Reserve(std::size_t colors);
     // Copies the palette and starts its colour queue, weight table and side chance afresh.
     void BeginLevel(const std::vector<Engine::Color>& colors);
     // Every dude still out dies at once, with its death effect, and goes back to the pool.
@@ -53,6 +54,7 @@ public:
 
 private:
     void ResetLevel();
+    void ReserveDudes(std::size_t colors);
     glm::vec3 GetSpawnPosition();
     glm::vec3 ViewportToSpawnPosition(glm::vec2 spawnViewport) const;
     void KillDude(Dude& dude);
@@ -66,7 +68,10 @@ private:
     std::vector<Dude*> _dudes;
     std::vector<Engine::Color> _defaultColors;
     std::vector<float> _colorPercents;
-    std::deque<Engine::Color> _colorsQueue;
+    // The palette colours still to hand out in order: _colorsQueue[_queueHead] on (kept, not shrunk, so
+    // that a level start refills it in place).
+    std::vector<Engine::Color> _colorsQueue;
+    std::size_t _queueHead = 0;
     float _leftSideChance = 0.5f;
     Engine::Color (DudeSpawner::*_getColor)() = &DudeSpawner::GetColorQueue;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include <span>
 
 #include <glm/vec4.hpp>
 
@@ -13,8 +13,8 @@ class IWaypointGizmos {
 public:
     virtual ~IWaypointGizmos() = default;
 
-    // Replaces the whole list.
-    virtual void SetGizmos(std::vector<glm::vec4> gizmos) = 0;
+    // Replaces the whole list with a copy of `gizmos`.
+    virtual void SetGizmos(std::span<const glm::vec4> gizmos) = 0;
 
     // The drawer registered last, or null.
     static IWaypointGizmos* Instance() { return _instance; }

@@ -12,7 +12,11 @@
 namespace CoreMechanic::Dudes::Behaviours {
 
 PatrolTaskGiver::PatrolTaskGiver(DudeManager& dudeManager, TaskFactory& taskFactory, WaypointManager& waypointManager)
-    : _taskFactory(taskFactory), _dudeManager(dudeManager), _waypointManager(waypointManager) {}
+    : _taskFactory(taskFactory), _dudeManager(dudeManager), _waypointManager(waypointManager) {
+    // One home per dude copy a level sees: the pool's copies are twice the most dudes alive, well within.
+    constexpr size_t HomesPerLevel = 32;
+    _waypoints.reserve(HomesPerLevel);
+}
 
 void PatrolTaskGiver::BeginLevel(Engine::CancellationToken ct) {
     _lastWaypoint = Waypoint{};

@@ -47,7 +47,16 @@ int WaypointManager::CorrectWaypointCount() const {
     }));
 }
 
-void WaypointManager::SetWaypoints(std::vector<Waypoint> positions) {
+void WaypointManager::Reserve(std::size_t waypoints) {
+    _defaultWaypoints.reserve(waypoints);
+    _waypointPercents.reserve(waypoints);
+    _colors.reserve(waypoints);
+    _visitedWaypoints.reserve(waypoints);
+    _notVisitedWaypoints.reserve(waypoints);
+    _spheres.reserve(waypoints);
+}
+
+void WaypointManager::SetWaypoints(const std::vector<Waypoint>& positions) {
     for (size_t i = 0; i < positions.size(); ++i) {
         for (size_t j = i + 1; j < positions.size(); ++j) {
             if (positions[i].Color == positions[j].Color) {
@@ -57,16 +66,16 @@ void WaypointManager::SetWaypoints(std::vector<Waypoint> positions) {
         }
     }
 
-    _defaultWaypoints = std::move(positions);
+    // Copied into the lists' own room, which stays from level to level.
+    _defaultWaypoints.assign(positions.begin(), positions.end());
     _notVisitedWaypoints.assign(_defaultWaypoints.begin(), _defaultWaypoints.end());
 
     if (IWaypointGizmos* gizmos = IWaypointGizmos::Instance()) {
-        std::vector<glm::vec4> spheres;
-        spheres.reserve(_defaultWaypoints.size());
+        _spheres.clear();
         for (const Waypoint& waypoint : _defaultWaypoints) {
-            spheres.emplace_back(waypoint.Center, waypoint.Radius);
+            _spheres.emplace_back(waypoint.Center, waypoint.Radius);
         }
-        gizmos->SetGizmos(std::move(spheres));
+        gizmos->SetGizmos(_spheres);
     }
 
     _visitedWaypoints.clear();

@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include <glm/vec4.hpp>
+
 #include "engine/core/Event.h"
 #include "engine/math/Color.h"
 #include "foundation/DudesConfig.h"
@@ -34,9 +36,11 @@ public:
     // The weight table of the random choice: one cumulative upper bound per waypoint, in blob order.
     const std::vector<float>& WaypointPercents() const { return _waypointPercents; }
 
+    // Room for levels of up to `waypoints` waypoints, taken while setting up.
+    void Reserve(std::size_t waypoints);
     // Starts a level with its waypoints in blob order. Throws std::invalid_argument, changing nothing, when
     // two waypoints carry the same colour: their bookkeeping could not be told apart.
-    void SetWaypoints(std::vector<Waypoint> positions);
+    void SetWaypoints(const std::vector<Waypoint>& positions);
 
     // A dude painted the blob of `blobColor` with `paintedColor`. Unknown colours change nothing.
     void SetWaypointVisited(const Engine::Color& blobColor, const Engine::Color& paintedColor);
@@ -70,6 +74,7 @@ private:
     std::vector<std::pair<Engine::Color, Engine::Color>> _colors;
     std::vector<Waypoint> _visitedWaypoints;
     std::vector<Waypoint> _notVisitedWaypoints;
+    std::vector<glm::vec4> _spheres;  // handed to the debug drawer
 };
 
 }  // namespace CoreMechanic::Dudes

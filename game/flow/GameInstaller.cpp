@@ -1,5 +1,6 @@
 #include "game/flow/GameInstaller.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "effects/EffectConfig.h"
@@ -159,14 +160,25 @@ void GameInstaller::BindServices() {
     _container.BindLazy<PaintingProvider>([paintings](Container& c) {
         return std::make_unique<PaintingProvider>(paintings, c.Resolve<Engine::PlayerPrefs>());
     });
-    _container.BindLazy<Dudes::WaypointManager>([](Container& c) {
-        return std::make_unique<Dudes::WaypointManager>(c.Resolve<Configs::DudesConfig>());
+    // The level lists are sized once for the largest painting: a level start then fills them in place.
+    size_t mostRegions = 0;
+    size_t mostColours = 0;
+    for (const Paintings::Painting* painting : paintings) {
+        mostRegions = std::max(mostRegions, painting->Blobs().size());
+        mostColours = std::max(mostColours, painting->ActivePalette().size());
+    }
+    _container.BindLazy<Dudes::WaypointManager>([mostRegions](Container& c) {
+        auto waypoints = std::make_unique<Dudes::WaypointManager>(c.Resolve<Configs::DudesConfig>());
+        waypoints->Reserve(mostRegions);
+        return waypoints;
     });
     using namespace Dudes;
     using namespace Dudes::Behaviours;
-    _container.BindLazy<DudeSpawner>([](Container& c) {
-        return std::make_unique<DudeSpawner>(c.Resolve<Tools::IPool<Dude>>(), c.Resolve<Configs::DudesConfig>(),
-                                             c.Resolve<Engine::Camera>());
+    _container.BindLazy<DudeSpawner>([mostColours](Container& c) {
+        auto spawner = std::make_unique<DudeSpawner>(c.Resolve<Tools::IPool<Dude>>(),
+                                                     c.Resolve<Configs::DudesConfig>(), c.Resolve<Engine::Camera>());
+        spawner->Reserve(mostColours);
+        return spawner;
     });
     _container.BindLazyAs<BombManager, IBombManager>([](Container& c) {
         return std::make_unique<BombManager>(c.Resolve<Configs::BombsConfig>(), c.Resolve<Tools::IPool<Bomb>>(),

@@ -1,6 +1,7 @@
 #include "game/flow/Gameplay.h"
 
 #include <stdexcept>
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/Awaitables.h"
@@ -49,11 +50,10 @@ namespace {
 // has ended under it (the painter finishes animations at once and raises Finished), so that a pooled
 // animation reused for a new paint is never stepped by two drivers.
 Task<> DriveAnimation(CanvasAnimation& animation, CancellationToken token) {
-    const auto ended = std::make_shared<bool>(false);
-    animation.Finished().Subscribe([ended] { *ended = true; });
+    const uint64_t ends = animation.Ends();
     do {
         co_await Engine::NextFrame(Engine::PlayerLoopTiming::Update, token);
-    } while (!*ended && animation.MoveNext());
+    } while (animation.Ends() == ends && animation.MoveNext());
 }
 
 // `wanted` (the provider's Current, or about to be) with its pictures loaded, to start a level on. A
@@ -123,6 +123,11 @@ Gameplay::Gameplay(const Engine::Instantiator& instantiator, Paintings::IPainter
       _vibrator(vibrator),
       _uiFactory(uiFactory) {
     _currentPainting = &_paintingProvider.Current();
+    size_t mostRegions = 0;
+    for (const Paintings::Painting* painting : _paintingProvider.CurrentCycle()) {
+        mostRegions = std::max(mostRegions, painting->Blobs().size());
+    }
+    _waypoints.reserve(mostRegions);
     Engine::GameObject& view = instantiator.Instantiate(_paintingsConfig.Canvas());
     _paintingCanvas = view.GetComponentInChildren<Paintings::PaintingCanvasUI>(/*includeInactive=*/true);
     if (_paintingCanvas == nullptr) {
@@ -184,17 +189,16 @@ Task<> Gameplay::StartLevel(Painting& painting, CancellationToken token) {
     if (_animateTransition) {
         co_await _paintingCanvas->AnimateShow(0.5f);
     }
-    std::vector<Dudes::Waypoint> waypoints;
-    waypoints.reserve(painting.Blobs().size());
+    _waypoints.clear();
     for (const Paintings::Blob& blob : painting.Blobs()) {
-        waypoints.push_back(_paintingCanvas->GetWaypoint(blob));
+        _waypoints.push_back(_paintingCanvas->GetWaypoint(blob));
     }
     if (_progressBar != nullptr) {
-        _progressBar->SetTarget(static_cast<int>(waypoints.size()));
+        _progressBar->SetTarget(static_cast<int>(_waypoints.size()));
     }
     ApplyPaintingsModifiers();
-    _levelManager.BeginLevel(_behaviourProvider[painting.Behaviour()], painting.ActivePalette(),
-                             std::move(waypoints), _levelCts->Token());
+    _levelManager.BeginLevel(_behaviourProvider[painting.Behaviour()], painting.ActivePalette(), _waypoints,
+                             _levelCts->Token());
     // The regions painted when the game was last closed mid-level, back at once.
     if (_paintingProvider.InProgress().Begin(painting, _painter, *_canvas, _levelManager) > 0 && _progressBar) {
         _progressBar->SetProgress(_levelManager.VisitedWaypointCount());

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -11,6 +12,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Task.h"
 #include "engine/math/Color.h"
+#include "game/dudes/Waypoint.h"
 
 namespace Configs {
 class DudesConfig;
@@ -146,6 +148,8 @@ private:
     GameUI::IUIFactory& _uiFactory;
     IWinCelebration* _celebration = nullptr;
     std::unique_ptr<Paintings::PaintingCanvas> _canvas;
+    // The level's waypoints, built at its start into the room the last level left.
+    std::vector<Dudes::Waypoint> _waypoints;
     std::unique_ptr<Engine::CancellationTokenSource> _levelCts;
     GameUI::Interfaces::ILevelUI* _levelUI = nullptr;
     GameUI::Interfaces::IProgressBar* _progressBar = nullptr;

@@ -26,8 +26,8 @@ GizmosDrawer::~GizmosDrawer() {
     }
 }
 
-void GizmosDrawer::SetGizmos(std::vector<glm::vec4> gizmos) {
-    _gizmos = std::move(gizmos);
+void GizmosDrawer::SetGizmos(std::span<const glm::vec4> gizmos) {
+    _gizmos.assign(gizmos.begin(), gizmos.end());
     if (_drawing) {
         Rebuild();
     }

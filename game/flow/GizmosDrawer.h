@@ -26,7 +26,7 @@ public:
     static GizmosDrawer* Instance() { return s_instance; }
 
     // x, y, z a sphere's centre in world space, w its radius.
-    void SetGizmos(std::vector<glm::vec4> gizmos) override;
+    void SetGizmos(std::span<const glm::vec4> gizmos) override;
     const std::vector<glm::vec4>& gizmos() const { return _gizmos; }
 
     bool drawing() const { return _drawing; }

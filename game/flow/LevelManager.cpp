@@ -24,8 +24,8 @@ LevelManager::~LevelManager() {
 }
 
 void LevelManager::BeginLevel(const Dudes::Behaviours::Behaviour& behaviour, const std::vector<Engine::Color>& colors,
-                              std::vector<Dudes::Waypoint> waypoints, Engine::CancellationToken token) {
-    _waypointManager.SetWaypoints(std::move(waypoints));
+                              const std::vector<Dudes::Waypoint>& waypoints, Engine::CancellationToken token) {
+    _waypointManager.SetWaypoints(waypoints);
     _dudeManager.BeginLevel(behaviour, colors, token);
     if (behaviour.HasBombs) {
         _bombManager.BeginLevel(token);

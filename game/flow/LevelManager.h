@@ -42,7 +42,7 @@ public:
     Engine::Event<Dudes::IClickable&>& PlayerClicked() { return _playerClicked; }
 
     void BeginLevel(const Dudes::Behaviours::Behaviour& behaviour, const std::vector<Engine::Color>& colors,
-                    std::vector<Dudes::Waypoint> waypoints, Engine::CancellationToken token);
+                    const std::vector<Dudes::Waypoint>& waypoints, Engine::CancellationToken token);
     void CompleteLevel();
 
     void SetWaypointVisited(const Engine::Color& blobColor, const Engine::Color& paintedColor);

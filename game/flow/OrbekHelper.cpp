@@ -29,6 +29,8 @@ OrbekHelper::OrbekHelper(LevelEvents events, GameUI::IUIFactory& uiFactory, Engi
     _restartedSubscription = _events.levelRestarted.Subscribe([this] { OnLevelRestarted(); });
     if (!_prefs.HasKey(RateUsShownKey)) {
         _rateUsSubscription = _events.levelStarted.Subscribe([this] { ShowRateUs(); });
+        // Written the first time at a level's start.
+        _prefs.Reserve(RateUsShownKey);
     }
 }
 

@@ -136,6 +136,25 @@ int PaintingInProgress::Begin(const Paintings::Painting& painting, Paintings::IP
     return static_cast<int>(regions->size());
 }
 
+void PaintingInProgress::Reserve(std::size_t blobs) {
+    _colors.reserve(blobs);
+    _regions.reserve(blobs);
+    const std::size_t length = StoredLength(blobs);
+    _text.reserve(length);
+    _prefs.Reserve(Key, length);
+}
+
+std::size_t PaintingInProgress::StoredLength(std::size_t blobs) {
+    std::size_t indexDigits = 1;
+    for (std::size_t last = blobs > 0 ? blobs - 1 : 0; last >= 10; last /= 10) {
+        ++indexDigits;
+    }
+    // {"hashCode":-2147483648,"regions":[ ... ]}, each region {"index":N,"color":"#RRGGBBAA"}, commas between.
+    constexpr std::size_t Frame = std::string_view(R"({"hashCode":,"regions":[]})").size() + 11;
+    const std::size_t region = std::string_view(R"({"index":,"color":"#RRGGBBAA"})").size() + indexDigits;
+    return Frame + blobs * region + (blobs > 0 ? blobs - 1 : 0);
+}
+
 void PaintingInProgress::Painted(const Engine::Color& blobColor, const Engine::Color& color) {
     const int index = BlobIndex(blobColor);
     if (index < 0) {

@@ -59,6 +59,11 @@ public:
     // many regions were resumed. From here on this painting's taps are recorded.
     int Begin(const Paintings::Painting& painting, Paintings::IPainter& painter, Paintings::PaintingCanvas& canvas,
               LevelManager& levelManager);
+    // Room, here and in the store, for the progress of paintings of up to `blobs` regions, so that a
+    // level's taps, restarts and wins store it without allocating. Called while setting up.
+    void Reserve(std::size_t blobs);
+    // The longest stored form of a painting of `blobs` regions.
+    static std::size_t StoredLength(std::size_t blobs);
     // A dude painted the region of mask colour `blobColor` in `color`.
     void Painted(const Engine::Color& blobColor, const Engine::Color& color);
     // A bomb washed the region of mask colour `blobColor` white.

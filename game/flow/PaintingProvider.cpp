@@ -1,6 +1,7 @@
 #include "game/flow/PaintingProvider.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -50,6 +51,15 @@ void MakePlain(Paintings::Painting& painting) {
 
 }  // namespace
 
+namespace {
+
+// The longest stored form of `count` completed hash codes.
+size_t CompletedRoom(size_t count) {
+    return std::string_view(R"({"list":[]})").size() + count * std::string_view("-2147483648,").size();
+}
+
+}  // namespace
+
 PaintingProvider::PaintingProvider(std::vector<Painting*> paintings, Engine::PlayerPrefs& prefs)
     : _prefs(prefs), _defaultPaintings(std::move(paintings)), _inProgress(prefs) {
     if (_defaultPaintings.empty()) {
@@ -81,7 +91,19 @@ PaintingProvider::PaintingProvider(std::vector<Painting*> paintings, Engine::Pla
         SetAsideDamaged(PaintingsCollectedKey, std::to_string(collected) + " is not a level number");
     }
 
-    _paintings = InitPaintings(true);
+    _paintings = InitPaintings();
+    // Room for what a win writes, taken now: every painting of the cycle won once more at most, and the
+    // longest painting in progress.
+    _paintings.reserve(_defaultPaintings.size());
+    _completedPaintings.list.reserve(_completedPaintings.list.size() + _defaultPaintings.size());
+    const size_t completedRoom = CompletedRoom(_completedPaintings.list.capacity());
+    _completedText.reserve(completedRoom);
+    _prefs.Reserve(CompletedPaintings, completedRoom);
+    size_t mostBlobs = 0;
+    for (const Painting* painting : _defaultPaintings) {
+        mostBlobs = std::max(mostBlobs, painting->Blobs().size());
+    }
+    _inProgress.Reserve(mostBlobs);
     ResetEnumerator();
     // A huge damaged value would make Skip spin for minutes at every start.
     if (const int index = _prefs.GetInt(PaintingIndexKey, 0); index < 0 || index > MaxStoredIndex) {
@@ -119,7 +141,8 @@ bool PaintingProvider::MoveNext() {
     const int32_t hashCode = Current().HashCode();
     if (!IsCompleted(hashCode)) {
         _completedPaintings.list.push_back(hashCode);
-        _prefs.SetString(CompletedPaintings, CompletedToJson(_completedPaintings));
+        WriteCompleted(_completedText, _completedPaintings);
+        _prefs.SetString(CompletedPaintings, _completedText);
     }
     _prefs.SetInt(PaintingsCollectedKey, std::min(PaintingsCollected() + 1, MaxStoredLevel));
     if (_interlude != nullptr) {
@@ -131,8 +154,11 @@ bool PaintingProvider::MoveNext() {
 
     if (!StepEnumerator()) {
         _prefs.SetInt(PaintingIndexKey, 0);
-        _paintings.clear();
-        _paintings = InitPaintings(false);
+        // Into the list's own room.
+        _paintings.assign(_defaultPaintings.begin(), _defaultPaintings.end());
+        for (Painting* painting : _paintings) {
+            MakePlain(*painting);
+        }
         ShufflePaintings(_paintings);
         ResetEnumerator();
     }
@@ -183,15 +209,7 @@ int PaintingProvider::PaintingIndex(const Engine::PlayerPrefs& prefs) {
     return index >= 0 && index <= MaxStoredIndex ? index : 0;
 }
 
-std::vector<PaintingProvider::Painting*> PaintingProvider::InitPaintings(bool checkCompleted) {
-    if (!checkCompleted) {
-        std::vector<Painting*> all = _defaultPaintings;
-        for (Painting* painting : all) {
-            MakePlain(*painting);
-        }
-        return all;
-    }
-
+std::vector<PaintingProvider::Painting*> PaintingProvider::InitPaintings() {
     std::vector<Painting*> won;
     std::vector<Painting*> remaining;
     for (Painting* painting : _defaultPaintings) {
@@ -287,7 +305,23 @@ std::optional<Engine::RandomState> PaintingProvider::ParseShuffleState(std::stri
 }
 
 std::string PaintingProvider::CompletedToJson(const Tools::SerializableList<int32_t>& completed) {
-    return nlohmann::json(completed).dump();
+    std::string text;
+    WriteCompleted(text, completed);
+    return text;
+}
+
+void PaintingProvider::WriteCompleted(std::string& out, const Tools::SerializableList<int32_t>& completed) {
+    // As the JSON library writes it: {"list":[1,2,3]}.
+    out.assign(R"({"list":[)");
+    char digits[16];
+    for (size_t i = 0; i < completed.list.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        const auto end = std::to_chars(digits, digits + sizeof digits, completed.list[i]).ptr;
+        out.append(digits, end);
+    }
+    out += "]}";
 }
 
 std::optional<Tools::SerializableList<int32_t>> PaintingProvider::ParseCompleted(std::string_view text) {

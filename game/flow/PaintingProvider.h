@@ -114,11 +114,14 @@ public:
     // Nothing unless `text` is a JSON object whose s0..s3 are all 32-bit integers.
     static std::optional<Engine::RandomState> ParseShuffleState(std::string_view text);
     static std::string CompletedToJson(const Tools::SerializableList<int32_t>& completed);
+    // The same, written over `out` (which keeps its room).
+    static void WriteCompleted(std::string& out, const Tools::SerializableList<int32_t>& completed);
     // Nothing unless `text` is a JSON object whose "list" is an array of 32-bit integers.
     static std::optional<Tools::SerializableList<int32_t>> ParseCompleted(std::string_view text);
 
 private:
-    std::vector<Painting*> InitPaintings(bool checkCompleted);
+    // The cycle a run starts on: the paintings not won yet, or all of them shuffled once all are won.
+    std::vector<Painting*> InitPaintings();
     void ShufflePaintings(std::vector<Painting*>& list);
     void ResetEnumerator();
     void Skip(int count);
@@ -134,6 +137,7 @@ private:
     const std::vector<Painting*> _defaultPaintings;
     std::vector<Painting*> _paintings;
     Tools::SerializableList<int32_t> _completedPaintings;
+    std::string _completedText;  // its stored form, kept for the next win
     // Index into _paintings of Current; _paintings.size() once stepped past the end.
     std::size_t _position = 0;
     Engine::RandomState _shuffleState;

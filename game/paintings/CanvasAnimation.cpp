@@ -23,6 +23,7 @@ bool CanvasAnimation::MoveNext() {
     }
     // Whoever subscribed for this run is done with it. A handler may already have taken the animation up
     // again (a paint started from Finished gets it back from the pool): its subscriptions stay.
+    ++_ends;
     _finished.InvokeOnce();
     _finished.Subscribe([] {});
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/Event.h"
@@ -40,6 +41,9 @@ public:
     Engine::Event<>& Finished() { return _finished; }
     // True while idle, after the end, and also when started but not stepped yet.
     bool IsFinished() const { return _isFinished; }
+    // How many runs have ended so far: a driver that saw another value when it started knows its run is
+    // over even when the animation has been taken up again meanwhile.
+    uint64_t Ends() const { return _ends; }
 
     // One step. True while the animation runs; false when it has ended (Finished is raised then).
     bool MoveNext();
@@ -61,6 +65,7 @@ private:
     Engine::Event<> _finished;
     std::unique_ptr<Steps> _steps;
     bool _isFinished = true;
+    uint64_t _ends = 0;
     std::unique_ptr<Engine::Material> _material;
 };
 

@@ -84,7 +84,7 @@ Engine::GameObject& ToolObject(Builder& build, const char* name, Engine::Transfo
 
 void BuildDebugWindow(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
     const Fields read(data, context.file);
-    Builder build{context.scene, root.AddComponent<PanelResources>()};
+    Builder build{context.scene, root.AddComponent<PanelResources>(&context.library)};
 
     // The window's own area: a dimmed backdrop over the screen; a press on it closes the window.
     auto& window = root.AddComponent<DebugWindow>();

@@ -223,7 +223,7 @@ GalleryPanel::Cell Frame(Builder& build, Engine::GameObject& frame, const Fields
 // "saveButton", "playButton", "backButton", "status" (a label)}.
 void BuildGallery(Engine::GameObject& root, const nlohmann::json& data, Engine::TemplateLibrary::Context& context) {
     const Fields read(data, context.file);
-    Builder build{context.scene, root.AddComponent<PanelParts::PanelResources>()};
+    Builder build{context.scene, root.AddComponent<PanelParts::PanelResources>(&context.library)};
     build.Backdrop(root, read.Child("backdrop"));
     Engine::GameObject& card = build.Card(root.transform(), read.Child("card"));
     build.Label(card.transform(), read.Child("title"));

@@ -29,7 +29,7 @@ void BuildGameLoader(Engine::GameObject& root, const nlohmann::json& data, Engin
     const Fields read(data, context.file);
     MakeScreenCanvas(root, read);
 
-    auto& resources = root.AddComponent<PanelParts::PanelResources>();
+    auto& resources = root.AddComponent<PanelParts::PanelResources>(&context.library);
     PanelParts::Builder build{context.scene, resources};
     Engine::GameObject& cameraObject = build.Object("Camera", root.transform());
     cameraObject.AddComponent<Engine::Camera>().SetBackgroundColor(read.Color("backdrop"));

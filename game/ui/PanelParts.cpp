@@ -7,6 +7,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/TemplateLibrary.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -22,18 +23,33 @@ using nlohmann::json;
 
 // --- PanelResources -------------------------------------------------------------------------------------
 
-PanelResources::PanelResources() = default;
+std::shared_ptr<Engine::Texture2D> SharedTexture(Engine::TemplateLibrary* shared, const Fields& read,
+                                                 std::string_view key) {
+    const nlohmann::json& name = read.At(key);
+    if (shared == nullptr || !name.is_string()) {
+        return read.Texture(key);  // and a wrong field fails there
+    }
+    // Keyed by the picture's name as written: the reader resolves it the same way every time.
+    return shared->Shared<Engine::Texture2D>(name.get_ref<const std::string&>(), [&] { return read.Texture(key); });
+}
+
+PanelResources::PanelResources(Engine::TemplateLibrary* shared) : _shared(shared) {}
 PanelResources::~PanelResources() = default;
 
 Engine::Texture2D& PanelResources::Icon(const Fields& read, std::string_view key) {
-    (void)read.Name(key);  // an icon must be named
-    _textures.push_back(read.Texture(key));
+    if (const nlohmann::json& name = read.At(key); !name.is_string() || name.get_ref<const std::string&>().empty()) {
+        (void)read.Name(key);  // an icon must be named: fails on the field
+    }
+    _textures.push_back(SharedTexture(_shared, read, key));
     return *_textures.back();
 }
 
 Engine::Texture2D& PanelResources::Disc() {
     if (_disc == nullptr) {
-        _disc = RoundedImage::MakeDiscTexture(DiscSize);
+        // "#" starts no picture name, so the disc cannot take an icon's place.
+        _disc = _shared != nullptr ? _shared->Shared<Engine::Texture2D>("#PanelParts/Disc",
+                                                                         [] { return RoundedImage::MakeDiscTexture(DiscSize); })
+                                   : RoundedImage::MakeDiscTexture(DiscSize);
     }
     return *_disc;
 }

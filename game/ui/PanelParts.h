@@ -22,6 +22,7 @@ class GameObject;
 class Image;
 class RectTransform;
 class Scene;
+class TemplateLibrary;
 class Text;
 class Texture2D;
 class Transform;
@@ -37,10 +38,12 @@ namespace PanelParts {
 // The panels read their JSON with the template reader.
 using Fields = Tools::TemplateReader;
 
-// The panel's textures: its icons and the disc its rounded shapes are cut from. They live with the copy.
+// The panel's textures: its icons and the disc its rounded shapes are cut from. With a library, they are
+// the library's, read or drawn once for every copy of every panel (a panel shown again between levels
+// reads no file); without one, the copy's own. Either way the copy holds them as long as it lives.
 class PanelResources : public Engine::Component {
 public:
-    PanelResources();
+    explicit PanelResources(Engine::TemplateLibrary* shared = nullptr);
     ~PanelResources() override;
 
     // "icons/star" -> <assets>/icons/star.png.
@@ -49,9 +52,14 @@ public:
 
 private:
     static constexpr int DiscSize = 128;  // texels across: enough for smooth corners at panel sizes
-    std::vector<std::unique_ptr<Engine::Texture2D>> _textures;
-    std::unique_ptr<Engine::Texture2D> _disc;
+    Engine::TemplateLibrary* _shared;
+    std::vector<std::shared_ptr<Engine::Texture2D>> _textures;
+    std::shared_ptr<Engine::Texture2D> _disc;
 };
+
+// The picture a template field names (Fields::Texture), from `shared` when there is one.
+std::shared_ptr<Engine::Texture2D> SharedTexture(Engine::TemplateLibrary* shared, const Fields& read,
+                                                 std::string_view key);
 
 struct Builder {
     Engine::Scene& scene;

@@ -38,8 +38,7 @@ void RateUs::Inject(Engine::Container& container) {
 
 void RateUs::Construct(GameInput::IInput& input) {
     _input = &input;
-    _restriction = std::make_unique<GameInput::InputLock>();
-    _lockHeld = GameInput::RestrictionHandle(input, *_restriction);
+    _lockHeld = GameInput::RestrictionHandle(input, _restriction);
 }
 
 void RateUs::Start() {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
+#include "game/input/InputLock.h"
 #include "game/input/RestrictionHandle.h"
 #include "game/ui/Interfaces/IRateUs.h"
 
@@ -17,7 +18,6 @@ class Graphic;
 
 namespace GameInput {
 class IInput;
-class InputLock;
 }  // namespace GameInput
 
 namespace GameUI {
@@ -73,7 +73,7 @@ private:
     Engine::Event<> _closed;
     Engine::Event<> _rated;
     GameInput::IInput* _input = nullptr;
-    std::unique_ptr<GameInput::InputLock> _restriction;
+    GameInput::InputLock _restriction;  // held by the input from Construct to Hide
     // Removes the lock however the panel goes, hidden or not; declared after it, so it goes first.
     GameInput::RestrictionHandle _lockHeld;
     IUrlOpener* _opener = nullptr;

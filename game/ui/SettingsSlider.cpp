@@ -1,7 +1,10 @@
 #include "game/ui/SettingsSlider.h"
 
+#include <stdexcept>
+
 #include <glm/vec3.hpp>
 
+#include "engine/core/Time.h"
 #include "engine/scene/Container.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -34,11 +37,11 @@ void SettingsSlider::Construct(CoreMechanic::IVibrate& vibrator, CoreMechanic::I
     _prefs = &prefs;
 }
 
-std::vector<CustomToggle*> SettingsSlider::Switches() const {
-    std::vector<CustomToggle*> switches;
+SettingsSlider::SwitchList SettingsSlider::Switches() const {
+    SwitchList switches;
     for (CustomToggle* toggle : {vibration, sound, music, colorGuide, colorSymbols, hints}) {
         if (toggle != nullptr) {
-            switches.push_back(toggle);
+            switches.items[switches.count++] = toggle;
         }
     }
     return switches;
@@ -64,48 +67,76 @@ void SettingsSlider::RefreshUnsavedNote() {
 }
 
 void SettingsSlider::Start() {
+    // The switches' handlers and places, once for every opening of this copy.
+    if (vibration != nullptr) {
+        vibration->Toggle()->onValueChanged() += [this](bool value) { OnVibrationToggled(value); };
+    }
+    if (sound != nullptr) {
+        sound->Toggle()->onValueChanged() += [this](bool value) { OnSoundToggled(value); };
+    }
+    if (music != nullptr) {
+        music->Toggle()->onValueChanged() += [this](bool value) { OnMusicToggled(value); };
+    }
+    if (colorGuide != nullptr) {
+        colorGuide->Toggle()->onValueChanged() += [this](bool value) { OnColorGuideToggled(value); };
+    }
+    if (colorSymbols != nullptr) {
+        colorSymbols->Toggle()->onValueChanged() += [this](bool value) { OnColorSymbolsToggled(value); };
+    }
+    if (hints != nullptr) {
+        hints->Toggle()->onValueChanged() += [this](bool value) { OnHintsToggled(value); };
+    }
+    const SwitchList switches = Switches();
+    for (size_t i = 0; i < switches.count; ++i) {
+        _laidOut[i] = switches.items[i]->transform().localPosition();
+    }
+    Open();
+}
+
+void SettingsSlider::Update() {
+    if (_openPending) {
+        _openPending = false;
+        Open();
+    }
+    RefreshUnsavedNote();
+}
+
+void SettingsSlider::Open() {
     RefreshUnsavedNote();
     // The switches show the services' state as they are; nothing is stored until the player flips one.
     if (vibration != nullptr) {
         vibration->SetIsOnWithoutNotify(_vibrator->Enabled());
-        vibration->Toggle()->onValueChanged() += [this](bool value) { OnVibrationToggled(value); };
     }
     if (sound != nullptr) {
         sound->SetIsOnWithoutNotify(_sound->Enabled());
-        sound->Toggle()->onValueChanged() += [this](bool value) { OnSoundToggled(value); };
     }
     if (music != nullptr) {
         music->SetIsOnWithoutNotify(_music->Enabled());
-        music->Toggle()->onValueChanged() += [this](bool value) { OnMusicToggled(value); };
     }
     if (colorGuide != nullptr) {
         colorGuide->SetIsOnWithoutNotify(CoreMechanic::Paintings::ColorGuide::Enabled(*_prefs));
-        colorGuide->Toggle()->onValueChanged() += [this](bool value) { OnColorGuideToggled(value); };
     }
     if (colorSymbols != nullptr) {
         colorSymbols->SetIsOnWithoutNotify(CoreMechanic::Paintings::ColorSymbols::Enabled(*_prefs));
-        colorSymbols->Toggle()->onValueChanged() += [this](bool value) { OnColorSymbolsToggled(value); };
     }
     if (hints != nullptr) {
         hints->SetIsOnWithoutNotify(CoreMechanic::HintGiver::Enabled(*_prefs));
-        hints->Toggle()->onValueChanged() += [this](bool value) { OnHintsToggled(value); };
     }
     SetSwitchesInteractable(false);
 
     // Each switch slides from the panel's origin to its laid-out place while growing from nothing.
     _slideOut = Engine::Tweens::Sequence();
-    bool first = true;
-    for (CustomToggle* toggle : Switches()) {
-        Engine::Transform& t = toggle->transform();
-        Engine::Tween move = Engine::DOLocalMove(t, t.localPosition(), time).From(glm::vec3(0.0f));
+    const SwitchList switches = Switches();
+    for (size_t i = 0; i < switches.count; ++i) {
+        Engine::Transform& t = switches.items[i]->transform();
+        Engine::Tween move = Engine::DOLocalMove(t, _laidOut[i], time).From(glm::vec3(0.0f));
         Engine::Tween grow = Engine::DOScale(t, glm::vec3(1.0f), time).From(glm::vec3(0.0f));
-        if (first) {
+        if (i == 0) {
             _slideOut.Append(move);
         } else {
             _slideOut.Join(move);
         }
         _slideOut.Join(grow);
-        first = false;
     }
     _slideOut.SetLink(gameObject().GetCancellationTokenOnDestroy());
     _slideOut.OnComplete([this] { SetSwitchesInteractable(true); });
@@ -150,14 +181,17 @@ void SettingsSlider::OnPointerDown(Engine::PointerEventData&) { Hide(); }
 
 void SettingsSlider::Hide() {
     _closed.Invoke();
+    if (_parked) {
+        return;  // already out of the scene
+    }
     // The note does not slide; it leaves with the panel's first step back.
     _closing = true;
     RefreshUnsavedNote();
     // A press during the slide-out: the slide-back takes over from where the switches are.
     _slideOut.Kill();
-    const std::vector<CustomToggle*> switches = Switches();
+    const SwitchList switches = Switches();
     if (switches.empty()) {
-        Engine::GameObject::Destroy(gameObject());
+        Leave();
         return;
     }
     Engine::Sequence slideBack = Engine::Tweens::Sequence();
@@ -174,7 +208,42 @@ void SettingsSlider::Hide() {
         first = false;
     }
     slideBack.SetLink(gameObject().GetCancellationTokenOnDestroy());
-    slideBack.OnComplete([this] { Engine::GameObject::Destroy(gameObject()); });
+    slideBack.OnComplete([this] { Leave(); });
+    _slideBacks.push_back(slideBack);
+}
+
+void SettingsSlider::Leave() {
+    if (!_keep) {
+        Engine::GameObject::Destroy(gameObject());
+        return;
+    }
+    if (_parked) {
+        return;
+    }
+    // The other slide-backs end with it, as they would with a destroyed panel.
+    for (Engine::Sequence& slideBack : _slideBacks) {
+        slideBack.Kill();
+    }
+    _slideBacks.clear();
+    _parked = true;
+    _parkedFrame = Engine::Time::frameCount();
+    gameObject().SetActive(false);
+}
+
+bool SettingsSlider::ReadyToReopen() const {
+    return _parked && !gameObject().IsDestroyed() && Engine::Time::frameCount() > _parkedFrame;
+}
+
+void SettingsSlider::Reopen() {
+    if (!ReadyToReopen()) {
+        throw std::logic_error("SettingsSlider: reopened before its slide-back ended, or within that frame");
+    }
+    _closed.Clear();
+    _keep = false;
+    _parked = false;
+    _closing = false;
+    _openPending = true;
+    gameObject().SetActive(true);
 }
 
 }  // namespace GameUI

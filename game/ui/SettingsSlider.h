@@ -1,7 +1,12 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
@@ -11,6 +16,7 @@
 #include "game/paintings/ColorGuide.h"
 #include "game/paintings/ColorSymbols.h"
 #include "game/ui/Interfaces/ISettingsUI.h"
+#include "game/ui/ReusablePanel.h"
 
 namespace Engine {
 class Container;
@@ -42,7 +48,8 @@ class CustomToggle;
 // it goes as soon as a write gets through.
 class SettingsSlider final : public Engine::Component,
                              public Interfaces::ISettingsUI,
-                             public Engine::IPointerDownHandler {
+                             public Engine::IPointerDownHandler,
+                             public IReusablePanel {
 public:
     static constexpr std::string_view VibrationKey = "Vibration";
     static constexpr std::string_view SoundKey = "Sound";
@@ -76,6 +83,8 @@ public:
     // Optional: the note shown only while progress cannot be saved.
     Engine::GameObject* unsavedNote = nullptr;
 
+    SettingsSlider() { _slideBacks.reserve(4); }  // presses during one slide-back
+
     void Inject(Engine::Container& container) override;
     void Construct(CoreMechanic::IVibrate& vibrator, CoreMechanic::ISoundPlayer& soundPlayer,
                    Engine::PlayerPrefs& prefs);
@@ -89,9 +98,15 @@ public:
 
     bool IsUnsavedNoteShown() const;
 
+    // Shown again after its slide-back, as a new copy: the switches slide out again from the services'
+    // state as it is then, and nobody of the last opening listens.
+    void KeepForReuse() override { _keep = true; }
+    bool ReadyToReopen() const override;
+    void Reopen() override;
+
 protected:
     void Start() override;
-    void Update() override { RefreshUnsavedNote(); }
+    void Update() override;
 
 private:
     void OnVibrationToggled(bool value);
@@ -100,9 +115,22 @@ private:
     void OnColorGuideToggled(bool value);
     void OnColorSymbolsToggled(bool value);
     void OnHintsToggled(bool value);
-    std::vector<CustomToggle*> Switches() const;
+    // The switches the template gives, in their order: a list of its own room, so that the looks at
+    // them as the panel opens and closes allocate nothing.
+    struct SwitchList {
+        std::array<CustomToggle*, 6> items{};
+        size_t count = 0;
+        CustomToggle* const* begin() const { return items.data(); }
+        CustomToggle* const* end() const { return items.data() + count; }
+        bool empty() const { return count == 0; }
+    };
+    SwitchList Switches() const;
     void SetSwitchesInteractable(bool interactable);
     void RefreshUnsavedNote();
+    // What each opening does in its first frame: the switches from the services, the slide-out.
+    void Open();
+    // The end of the first slide-back: out of the scene, destroyed or (kept) deactivated.
+    void Leave();
 
     Engine::Event<> _closed;
     CoreMechanic::IVibrate* _vibrator = nullptr;
@@ -110,7 +138,13 @@ private:
     CoreMechanic::IMusicPlayer* _music = nullptr;
     Engine::PlayerPrefs* _prefs = nullptr;
     Engine::Sequence _slideOut;
+    std::vector<Engine::Sequence> _slideBacks;  // one a Hide of this opening
+    std::array<glm::vec3, 6> _laidOut{};        // the switches' places, as the template lays them out
     bool _closing = false;
+    bool _keep = false;         // this opening ends deactivated, to be shown again
+    bool _parked = false;       // deactivated after its slide-back
+    bool _openPending = false;  // shown again: opens in its first frame, as a new copy starts
+    int64_t _parkedFrame = 0;
 };
 
 }  // namespace GameUI

@@ -66,7 +66,7 @@ Engine::GameObject& UnsavedNote(Builder& build, Engine::Transform& parent, const
 
 void BuildSettings(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
     const Fields read(data, context.file);
-    Builder build{context.scene, root.AddComponent<PanelResources>()};
+    Builder build{context.scene, root.AddComponent<PanelResources>(&context.library)};
     Engine::Transform& origin = PanelArea(build, root, read);
     const Fields style = read.Child("switch");
     auto& panel = root.AddComponent<SettingsSlider>();
@@ -93,7 +93,7 @@ void BuildSettings(Engine::GameObject& root, const json& data, Engine::TemplateL
 
 void BuildDebugSettings(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
     const Fields read(data, context.file);
-    Builder build{context.scene, root.AddComponent<PanelResources>()};
+    Builder build{context.scene, root.AddComponent<PanelResources>(&context.library)};
     Engine::Transform& origin = PanelArea(build, root, read);
     auto& panel = root.AddComponent<SettingsDebugSlider>();
     panel.vibration = &build.Switch(origin, "Vibration", read.Child("switch"), read.Child("vibration"));
@@ -106,7 +106,7 @@ void BuildDebugSettings(Engine::GameObject& root, const json& data, Engine::Temp
 
 void BuildRateUs(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
     const Fields read(data, context.file);
-    Builder build{context.scene, root.AddComponent<PanelResources>()};
+    Builder build{context.scene, root.AddComponent<PanelResources>(&context.library)};
 
     // A dimmed backdrop over the screen: presses on it stop there.
     build.Backdrop(root, read.Child("backdrop"));
@@ -169,7 +169,7 @@ void BuildRateUs(Engine::GameObject& root, const json& data, Engine::TemplateLib
 
 void BuildInterstitial(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
     const Fields read(data, context.file);
-    Builder build{context.scene, root.AddComponent<PanelResources>()};
+    Builder build{context.scene, root.AddComponent<PanelResources>(&context.library)};
 
     // A dimmed backdrop over the whole screen: every press stops there.
     build.Backdrop(root, read.Child("backdrop"));

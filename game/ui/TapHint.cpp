@@ -139,7 +139,7 @@ namespace {
 
 void BuildTapHint(Engine::GameObject& root, const nlohmann::json& data, Engine::TemplateLibrary::Context& context) {
     const PanelParts::Fields read(data, context.file);
-    PanelParts::Builder build{context.scene, root.AddComponent<PanelParts::PanelResources>()};
+    PanelParts::Builder build{context.scene, root.AddComponent<PanelParts::PanelResources>(&context.library)};
     // The root covers its parent and takes no press; the hand is placed in screen pixels each frame.
     root.AddComponent<Engine::RectTransform>().StretchOverParent();
 

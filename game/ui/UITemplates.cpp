@@ -27,6 +27,7 @@
 #include "game/ui/LevelUI.h"
 #include "game/ui/TapHint.h"
 #include "game/ui/NextButton.h"
+#include "game/ui/PanelParts.h"
 #include "game/ui/ProgressBar.h"
 #include "game/ui/SafeArea.h"
 #include "game/ui/SaveNotice.h"
@@ -40,16 +41,27 @@ namespace {
 using nlohmann::json;
 using Tools::TemplateReader;
 
-// The pictures of one panel (icons from files, the soft round shapes drawn here): they live and go with it.
+// The pictures of one panel (icons from files, the soft round shapes drawn here), shared through the
+// library by every copy of every panel (a next button shown again reads and draws nothing), and held by
+// the copy as long as it lives.
 class UITextures : public Engine::Component {
 public:
+    explicit UITextures(Engine::TemplateLibrary& shared) : _shared(shared) {}
+
     Engine::Texture2D& Load(const TemplateReader& read, std::string_view key) {
-        _textures.push_back(read.Texture(key));
+        _textures.push_back(PanelParts::SharedTexture(&_shared, read, key));
         return *_textures.back();
     }
+    // The disc of that softness, "#" before its key so that it cannot take a picture's place.
+    Engine::Texture2D& Disc(const char* key, float softness) {
+        _textures.push_back(_shared.Shared<Engine::Texture2D>(key, [softness] { return MakeDisc(softness); }));
+        return *_textures.back();
+    }
+
+private:
     // A white disc on transparent, its edge faded over `softness` (a fraction of the radius): what the
     // pill slices stretch into bars and buttons, and, soft, into their shadows.
-    Engine::Texture2D& Disc(float softness) {
+    static std::unique_ptr<Engine::Texture2D> MakeDisc(float softness) {
         constexpr int Size = 128;
         auto texture = std::make_unique<Engine::Texture2D>(Size, Size);
         std::vector<Engine::Color> pixels(static_cast<size_t>(Size * Size));
@@ -66,12 +78,11 @@ public:
         texture->SetPixels(pixels);
         texture->SetWrapMode(Engine::TextureWrapMode::Clamp);
         texture->SetName("UI/Disc");
-        _textures.push_back(std::move(texture));
-        return *_textures.back();
+        return texture;
     }
 
-private:
-    std::vector<std::unique_ptr<Engine::Texture2D>> _textures;
+    Engine::TemplateLibrary& _shared;
+    std::vector<std::shared_ptr<Engine::Texture2D>> _textures;
 };
 
 // Cuts a disc picture into a pill over any rectangle: two half-disc caps as wide as half the height, the
@@ -109,8 +120,10 @@ struct Build {
     Engine::Texture2D* disc = nullptr;
     Engine::Texture2D* softDisc = nullptr;
 
-    Engine::Texture2D& Disc() { return *(disc != nullptr ? disc : disc = &textures.Disc(0.03f)); }
-    Engine::Texture2D& SoftDisc() { return *(softDisc != nullptr ? softDisc : softDisc = &textures.Disc(0.6f)); }
+    Engine::Texture2D& Disc() { return *(disc != nullptr ? disc : disc = &textures.Disc("#UI/Disc", 0.03f)); }
+    Engine::Texture2D& SoftDisc() {
+        return *(softDisc != nullptr ? softDisc : softDisc = &textures.Disc("#UI/SoftDisc", 0.6f));
+    }
 
     // "anchorMin", "anchorMax", "pivot" (default the centre), "size" (added to the anchor box),
     // "position" (of the pivot from its anchor point; default 0).
@@ -215,7 +228,7 @@ void BuildCanvas(Engine::GameObject& root, const json& data, Engine::TemplateLib
 // and, optionally, "galleryButton" (round buttons).
 void BuildLevelUI(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
     const TemplateReader read(data, context.file);
-    Build build{context.scene, root.AddComponent<UITextures>()};
+    Build build{context.scene, root.AddComponent<UITextures>(context.library)};
     Build::Place(root, read);
     root.AddComponent<SafeAreaAnchors>();  // below a notch
     LevelUI::Widgets widgets;
@@ -233,7 +246,7 @@ void BuildLevelUI(Engine::GameObject& root, const json& data, Engine::TemplateLi
 // "progressText" (a label over the bar).
 void BuildProgressBar(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
     const TemplateReader read(data, context.file);
-    Build build{context.scene, root.AddComponent<UITextures>()};
+    Build build{context.scene, root.AddComponent<UITextures>(context.library)};
     Build::Place(root, read);
     root.AddComponent<SafeAreaAnchors>();  // below a notch, with the level row
     const TemplateReader trackData = read.Child("track");
@@ -256,7 +269,7 @@ void BuildProgressBar(Engine::GameObject& root, const json& data, Engine::Templa
 // (seconds) and "curve" (the pop-up's easing over 0..1).
 void BuildNextButton(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
     const TemplateReader read(data, context.file);
-    Build build{context.scene, root.AddComponent<UITextures>()};
+    Build build{context.scene, root.AddComponent<UITextures>(context.library)};
     Build::Place(root, read);
     NextButton::Settings settings;
     settings.button = &build.RoundButton(root.transform(), "Button", read.Child("button"));
@@ -270,7 +283,7 @@ void BuildNextButton(Engine::GameObject& root, const json& data, Engine::Templat
 // panel, shown only with the notice) and "text" (a label on it).
 void BuildSaveNotice(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
     const TemplateReader read(data, context.file);
-    Build build{context.scene, root.AddComponent<UITextures>()};
+    Build build{context.scene, root.AddComponent<UITextures>(context.library)};
     Build::Place(root, read);
     const TemplateReader bodyData = read.Child("body");
     Engine::GameObject& body = build.Filling(root.transform(), "Body");
@@ -286,7 +299,7 @@ void BuildSaveNotice(Engine::GameObject& root, const json& data, Engine::Templat
 // burst that goes with it). Its "active": false keeps it hidden until a win shows it.
 void BuildWinBanner(Engine::GameObject& root, const json& data, Engine::TemplateLibrary::Context& context) {
     const TemplateReader read(data, context.file);
-    Build build{context.scene, root.AddComponent<UITextures>()};
+    Build build{context.scene, root.AddComponent<UITextures>(context.library)};
     Build::Place(root, read);
     WinBanner::Settings settings;
     Engine::GameObject& body = build.Filling(root.transform(), "Body");

@@ -229,6 +229,38 @@ TEST_F(PlayerPrefsTest, TimedCommitsHoldBackOnlyKeysWrittenAgainWithinTheInterva
     EXPECT_EQ(backend.Values().at(Key("k", written)), PrefValue(written));
 }
 
+// Room reserved for keys stores nothing, and the reserved keys then behave as any: the first write goes out
+// at the next timed commit, a delete reaches the store, a value of another kind takes the key's place.
+TEST_F(PlayerPrefsTest, ReservedKeysStoreNothingAndThenBehaveAsAnyKey) {
+    auto prefs = Open();
+    prefs->Reserve("progress", 64);
+    prefs->Reserve("shown");
+    prefs->CommitFrame(0.0);
+    EXPECT_EQ(backend.ApplyCount(), 0);
+    EXPECT_FALSE(prefs->HasKey("progress"));
+    EXPECT_FALSE(prefs->HasPendingChanges());
+
+    prefs->SetInt("shown", 1);
+    prefs->CommitFrame(0.01);
+    EXPECT_EQ(backend.ApplyCount(), 1) << "never committed before: at once";
+    EXPECT_EQ(backend.Values().at("shown"), PrefValue(1));
+
+    prefs->SetString("progress", std::string(100, 'x'));  // longer than its room
+    prefs->CommitFrame();
+    EXPECT_EQ(backend.Values().at("progress"), PrefValue(std::string(100, 'x')));
+    prefs->DeleteKey("progress");
+    prefs->CommitFrame();
+    EXPECT_FALSE(backend.Values().contains("progress"));
+    prefs->SetInt("progress", 7);
+    prefs->CommitFrame();
+    EXPECT_EQ(backend.Values().at("progress"), PrefValue(7));
+    prefs->DeleteKey("progress");
+    prefs->SetString("progress", "back");
+    prefs->CommitFrame();
+    EXPECT_EQ(backend.Values().at("progress"), PrefValue(std::string("back")));
+    EXPECT_EQ(Open()->GetString("progress"), "back");
+}
+
 TEST_F(PlayerPrefsTest, ReopenSeesCommittedChangesOnly) {
     {
         auto prefs = Open();

@@ -91,8 +91,8 @@ class GizmoRecorder : public IWaypointGizmos {
 public:
     GizmoRecorder() { IWaypointGizmos::SetInstance(this); }
     ~GizmoRecorder() override { IWaypointGizmos::SetInstance(nullptr); }
-    void SetGizmos(std::vector<glm::vec4> spheres) override {
-        gizmos = std::move(spheres);
+    void SetGizmos(std::span<const glm::vec4> spheres) override {
+        gizmos.assign(spheres.begin(), spheres.end());
         ++calls;
     }
     std::vector<glm::vec4> gizmos;

@@ -349,3 +349,23 @@ TEST_F(ResumeTest, AnIntegerUnderTheKeyIsKeptAsideToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The room reserved for a painting's progress holds its longest stored form exactly: every region painted,
+// the widest index each, the longest hash code. Less would allocate during play, and this is what
+// Reserve asks of the store.
+TEST(PaintingInProgressRoomTest, StoredLengthIsTheLongestStoredFormOfThatManyRegions) {
+    for (const size_t blobs : {size_t{1}, size_t{9}, size_t{10}, size_t{11}, size_t{100}, size_t{1000}}) {
+        std::vector<PaintingInProgress::Region> widest(blobs, {static_cast<int>(blobs - 1), Engine::Color(1, 1, 1, 1)});
+        std::vector<PaintingInProgress::Region> inOrder;
+        for (size_t i = 0; i < blobs; ++i) {
+            inOrder.push_back({static_cast<int>(i), Engine::Color(0.5f, 0.25f, 1, 1)});
+        }
+        const size_t room = PaintingInProgress::StoredLength(blobs);
+        EXPECT_EQ(PaintingInProgress::ToJson(INT32_MIN, widest).size(), room) << blobs << " regions";
+        EXPECT_LE(PaintingInProgress::ToJson(INT32_MIN, inOrder).size(), room) << blobs << " regions";
+    }
+}
+
+}  // namespace

@@ -70,6 +70,26 @@ TEST(CanvasAnimationTest, StepsRunThroughTheStatesAndCurrentIsTheSequenceItself)
     EXPECT_EQ(steps->resets, 1);
 }
 
+// A driver knows its run is over by the count of ends, even when a Finished handler has already started
+// the animation again (IsFinished then says it runs).
+TEST(CanvasAnimationTest, EndsCountsEachRunEndAlsoWhenAHandlerStartsTheNextRun) {
+    CanvasAnimation animation;
+    animation.StartAnimation(std::make_unique<CountedSteps>(1));
+    EXPECT_TRUE(animation.MoveNext());
+    EXPECT_EQ(animation.Ends(), 0u) << "a run under way has not ended";
+    animation.Finished().Subscribe([&] {
+        animation.StartAnimation(std::make_unique<CountedSteps>(1));
+        animation.MoveNext();
+    });
+    EXPECT_FALSE(animation.MoveNext());
+    EXPECT_FALSE(animation.IsFinished()) << "the next run was started and stepped by the handler";
+    EXPECT_EQ(animation.Ends(), 1u);
+    EXPECT_FALSE(animation.MoveNext());
+    EXPECT_EQ(animation.Ends(), 2u);
+    EXPECT_FALSE(animation.MoveNext()) << "no steps left: it ends again";
+    EXPECT_EQ(animation.Ends(), 3u);
+}
+
 using CanvasTest = PainterTest;
 
 TEST_F(CanvasTest, TextureFormatIsTheFirstCandidateThatPassesAllFourUsages) {

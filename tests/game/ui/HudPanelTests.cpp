@@ -300,6 +300,78 @@ TEST_F(HudTest, ANewNextButtonAfterHidePopsUpAgain) {
     EXPECT_NEAR(Scale(second), 1.05f, 1e-3);
 }
 
+// The next button comes after every level: the copy shown again is made with the root, not when it is
+// asked for, and each showing starts as a new copy would (nobody from the last one listens, a press
+// reaches only the live one). Within the frame of a Hide, a request still gets a copy of its own.
+TEST_F(HudTest, TheNextButtonShownAgainIsMadeWithTheRootAndStartsAfresh) {
+    factory.SpawnRoot();
+    const size_t children = factory.root()->childCount();
+    // Where a new copy would go: after every panel under the root, so drawn over them.
+    auto isLast = [&](Interfaces::INextButton& next) {
+        return &factory.root()->GetChild(factory.root()->childCount() - 1) ==
+               &dynamic_cast<NextButton&>(next).transform();
+    };
+    auto press = [](Interfaces::INextButton& next) {
+        dynamic_cast<NextButton&>(next).gameObject().GetComponentInChildren<Engine::Button>()->Press();
+    };
+    int oldClicks = 0, oldClosed = 0;
+    {
+        Interfaces::INextButton& first = factory.GetNextButton();
+        EXPECT_EQ(factory.root()->childCount(), children) << "no copy made on request";
+        EXPECT_TRUE(isLast(first));
+        first.Clicked() += [&] { ++oldClicks; };
+        first.Closed() += [&] { ++oldClosed; };
+        Run(1.0);
+        press(first);
+        first.Hide();
+        EXPECT_EQ(oldClicks, 1);
+        EXPECT_EQ(oldClosed, 1);
+    }
+    world.Step();
+    for (int showing = 0; showing < 3; ++showing) {
+        SCOPED_TRACE(showing);
+        if (showing == 1) {
+            factory.GetLevelUI();  // a panel made while the button is hidden
+        }
+        Interfaces::INextButton& next = factory.GetNextButton();
+        EXPECT_EQ(&factory.GetNextButton(), &next);
+        EXPECT_EQ(factory.root()->childCount(), children + (showing >= 1 ? 1 : 0)) << "shown again, not copied";
+        EXPECT_TRUE(isLast(next));
+        auto& object = dynamic_cast<NextButton&>(next).gameObject();
+        EXPECT_TRUE(object.activeInHierarchy());
+        EXPECT_EQ(Scale(next), 0.0f) << "pops up again";
+        int clicks = 0;
+        next.Clicked() += [&] { ++clicks; };
+        Run(0.5);
+        EXPECT_NEAR(Scale(next), 1.0f, 0.06f);
+        press(next);
+        EXPECT_EQ(clicks, 1);
+        next.Hide();
+        EXPECT_FALSE(object.activeInHierarchy()) << "out of the scene once hidden";
+        world.Step();
+    }
+    EXPECT_EQ(oldClicks, 1) << "the first showing's listeners heard nothing later";
+    EXPECT_EQ(oldClosed, 1);
+
+    // Asked again in the frame of its Hide: a copy of its own, which a late Hide of the old one leaves be.
+    Interfaces::INextButton& shown = factory.GetNextButton();
+    shown.Hide();
+    Interfaces::INextButton& fresh = factory.GetNextButton();
+    EXPECT_NE(&fresh, &shown);
+    shown.Hide();
+    EXPECT_EQ(&factory.GetNextButton(), &fresh);
+    world.Step();
+    EXPECT_TRUE(dynamic_cast<NextButton&>(fresh).gameObject().activeInHierarchy());
+    EXPECT_GT(Scale(fresh), 0.0f) << "popping up";
+    EXPECT_LT(Scale(fresh), 1.0f);
+    // The spare slot was taken: this one goes for good when hidden, and the kept one is shown next.
+    const auto gone = dynamic_cast<NextButton&>(fresh).gameObject().GetCancellationTokenOnDestroy();
+    fresh.Hide();
+    world.Step();
+    EXPECT_TRUE(gone.IsCancellationRequested());
+    EXPECT_EQ(&factory.GetNextButton(), &shown);
+}
+
 class ScreenshotFlashTest : public HudTest {
 protected:
     ScreenshotFlash* flash = nullptr;

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "PanelFixture.h"
 #include "engine/core/Cancellation.h"
+#include "engine/scene/Instantiator.h"
+#include "foundation/UIConfig.h"
+#include "game/ui/UIFactory.h"
+#include "game/ui/UITemplates.h"
 #include "engine/core/Log.h"
 #include "engine/math/Color.h"
 #include "engine/ui/Button.h"
@@ -155,6 +160,39 @@ TEST_F(RateUsTest, AStorePageThatCannotBeOpenedIsLoggedAndTheAnswerStillCounts) 
     EXPECT_TRUE(opener.opened.empty());
     EXPECT_EQ(rated, 2);
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning, "store page could not be opened"), 2u);
+}
+
+// The factory makes the prompt with the UI root, not in the middle of play, and the request shows that
+// copy as a new one would be shown: injected then (the world locks at the request), started in its first
+// frame. Once hidden it goes, and a later request copies the template.
+TEST_F(RateUsTest, TheFactoryMakesThePromptWithTheRootAndTheRequestShowsIt) {
+    GameUI::RegisterUITemplates(templates);
+    const Configs::UIConfig config =
+        Configs::UIConfig::Load(std::filesystem::path(PD_ASSETS_DIR) / "configs" / "UIConfig.json");
+    Engine::Instantiator instantiator{templates, world.scene, container};
+    GameUI::UIFactory factory{instantiator, config};
+    factory.SpawnRoot();
+    const size_t children = factory.root()->childCount();
+    EXPECT_TRUE(worldInput.Allows()) << "not injected before it is asked for";
+
+    auto* first = dynamic_cast<RateUs*>(&factory.GetRateUs());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(factory.root()->childCount(), children) << "no copy made on request";
+    EXPECT_EQ(&factory.GetRateUs(), first);
+    EXPECT_TRUE(first->gameObject().activeInHierarchy());
+    EXPECT_FALSE(worldInput.Allows());
+    world.Step();
+    EXPECT_EQ(first->Rate(), 5) << "started in its first frame";
+    const Engine::CancellationToken gone = first->gameObject().GetCancellationTokenOnDestroy();
+    first->Hide();
+    world.Step();
+    EXPECT_TRUE(gone.IsCancellationRequested());
+    EXPECT_TRUE(worldInput.Allows());
+
+    auto* second = dynamic_cast<RateUs*>(&factory.GetRateUs());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(factory.root()->childCount(), children) << "a new copy in place of the one that went";
+    EXPECT_FALSE(worldInput.Allows());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/core/Cancellation.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Instantiator.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -26,6 +27,9 @@
 #include "game/ui/CustomToggle.h"
 #include "game/ui/SettingsDebugSlider.h"
 #include "game/ui/SettingsSlider.h"
+#include "game/ui/UIFactory.h"
+#include "game/ui/UITemplates.h"
+#include "foundation/UIConfig.h"
 
 using namespace PanelTesting;
 using GameUI::CustomToggle;
@@ -402,6 +406,62 @@ TEST_F(SettingsTest, BadTemplateDataNamesFileAndField) {
         }
     }
     std::filesystem::remove_all(dir);
+}
+
+// Through the factory, the settings copy is made with the UI root and shown again at every opening, each
+// one as a new copy's: placed over the panels before it, the switches from the services' state then and
+// sliding out again to their places, interactable once out; nobody of the last opening listens; after
+// its slide-back it is out of the scene (inactive), not destroyed.
+TEST_F(SettingsTest, TheFactoryShowsOneCopyAgainAtEveryOpeningAsANewOne) {
+    GameUI::RegisterUITemplates(templates);
+    const Configs::UIConfig config =
+        Configs::UIConfig::Load(std::filesystem::path(PD_ASSETS_DIR) / "configs" / "UIConfig.json");
+    Engine::Instantiator instantiator{templates, world.scene, container};
+    GameUI::UIFactory factory{instantiator, config};
+    container.BindInstance<GameUI::IUIFactory>(factory);
+    factory.SpawnRoot();
+    factory.GetLevelUI();
+    const size_t children = factory.root()->childCount();
+
+    SettingsSlider* first = nullptr;
+    glm::vec3 laidOut(0.0f);
+    int oldClosed = 0;
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE(opening);
+        haptics.enabled = opening % 2 == 0;
+        auto& panel = dynamic_cast<SettingsSlider&>(factory.GetSettings());
+        EXPECT_EQ(factory.root()->childCount(), children) << "no copy made on request";
+        EXPECT_EQ(&factory.root()->GetChild(children - 1), &panel.transform()) << "over the panels before it";
+        if (first == nullptr) {
+            first = &panel;
+            panel.Closed() += [&] { ++oldClosed; };
+        }
+        EXPECT_EQ(&panel, first);
+        Engine::Transform& t = panel.vibration->transform();
+        world.Step();  // its first frame: the slide-out begins at the origin, from nothing
+        EXPECT_EQ(panel.vibration->Toggle()->isOn(), haptics.enabled);
+        EXPECT_FALSE(panel.vibration->Toggle()->interactable());
+        EXPECT_LT(t.localScale().x, 0.2f);
+        world.Step(SlideFrames);
+        EXPECT_TRUE(panel.vibration->Toggle()->interactable());
+        if (opening == 0) {
+            laidOut = t.localPosition();
+            ASSERT_GT(glm::length(laidOut), 1.0f);
+        }
+        EXPECT_NEAR(glm::length(t.localPosition() - laidOut), 0.0f, 1e-3f) << "back in its place";
+        EXPECT_NEAR(t.localScale().x, 1.0f, 1e-5f);
+
+        Tap(Elsewhere);
+        EXPECT_TRUE(panel.gameObject().activeInHierarchy()) << "sliding back";
+        const Engine::CancellationToken gone = panel.gameObject().GetCancellationTokenOnDestroy();
+        world.Step(SlideFrames);
+        EXPECT_FALSE(panel.gameObject().activeInHierarchy()) << "out of the scene";
+        EXPECT_FALSE(gone.IsCancellationRequested()) << "kept to be shown again";
+        world.Step();
+    }
+    EXPECT_EQ(oldClosed, 1) << "the first opening's listener heard only its own close";
+    EXPECT_EQ(closed, 0);
+    EXPECT_FALSE(prefs.HasKey("Vibration")) << "opening and closing stores nothing";
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "HudFixture.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "game/ui/GalleryPanel.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ui/Interfaces/ILevelUI.h"
 #include "game/ui/Interfaces/INextButton.h"
@@ -91,6 +95,54 @@ TEST_F(HudTest, ABadTemplateValueNamesFileAndField) {
         EXPECT_NE(std::string(e.what()).find("ProgressBar.json: fill.anchorMin:"), std::string::npos) << e.what();
     }
     std::filesystem::remove_all(dir);
+}
+
+// A panel made again (the next button after every level, the settings each time they open) reads and
+// draws no picture anew: every copy shows the same textures, and they stay good after the library goes.
+TEST_F(HudTest, CopiesOfAPanelShareTheirPictures) {
+    factory.SpawnRoot();
+    const auto textures = [](Engine::GameObject& root) {
+        std::vector<Engine::Graphic*> graphics;
+        root.GetComponentsInChildren(graphics);
+        std::vector<const Engine::Texture*> out;
+        for (const Engine::Graphic* g : graphics) {
+            if (g->mainTexture() != nullptr && !g->mainTextureIsCoverage()) {
+                out.push_back(g->mainTexture());
+            }
+        }
+        return out;
+    };
+    // Panels of both builders: icons from files and discs drawn in code.
+    for (const std::string& name : {config.NextButton(), config.LevelUI(), std::string(GalleryPanel::TemplateName)}) {
+        SCOPED_TRACE(name);
+        Engine::GameObject& first = library.Build(name, world.scene, factory.root());
+        const std::vector<const Engine::Texture*> firstTextures = textures(first);
+        ASSERT_GE(firstTextures.size(), 2u);
+        const size_t shared = library.SharedCount();
+        Engine::GameObject& second = library.Build(name, world.scene, factory.root());
+        EXPECT_EQ(textures(second), firstTextures);
+        EXPECT_EQ(library.SharedCount(), shared) << "nothing new made for the second copy";
+    }
+}
+
+TEST(TemplateShared, MadeOnceAKeyAndHeldPastTheLibrary) {
+    std::shared_ptr<std::string> held;
+    {
+        Engine::TemplateLibrary library(std::filesystem::temp_directory_path());
+        int made = 0;
+        const auto make = [&made] {
+            ++made;
+            return std::make_unique<std::string>("picture " + std::to_string(made));
+        };
+        held = library.Shared<std::string>("a", make);
+        EXPECT_EQ(library.Shared<std::string>("a", make), held);
+        const std::shared_ptr<std::string> other = library.Shared<std::string>("b", make);
+        EXPECT_NE(other, held);
+        EXPECT_EQ(made, 2);
+        EXPECT_EQ(library.SharedCount(), 2u);
+    }
+    EXPECT_EQ(*held, "picture 1");
+    EXPECT_EQ(held.use_count(), 1);
 }
 
 // A graphic that shows one quad over the left quarter of its rectangle, with the whole texture.

@@ -3,14 +3,27 @@
 
 #include "engine/core/Awaitables.h"
 #include "engine/core/Event.h"
+#include "engine/anim/Animator.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Task.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
+#include "foundation/DudesConfig.h"
+#include "game/dudes/WaypointManager.h"
+#include "foundation/Pool.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "support/AllocationCounter.h"
 
@@ -181,6 +194,8 @@ public:
             if (change.value && change.value->index() == 2) {
                 stringBytes += static_cast<long>(std::get<std::string>(*change.value).size());
             }
+            deletes += change.value ? 0 : 1;
+            ints += change.value && change.value->index() == 0 ? 1 : 0;
         }
         return true;
     }
@@ -191,6 +206,8 @@ public:
     long applied = 0;
     long changes = 0;
     long stringBytes = 0;
+    long deletes = 0;
+    long ints = 0;
 };
 
 }  // namespace
@@ -225,4 +242,215 @@ TEST(NoAllocationTest, StringsAndCountersWrittenOverAndCommittedAllocateNothing)
     EXPECT_EQ(g_heapAllocations - before, 0);
     EXPECT_EQ(backend.applied - appliedBefore, 600);
     EXPECT_EQ(prefs.GetString("PaintingInProgress"), progress);
+}
+
+// A painting's progress is deleted at every restart and win and written again, longer and longer, by the
+// next level's taps, and a flag is written the first time at some level's start: with their room reserved
+// at set-up, none of that allocates, from the very first time.
+TEST(NoAllocationTest, AReservedStringDeletedAndWrittenAgainLongerThanEverAllocatesNothing) {
+    constexpr size_t Longest = 300;
+    CountingBackend backend;
+    PlayerPrefs prefs(backend);
+    prefs.SetString("PaintingInProgress", "short");
+    prefs.CommitFrame();
+    prefs.Reserve("PaintingInProgress", Longest);
+    prefs.Reserve("PromptShown");
+    EXPECT_FALSE(prefs.HasKey("PromptShown")) << "a reserved key is not stored";
+    std::string progress;
+    progress.reserve(Longest);
+    ASSERT_TRUE(AllocationCounterInstalled());
+    const long before = g_heapAllocations;
+    long expectedBytes = 0;
+    for (int level = 0; level < 3; ++level) {
+        for (size_t length = 10; length <= Longest; length += 29) {
+            progress.assign(length, static_cast<char>('a' + level));
+            prefs.SetString("PaintingInProgress", progress);
+            prefs.CommitFrame();
+            expectedBytes += static_cast<long>(length);
+        }
+        prefs.DeleteKey("PaintingInProgress");
+        if (level == 1) {
+            prefs.SetInt("PromptShown", 1);
+        }
+        prefs.CommitFrame();
+        EXPECT_FALSE(prefs.HasKey("PaintingInProgress"));
+    }
+    const long allocations = g_heapAllocations - before;
+    EXPECT_EQ(allocations, 0);
+    // What reached the store is the writes and the deletes, in full.
+    EXPECT_EQ(backend.stringBytes, 5 + expectedBytes);
+    EXPECT_EQ(backend.deletes, 3);
+    EXPECT_EQ(backend.ints, 1);
+    EXPECT_EQ(prefs.GetInt("PromptShown", 0), 1);
+    prefs.SetString("PaintingInProgress", "again");
+    EXPECT_EQ(prefs.GetString("PaintingInProgress"), "again");
+}
+
+// Levels of different sizes start one after another on the waypoint lists sized at set-up for the
+// largest: no level start allocates, the first one included, and each sees only its own waypoints.
+TEST(NoAllocationTest, WaypointsOfEveryLevelStartInTheRoomReservedForTheLargest) {
+    const Configs::DudesConfig config = Configs::DudesConfig::Parse(
+        R"({"dudeSpeed": 1.6, "maxDudes": 6, "defaultMaxDudes": 6, "dudePrefab": "Dude", "bombPrefab": "Bomb",
+            "dudesLayer": 256, "dudeDelay": [0.6, 1.4], "animationTime": [1.5, 3.0], "danceChance": 0.15,
+            "wavingChance": 0.3, "bombChance": 0.1, "distanceToStop": 0.1, "colorPercentModifier": 0.5,
+            "sameColorWaypointChance": 0.5, "waypointPercentModifier": 0.5, "deathSounds": ["Sounds/pop1"]})",
+        "DudesConfig for the level start");
+    constexpr size_t Largest = 40;
+    std::vector<std::vector<CoreMechanic::Dudes::Waypoint>> levels;
+    for (const size_t size : {size_t{3}, Largest, size_t{17}, Largest}) {
+        auto& level = levels.emplace_back();
+        for (size_t i = 0; i < size; ++i) {
+            level.push_back({glm::vec3(static_cast<float>(i), 0.0f, 1.0f), 0.5f,
+                             Color(static_cast<float>(i) / Largest, 0.5f, 1.0f - static_cast<float>(size) / 100.0f, 1.0f)});
+        }
+    }
+    CoreMechanic::Dudes::WaypointManager manager(config);
+    manager.Reserve(Largest);
+    ASSERT_TRUE(AllocationCounterInstalled());
+    const long before = g_heapAllocations;
+    for (const auto& level : levels) {
+        manager.SetWaypoints(level);
+        manager.SetWaypointVisited(level.front().Color, Color(1, 0, 0, 1));
+        EXPECT_EQ(manager.WaypointsCount(), static_cast<int>(level.size()));
+        EXPECT_EQ(manager.NotVisitedWaypoints().size(), level.size() - 1);
+    }
+    EXPECT_EQ(g_heapAllocations - before, 0);
+}
+
+// A new object's events take their first listeners (a spawned dude's, a panel's buttons): two per event
+// stay inside it; a third goes to the heap; every one of them is still called, in order.
+TEST(FirstUseAllocationTest, AnEventsFirstTwoSubscriptionsAllocateNothing) {
+    std::vector<std::unique_ptr<Event<int>>> events;
+    for (int i = 0; i < 8; ++i) {
+        events.push_back(std::make_unique<Event<int>>());
+    }
+    std::vector<int> calls;
+    ASSERT_TRUE(AllocationCounterInstalled());
+    const long before = g_heapAllocations;
+    for (auto& event : events) {
+        *event += [&calls](int v) { calls.push_back(v); };
+        const auto second = event->Subscribe([&calls](int v) { calls.push_back(10 * v); });
+        event->Unsubscribe(second);
+        *event += [&calls](int v) { calls.push_back(100 * v); };
+    }
+    EXPECT_EQ(g_heapAllocations - before, 0);
+    calls.reserve(64);
+    *events[0] += [&calls](int v) { calls.push_back(1000 * v); };  // the third: on the heap
+    events[0]->Invoke(2);
+    EXPECT_EQ(calls, (std::vector<int>{2, 200, 2000}));
+    EXPECT_EQ(events[0]->Count(), 3u);
+}
+
+// Sources made, each taking a registration, then all let go: over and over (a dude's turns), the
+// spare lists' own list must not keep growing, and reserved sources come to life without the heap.
+TEST(FirstUseAllocationTest, SourcesCycledWithRegistrationsAndReservedSourcesAllocateNothing) {
+    int ran = 0;
+    const auto cycle = [&ran] {
+        std::vector<CancellationTokenSource> sources(8);
+        std::vector<CancellationTokenRegistration> registrations;
+        registrations.reserve(sources.size());
+        for (auto& source : sources) {
+            registrations.push_back(source.Token().Register([&ran] { ++ran; }));
+        }
+        sources[0].Cancel();
+    };
+    for (int i = 0; i < 50; ++i) {
+        cycle();
+    }
+    ASSERT_TRUE(AllocationCounterInstalled());
+    long before = g_heapAllocations;
+    for (int i = 0; i < 2000; ++i) {
+        cycle();
+    }
+    // The cycle's own two vectors, nothing in the sources.
+    EXPECT_EQ(g_heapAllocations - before, 2 * 2000);
+    EXPECT_EQ(ran, 2050);
+
+    // Many more live at once than ever, each linked to one parent: reserved beforehand, none allocates.
+    CancellationTokenSource parent;
+    std::vector<CancellationTokenSource> children;
+    children.reserve(300);
+    ReserveCancellation(301, 0, 0);  // and one that a moved-from source holds for a moment
+    ReserveCancellation(0, 1, 300);
+    before = g_heapAllocations;
+    for (int i = 0; i < 300; ++i) {
+        children.push_back(CancellationTokenSource::CreateLinkedTokenSource(parent.Token()));
+    }
+    EXPECT_EQ(g_heapAllocations - before, 0);
+    parent.Cancel();
+    EXPECT_TRUE(children.back().IsCancellationRequested());
+}
+
+// A pool handing its items out and taking them back in turn, for a long while, keeps its queue in place.
+TEST(FirstUseAllocationTest, APoolCyclingItsItemsAllocatesNothing) {
+    Tools::Pool<int> pool;
+    std::vector<int*> out;
+    out.reserve(3);
+    for (int i = 0; i < 3; ++i) {
+        out.push_back(pool.Get());
+    }
+    for (int* item : out) {
+        pool.Return(item);
+    }
+    ASSERT_TRUE(AllocationCounterInstalled());
+    const long before = g_heapAllocations;
+    for (int i = 0; i < 5000; ++i) {
+        int* item = pool.Get();
+        *item = i;
+        pool.Return(item);
+    }
+    EXPECT_EQ(g_heapAllocations - before, 0);
+    EXPECT_EQ(pool.CreatedCount(), 3u);
+    EXPECT_EQ(pool.IdleCount(), 3u);
+}
+
+// Systems built inactive (an effect's pooled copies, a dude's parts) all woken at once and emitting up to
+// their limit the first time: the room was made when they were built and reserved; so was the room in the
+// lists of enabled animators, agents, renderers and colliders; destroying objects frame after frame reuses
+// the scene's lists.
+TEST(FirstUseAllocationTest, ReservedParticleSystemsWokenAndEmittingAndObjectsDestroyedAllocateNothing) {
+    PlayerLoop loop;
+    Scene scene(loop, "Particles");
+    std::vector<ParticleSystem*> systems;
+    for (int i = 0; i < 40; ++i) {
+        GameObject& object = scene.CreateGameObject("Sparks", nullptr, false);
+        auto& system = object.AddComponent<ParticleSystem>();
+        system.main.maxParticles = 50;
+        system.main.startLifetime = MinMaxFloat(10.0f);
+        system.emission.rateOverTime = 600.0f;
+        system.Reserve();
+        systems.push_back(&system);
+        object.AddComponent<Animator>();
+        object.AddComponent<NavMeshAgent>();
+        object.AddComponent<MeshRenderer>();
+        object.AddComponent<SphereCollider>();
+    }
+    std::vector<GameObject*> doomed;
+    for (int i = 0; i < 120; ++i) {
+        doomed.push_back(&scene.CreateGameObject("Doomed"));
+    }
+    for (int i = 0; i < 20; ++i) {  // the scene's own first frames
+        scene.Destroy(*doomed.back());
+        doomed.pop_back();
+        loop.RunFrame(1.0 / 60.0);
+    }
+    ASSERT_TRUE(AllocationCounterInstalled());
+    const long before = g_heapAllocations;
+    for (ParticleSystem* system : systems) {
+        system->gameObject().SetActive(true);
+        system->Play();
+    }
+    for (int i = 0; i < 100; ++i) {
+        ParticleSystem::SimulateAll(1.0f / 60.0f);
+        scene.Destroy(*doomed.back());
+        doomed.pop_back();
+        loop.RunFrame(1.0 / 60.0);
+    }
+    EXPECT_EQ(g_heapAllocations - before, 0);
+    EXPECT_EQ(systems.front()->particleCount(), 50);
+    EXPECT_EQ(systems.back()->particleCount(), 50);
+    EXPECT_EQ(ParticleSystem::enabledSystems().size(), 40u);
+    EXPECT_EQ(NavMeshAgent::enabledAgents().size(), 40u);
+    EXPECT_EQ(MeshRenderer::enabledRenderers().size(), 40u);
+    EXPECT_EQ(Physics::ColliderCount(), 40u);
 }
