@@ -178,8 +178,8 @@ void PaintingCanvas::AddTiles(const Engine::Texture2D& mask, std::vector<MaskReg
                 ++x;
             }
             if (region == nullptr || Key(region->color) != Key(first)) {
-                auto found = std::ranges::find_if(
-                    regions, [&](const MaskRegion& r) { return Key(r.color) == Key(first); });
+                auto found = std::find_if(regions.begin(), regions.end(),
+                                          [&](const MaskRegion& r) { return Key(r.color) == Key(first); });
                 region = found != regions.end() ? &*found : nullptr;
             }
             const PixelBox box = CanvasPixels(runStart, y, x, y, mask.width(), mask.height(), w, h);
