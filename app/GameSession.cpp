@@ -45,6 +45,7 @@
 #include "foundation/ConfigLoader.h"
 #include "foundation/PaintingsConfig.h"
 #include "game/dudes/WaypointManager.h"
+#include "game/flow/Gameplay.h"
 #include "game/flow/OrbekApp.h"
 #include "game/flow/ProjectInstaller.h"
 #include "game/paintings/PaintingError.h"
@@ -150,6 +151,8 @@ struct World {
     GameScene* game = nullptr;
     std::unique_ptr<Autoplayer> autoplayer;
     std::exception_ptr loadFailure;
+    // A level has just come in: what its load left free goes back once this frame is done.
+    bool levelLoaded = false;
 
     // Suspended tasks may still refer to the scenes' objects and services: they go first.
     ~World() {
@@ -287,6 +290,9 @@ std::unique_ptr<GameSession> GameSession::Start(const Options& options, GamePlat
         if (w.game != nullptr) {  // the loading screen has handed over: start-up measurements end here
             Log::Debug("first playable frame: " + std::to_string(Time::frameCount()) + ", game time " +
                        std::to_string(Time::time()) + " s");
+            // The gameplay, its event and this handler all go with the game scene.
+            w.game->Services().Resolve<CoreMechanic::Gameplay>().LevelStarted().Subscribe(
+                [&w] { w.levelLoaded = true; });
         }
         if (w.game != nullptr && autoplay) {
             const Options& o = s.options;
@@ -357,6 +363,20 @@ bool GameSession::RunFrame(double deltaTime) {
         // Nothing presents a frame here, and the driver would queue the painter's draws without end: hand
         // them over once a frame, as a present would.
         Graphics::Finish();
+    }
+    if (w.game == nullptr && !s.options.demo) {
+        // The loading screen decodes the first painting and builds the scene a step a frame: each
+        // step's temporaries go back before the next step's come in.
+        Application::ReleaseFreeMemory();
+    }
+    if (w.levelLoaded) {
+        // The shaders of a level are in once it has started, and the decode buffers of its painting are
+        // gone: the driver's compiler caches and the heap's free pages go back to the system.
+        w.levelLoaded = false;
+        if (s.rendering) {
+            Shader::ReleaseCompiler();
+        }
+        Application::ReleaseFreeMemory();
     }
     // The last frame, however the run ends (its frame count, or a quit such as --levels), before the
     // driver presents it.

@@ -6,6 +6,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -25,6 +28,12 @@ namespace Engine {
 
 int Application::targetFrameRate() { return Time::targetFrameRate(); }
 void Application::SetTargetFrameRate(int fps) { Time::SetTargetFrameRate(fps); }
+
+void Application::ReleaseFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 void Application::Quit(int exitCode) {
     s_quit = true;

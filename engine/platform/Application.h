@@ -47,6 +47,10 @@ public:
     // elsewhere.
     static void Vibrate(int milliseconds);
 
+    // Hands the heap's free memory back to the system (glibc keeps freed blocks for reuse; after a level's
+    // load, the decode and upload temporaries would otherwise stay resident). Nothing elsewhere.
+    static void ReleaseFreeMemory();
+
     // Asks the driver to stop after this frame.
     static void Quit(int exitCode = 0);
     static bool isQuitting() { return s_quit; }

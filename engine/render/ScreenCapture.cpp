@@ -22,37 +22,41 @@ void ScreenCapture::WritePng(const std::filesystem::path& file, std::span<const 
                             " pixels do not make a " + std::to_string(width) + "x" + std::to_string(height) +
                             " image");
     }
-    // PNG rows run top to bottom.
-    std::vector<Color32> upright(pixels.size());
-    auto w = static_cast<size_t>(width);
-    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
-        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y * w), w,
-                    upright.begin() + static_cast<std::ptrdiff_t>((static_cast<size_t>(height) - 1 - y) * w));
-    }
     std::error_code ec;
     if (file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), ec);
     }
     // Encoded in memory and written here, where every write is checked: stb's own file writer reports
-    // success for a file cut short by a full disk.
-    std::vector<unsigned char> png;
-    auto append = [](void* context, void* data, int size) {
-        auto* bytes = static_cast<unsigned char*>(data);
-        static_cast<std::vector<unsigned char>*>(context)->insert(
-            static_cast<std::vector<unsigned char>*>(context)->end(), bytes, bytes + size);
-    };
-    if (stbi_write_png_to_func(append, &png, width, height, 4, upright.data(), width * 4) == 0) {
-        throw GraphicsError("screenshot " + file.string() + " cannot be encoded");
-    }
+    // success for a file cut short by a full disk. The encoder hands over the whole file in one piece,
+    // which goes straight to the file: no copy of it is kept, nor an upright copy of the pixels (PNG rows
+    // run top to bottom; the encoder reads ours bottom row first).
     std::FILE* out = std::fopen(file.string().c_str(), "wb");
     if (out == nullptr) {
         throw GraphicsError("screenshot " + file.string() + " cannot be written: " + std::strerror(errno));
     }
-    const bool written = std::fwrite(png.data(), 1, png.size(), out) == png.size();
-    const int writeError = errno;
+    struct Sink {
+        std::FILE* out;
+        bool called = false;
+        bool written = false;
+        int error = 0;
+    } sink{out};
+    auto write = [](void* context, void* data, int size) {
+        auto& s = *static_cast<Sink*>(context);
+        s.called = true;
+        s.written = std::fwrite(data, 1, static_cast<size_t>(size), s.out) == static_cast<size_t>(size);
+        s.error = s.written ? 0 : errno;
+    };
+    stbi_flip_vertically_on_write(1);
+    const int encoded = stbi_write_png_to_func(write, &sink, width, height, 4, pixels.data(), width * 4);
+    stbi_flip_vertically_on_write(0);
     const bool closed = std::fclose(out) == 0;
-    if (!written || !closed) {
-        const int error = !written ? writeError : errno;
+    const int closeError = errno;
+    if (encoded == 0 || !sink.called) {
+        std::filesystem::remove(file, ec);
+        throw GraphicsError("screenshot " + file.string() + " cannot be encoded");
+    }
+    if (!sink.written || !closed) {
+        const int error = !sink.written ? sink.error : closeError;
         std::filesystem::remove(file, ec);
         throw GraphicsError("screenshot " + file.string() + " cannot be written: " + std::strerror(error));
     }

@@ -146,6 +146,12 @@ Shader& Shader::Find(std::string_view name) {
     return ref;
 }
 
+void Shader::ReleaseCompiler() {
+    if (detail::CurrentContextGeneration() != 0) {
+        glReleaseShaderCompiler();
+    }
+}
+
 std::unique_ptr<Shader> Shader::LoadFile(const std::filesystem::path& file, std::string name) {
     std::string text;
     try {

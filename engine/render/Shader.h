@@ -39,6 +39,11 @@ public:
     // Throws ShaderError naming the path when the file is missing, or naming file and pass when it does not
     // compile. Needs a current graphics context.
     static Shader& Find(std::string_view name);
+    // Lets the GL driver free what its shader compiler keeps between compiles (Mesa: the built-in
+    // functions' library, a few MiB) until the next shader is compiled. For a quiet moment, once the
+    // shaders in use are in; a later Find compiles as before, only slower once. Needs a current context
+    // (without one it does nothing).
+    static void ReleaseCompiler();
     // Loads a shader file outside the library (tools, tests). The name defaults to the file's stem.
     static std::unique_ptr<Shader> LoadFile(const std::filesystem::path& file, std::string name = {});
 

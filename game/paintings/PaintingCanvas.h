@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
 #include "engine/render/TextureFormat.h"
@@ -61,6 +63,22 @@ public:
     // takes up another mask, so a mask asked about must live until then.
     std::optional<Engine::Rect> RegionBounds(const Engine::Texture2D& mask, const Engine::Color& maskColor);
 
+    // Most rectangles PassCover gives: each is a draw call.
+    static constexpr size_t MaxCoverRects = 8;
+    // Side of the square tiles, in canvas pixels, of which each region of a boundable mask keeps one bit
+    // (whether the region can show there), made with its RegionBounds.
+    static constexpr int CoverTile = 16;
+
+    // Whole canvas-pixel rectangles, at most MaxCoverRects and written to the front of `out`, that together
+    // hold every pixel a pass picking `maskColor` from `mask` can draw whose centre lies within `radius`
+    // pixels of `center` (canvas pixels; an infinite radius for no such limit). A null `mask`, or one
+    // RegionBounds cannot tell about, limits nothing but the disc. Returns how many it wrote (0: the pass
+    // can draw nothing). Bands of CoverTile rows, each spanning the tiles of the region its chord of the
+    // disc crosses, neighbours merged where that adds the fewest pixels (and wherever a merge adds fewer
+    // pixels than a draw call is worth).
+    size_t PassCover(const Engine::Texture2D* mask, const Engine::Color& maskColor, glm::vec2 center,
+                     float radius, std::span<Engine::Rect, MaxCoverRects> out);
+
 private:
     friend class Painter;
 
@@ -68,6 +86,14 @@ private:
     struct MaskRegion {
         Engine::Color color;
         int xMin, yMin, xMax, yMax;
+        // Of the canvas tiles from (tileX, tileY), tilesWide a row, those the region can show in (AddTiles).
+        int tileX = 0, tileY = 0, tilesWide = 0, tilesHigh = 0;
+        std::vector<uint64_t> tiles;
+
+        bool HasTile(int tx, int ty) const {
+            const int i = (ty - tileY) * tilesWide + (tx - tileX);
+            return (tiles[static_cast<size_t>(i) / 64] >> (static_cast<unsigned>(i) % 64)) & 1u;
+        }
     };
 
     PaintingCanvas(Paintings::Painting& painting, int width, int height);
@@ -79,9 +105,11 @@ private:
         std::vector<MaskRegion> regions;
     };
 
-    // The regions of `mask` in `out`, through the open-addressed index `slots` (both reused).
-    static void ScanMask(const Engine::Texture2D& mask, std::vector<MaskRegion>& out, std::vector<int32_t>& slots);
+    // The regions of `mask` in `out`, reusing its storage (and the tile lists of regions it held before).
+    void ScanMask(const Engine::Texture2D& mask, std::vector<MaskRegion>& out);
     const std::vector<MaskRegion>& Regions(const Engine::Texture2D& mask);
+    // Fills in the tiles of `regions`, scanned from `mask`, for this canvas's size.
+    void AddTiles(const Engine::Texture2D& mask, std::vector<MaskRegion>& regions) const;
 
     std::unique_ptr<Engine::RenderTexture> _colorTexture;
     Paintings::Painting* _painting;
@@ -89,7 +117,8 @@ private:
     // The current painting's mask and the last other one asked about, their storage reused from mask to
     // mask: a level's new mask is scanned without allocating once the lists have grown to a mask's colours.
     std::array<ScannedMask, 2> _scanned;
-    std::vector<int32_t> _scanSlots;
+    std::vector<int32_t> _scanSlots;                  // ScanMask's open-addressed index
+    std::vector<std::vector<uint64_t>> _spareTiles;  // tile lists of regions a scan no longer has
 };
 
 }  // namespace CoreMechanic::Paintings

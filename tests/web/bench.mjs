@@ -64,6 +64,27 @@ const MEMORY = () => {
   return { wasm, js };
 };
 
+// Keeps the largest wasm memory and JS heap seen, sampled every 250 ms (no forced collection: what the
+// page really holds at its worst, garbage included, as a phone's browser would count it).
+const RECORD_PEAK_MEMORY = () => {
+  window.__pdPeak = { wasm: 0, js: 0, both: 0, samples: 0 };
+  setInterval(() => {
+    let wasm = NaN;
+    try {
+      const s = window.pdTest && typeof window.pdTest.state === 'function' ? window.pdTest.state() : {};
+      wasm = typeof s.memory === 'number' ? s.memory
+        : window.Module && window.Module.HEAPU8 ? window.Module.HEAPU8.length : NaN;
+    } catch (e) { /* not ready yet */ }
+    const js = performance.memory ? performance.memory.usedJSHeapSize : NaN;
+    if (!Number.isFinite(wasm) || !Number.isFinite(js)) return;
+    const p = window.__pdPeak;
+    p.wasm = Math.max(p.wasm, wasm);
+    p.js = Math.max(p.js, js);
+    p.both = Math.max(p.both, wasm + js);
+    p.samples++;
+  }, 250);
+};
+
 const browser = await launchBrowser({ extraArgs: ['--enable-precise-memory-info', '--js-flags=--expose-gc'] });
 const fetched = new Map();  // per cold load: path -> gzip -9 size
 const server = await serveSite(siteDir, (p, body) => fetched.set(p, gzipSize(body)));
@@ -120,6 +141,7 @@ try {
   const context = await browser.newContext(PHONE);
   const page = await newPhonePage(context);
   await page.goto(url, { waitUntil: 'load' });
+  await page.evaluate(RECORD_PEAK_MEMORY);
   let afterTwo = null;
   let won = 0;
   let stuck = '';
@@ -136,6 +158,7 @@ try {
     if (won === 2) afterTwo = await page.evaluate(MEMORY);
     process.stderr.write(`bench-web: ${won} levels won (${((Date.now() - started) / 1000).toFixed(0)} s)\n`);
   }
+  const peak = await page.evaluate(() => window.__pdPeak);
   const afterN = await page.evaluate(MEMORY);
   const level = (await hookState(page)).level;
   await context.close();
@@ -149,6 +172,14 @@ try {
     const g = growth(total(afterTwo), total(afterN));
     rows.push([`memory after ${won} won levels (now at level ${level})`, `${fmt(afterN)} (${(g * 100).toFixed(1)} %)`,
       'within 10 % of after 2', Math.abs(g) <= 0.1]);
+  }
+  if (!peak || peak.samples === 0) {
+    rows.push(['peak memory over the won levels', 'not measured: no wasm memory or JS heap figure', '', false]);
+  } else {
+    // The phone's budget is the whole app's; here the page's own share: its wasm memory and JS heap.
+    rows.push([`peak memory over ${won} won levels (every 250 ms; wasm memory only grows)`,
+      `wasm ${(peak.wasm / MiB).toFixed(1)} MiB, JS heap ${(peak.js / MiB).toFixed(1)} MiB, together ${(peak.both / MiB).toFixed(1)} MiB`,
+      '<= 150 MiB together', peak.both <= 150 * MiB]);
   }
   if (stuck) rows.push([`  the run stopped after ${won} won levels`, stuck, '', false]);
 } finally {

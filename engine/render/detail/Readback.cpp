@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/render/detail/GL.h"
 
@@ -18,14 +19,18 @@ PixelRegion ClipToTarget(const Rect& rect, int targetWidth, int targetHeight) {
 
 namespace {
 
-template <typename T>
-bool ReadRaw(unsigned framebuffer, const GLFormat& gl, const PixelRegion& r, std::vector<T>& raw) {
-    raw.assign(static_cast<size_t>(r.width) * static_cast<size_t>(r.height) * 4, T{});
+bool ReadInto(unsigned framebuffer, const GLFormat& gl, const PixelRegion& r, void* data) {
     DrainGLErrors();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(r.x, r.y, r.width, r.height, gl.readFormat, gl.readType, raw.data());
+    glReadPixels(r.x, r.y, r.width, r.height, gl.readFormat, gl.readType, data);
     return DrainGLErrors() == GL_NO_ERROR;
+}
+
+template <typename T>
+bool ReadRaw(unsigned framebuffer, const GLFormat& gl, const PixelRegion& r, std::vector<T>& raw) {
+    raw.assign(static_cast<size_t>(r.width) * static_cast<size_t>(r.height) * 4, T{});
+    return ReadInto(framebuffer, gl, r, raw.data());
 }
 
 template <typename T, typename Convert>
@@ -98,17 +103,17 @@ bool ReadFramebuffer32(unsigned framebuffer, TextureFormat format, const PixelRe
     out.clear();
     GLFormat gl = GLFormatOf(format);
     if (gl.readType == GL_UNSIGNED_BYTE && gl.readFormat == GL_RGBA) {
-        // Straight bytes: exact, and what a screenshot of an 8-bit target should be.
-        std::vector<uint8_t> raw;
+        // Straight bytes: exact, and what a screenshot of an 8-bit target should be. Read into the
+        // result itself (four bytes a pixel, in order), not through a second picture-sized buffer.
+        static_assert(sizeof(Color32) == 4 && std::is_trivially_copyable_v<Color32> &&
+                      std::is_standard_layout_v<Color32>);
         if (region.empty()) {
             return true;
         }
-        if (!ReadRaw(framebuffer, gl, region, raw)) {
+        out.resize(static_cast<size_t>(region.width) * static_cast<size_t>(region.height));
+        if (!ReadInto(framebuffer, gl, region, out.data())) {
+            out.clear();
             return false;
-        }
-        out.resize(raw.size() / 4);
-        for (size_t i = 0; i < out.size(); ++i) {
-            out[i] = {raw[i * 4], raw[i * 4 + 1], raw[i * 4 + 2], raw[i * 4 + 3]};
         }
         return true;
     }

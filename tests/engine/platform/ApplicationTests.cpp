@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,46 @@
 #include "engine/platform/Application.h"
 
 using namespace Engine;
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+namespace {
+long ResidentPages() {
+    long size = 0;
+    long resident = 0;
+    std::ifstream("/proc/self/statm") >> size >> resident;
+    return resident;
+}
+}  // namespace
+#endif
+
+TEST(ApplicationTest, ReleaseFreeMemoryGivesFreedHeapBack) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "glibc's own heap only";
+#else
+    // 64 MiB in 64 KiB blocks (under the mmap threshold: from the heap), every other one freed: holes
+    // glibc keeps for reuse, resident, until they are handed back.
+    constexpr size_t Block = 64 * 1024;
+    std::vector<char*> blocks;
+    for (int i = 0; i < 1024; ++i) {
+        auto* p = static_cast<char*>(std::malloc(Block));
+        ASSERT_NE(p, nullptr);
+        std::memset(p, i & 0xff, Block);
+        blocks.push_back(p);
+    }
+    for (size_t i = 0; i < blocks.size(); i += 2) {
+        std::free(blocks[i]);
+        blocks[i] = nullptr;
+    }
+    const long before = ResidentPages();
+    Application::ReleaseFreeMemory();
+    const long after = ResidentPages();
+    for (char* p : blocks) {
+        std::free(p);
+    }
+    const long page = sysconf(_SC_PAGESIZE);
+    EXPECT_GE((before - after) * page, 24L * 1024 * 1024) << "resident pages " << before << " -> " << after;
+#endif
+}
 
 TEST(ApplicationTest, OpenUrlTakesOnlyWebAddresses) {
     Application::SetPlatform(RuntimePlatform::Headless);  // log instead of starting a browser

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include <stb/stb_image.h>
@@ -75,6 +76,31 @@ TEST_F(ScreenCaptureTest, DefaultFramebufferCaptureHasTheScreenSize) {
     EXPECT_EQ(png.height, RenderEnvironment::ScreenHeight);
     ASSERT_FALSE(png.pixels.empty());
     EXPECT_EQ(png.At(5, 5), Color32(0, 255, 0, 255));
+}
+
+TEST_F(ScreenCaptureTest, WrittenPngHoldsEveryPixelBottomRowLast) {
+    // Pixels come bottom row first (as GL reads them); the file holds them top row first, each exactly.
+    // Odd sizes and distinct rows and columns, so a row off by one or a stride wrong shows.
+    for (const auto& [width, height] : {std::pair{7, 5}, std::pair{1, 3}, std::pair{33, 1}}) {
+        std::vector<Color32> pixels;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                pixels.emplace_back(static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 40),
+                                    static_cast<uint8_t>(x + y), static_cast<uint8_t>(255 - y));
+            }
+        }
+        std::filesystem::path file = TempDir() / "round-trip.png";
+        ScreenCapture::WritePng(file, pixels, width, height);
+        Png png = ReadPng(file);
+        ASSERT_EQ(png.width, width);
+        ASSERT_EQ(png.height, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                ASSERT_EQ(png.At(x, y), pixels.at(static_cast<size_t>((height - 1 - y) * width + x)))
+                    << width << "x" << height << " at " << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST_F(ScreenCaptureTest, WrongPixelCountOrUnwritablePathIsAnError) {

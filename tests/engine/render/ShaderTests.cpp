@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "RenderFixture.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/ShaderError.h"
 #include "engine/render/ShaderSource.h"
 
@@ -98,6 +100,30 @@ TEST_F(ShaderTest, PassesKeepNamesTagsAndState) {
     // File-level state reaches every pass.
     EXPECT_FALSE(s.pass(1).state().depthWrite);
     EXPECT_EQ(s.pass(1).state().cull, CullMode::Off);
+}
+
+TEST_F(ShaderTest, ShadersCompileAndDrawAfterTheCompilerIsReleased) {
+    // A shader already in keeps drawing, and one compiled after the release (the driver builds its
+    // compiler anew) compiles and draws right; twice in a row is no fault either.
+    RenderTexture target(8, 8);
+    Material before(Shader::Find("Hidden/Color"));
+    Shader::ReleaseCompiler();
+    Shader::ReleaseCompiler();
+    before.SetColor(Color(1, 0, 0, 1));
+    Graphics::Blit(nullptr, &target, &before, 0);
+    EXPECT_EQ(Graphics::ReadPixels32(&target, Rect(0, 0, 1, 1)).at(0), Color32(255, 0, 0, 255));
+
+    std::filesystem::path file = Write("AfterRelease.shader",
+                                       "@vertex\n"
+                                       "void main() { vec2 uv; gl_Position = pd_BlitVertex(uv); }\n"
+                                       "@fragment\n"
+                                       "out vec4 fragColor;\n"
+                                       "void main() { fragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n");
+    std::unique_ptr<Shader> after = Shader::LoadFile(file);
+    Material green(*after);
+    Graphics::Blit(nullptr, &target, &green, 0);
+    EXPECT_EQ(Graphics::ReadPixels32(&target, Rect(3, 3, 1, 1)).at(0), Color32(0, 255, 0, 255));
+    Shader::ReleaseCompiler();
 }
 
 TEST_F(ShaderTest, PropertyIdsAreStablePerName) {
