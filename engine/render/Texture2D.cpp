@@ -538,6 +538,14 @@ void Texture2D::TakePixels(const ImageScratch& scratch, bool upload) {
     }
 }
 
+void Texture2D::DropGpuCopy() {
+    if (!_hasCpuCopy) {
+        return;
+    }
+    DestroyHandle();
+    _dirty = true;
+}
+
 Texture2D& Texture2D::whiteTexture() {
     return Builtin(g_white, Color::White(), "white");
 }

@@ -80,6 +80,10 @@ public:
     // from the scratch, keeping no CPU copy. Throws GraphicsError unless CanTake.
     void TakePixels(const ImageScratch& scratch, bool upload);
 
+    // Lets the GL object go and keeps the CPU copy (a readable texture parked for later): the next use
+    // uploads it again. Nothing for a texture whose copy went with its upload.
+    void DropGpuCopy();
+
     // 1x1 textures the renderer binds for unset texture properties; made on first use in the context.
     static Texture2D& whiteTexture();
     static Texture2D& blackTexture();

@@ -409,6 +409,13 @@ struct PaintingLoader::PictureReuse {
                 spare.*member = std::move(pictures.*member);
             }
         }
+        // A mask waits here a whole level (it goes when the next painting has loaded, and the painting
+        // after that takes it up); only its CPU storage is worth that: the GPU copy goes, and the mask that
+        // takes it in goes up on its first use as a new one would. A line drawing waits only while the
+        // next painting loads: it keeps its GL object to be written into.
+        if (spare.mask) {
+            spare.mask->DropGpuCopy();
+        }
     }
 };
 

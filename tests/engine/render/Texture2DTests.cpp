@@ -544,6 +544,12 @@ TEST_F(Texture2DTest, ATextureTakesAnotherPictureOfItsSizeInItsOwnStorage) {
             Graphics::Blit(tex.get(), &target);
             EXPECT_TRUE(texelsMatch(target.ReadPixels32(), pictures[i])) << "GPU copy after picture " << i;
         }
+        // A readable one parked without its GL object goes up again, whole, on its next use.
+        tex->DropGpuCopy();
+        RenderTexture target(W, H);
+        Graphics::Blit(tex.get(), &target);
+        EXPECT_TRUE(texelsMatch(target.ReadPixels32(), pictures.back())) << "GPU copy after the drop";
+        EXPECT_EQ(tex->CpuCopyBytes() > 0, kind.readable);
     }
 
     // Another size, or float texels, cannot be taken in.
