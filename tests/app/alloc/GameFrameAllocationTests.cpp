@@ -211,9 +211,6 @@ constexpr Outstanding Known[] = {
      "a later painting's files read while playing: new textures of its size, its paths and description"},
     {"CoreMechanic::Paintings::PaintingCanvas::SetPainting", Anywhere,
      "a level's canvas takes up its painting: the new mask texture's regions scanned and kept"},
-    // Drawing: a draw list's growth, a mesh uploaded the first time.
-    {"Engine::RenderContext::", Innermost, "the draw lists"},
-    {"Engine::detail::GpuMesh::For", Innermost, "a mesh uploaded the first time it is drawn"},
 };
 
 bool Names(const std::string& name, const char* function) {
