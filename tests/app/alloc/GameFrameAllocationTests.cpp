@@ -205,8 +205,6 @@ constexpr Outstanding Known[] = {
      "the spawner's list of dudes: sized for the setting and the largest palette, yet the first level has one dude more out at once"},
     // The level's flow and its painting (start, restart, completion), the publisher's report of it, the
     // store's commit of the progress, the UI shown between levels.
-    {"CoreMechanic::Gallery::", Anywhere,
-     "a finished painting kept in the gallery: its pixels read back into new buffers, its PNG encoded and written"},
     {"CoreMechanic::Paintings::KeepResident", Anywhere,
      "a later painting's files read while playing: new textures of its size, its paths and description"},
     {"CoreMechanic::Paintings::PaintingCanvas::SetPainting", Anywhere,
