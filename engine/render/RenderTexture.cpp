@@ -61,9 +61,11 @@ RenderTexture::~RenderTexture() {
 }
 
 void RenderTexture::Create() {
-    if (IsCreated()) {
+    if (IsCreated() && _generation == detail::CurrentContextGeneration()) {
         return;
     }
+    // Made in a context that is gone: its names mean nothing (or something else) in this one.
+    Release();
     CreateHandle();
     _generation = detail::CurrentContextGeneration();
     GLuint fbo = 0;

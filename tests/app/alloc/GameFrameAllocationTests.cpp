@@ -200,9 +200,6 @@ struct Outstanding {
 constexpr bool Anywhere = true;
 constexpr bool Innermost = false;
 constexpr Outstanding Known[] = {
-    // Lists that grow past their largest size so far (more of something alive at once than ever before).
-    {"CoreMechanic::Dudes::DudeSpawner::SpawnDude", Innermost,
-     "the spawner's list of dudes: sized for the setting and the largest palette, yet the first level has one dude more out at once"},
     // The level's flow and its painting (start, restart, completion), the publisher's report of it, the
     // store's commit of the progress, the UI shown between levels.
     {"CoreMechanic::Paintings::KeepResident", Anywhere,
