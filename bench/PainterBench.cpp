@@ -1,7 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -17,6 +22,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/headless/HeadlessGraphicsContext.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "foundation/PaintingsConfig.h"
@@ -157,11 +163,6 @@ Run PaintEveryBlob(Painter& painter, PaintingCanvas& canvas, const Painting& pai
     });
 }
 
-// The white wash of a completed level: from the centre over twice the paint time.
-Run Wash(Painter& painter, PaintingCanvas& canvas, float paintTime, bool bounded) {
-    return Measure(bounded, [&] { StepToTheEnd(painter.ClearAllBlobs(canvas, {0.5f, 0.5f}, 2.0f * paintTime)); });
-}
-
 Run PaintEveryBlob(PainterBench& b, bool bounded) {
     return PaintEveryBlob(*b.painter, *b.canvas, *b.painting, b.paintTime, bounded);
 }
@@ -254,17 +255,171 @@ BENCHMARK(BM_PainterPaintEveryBlob)->Unit(benchmark::kMillisecond)->UseRealTime(
 namespace {
 
 // Canvas pixels the paint passes of one painting cover, bounded and full: every blob painted as in
-// BM_PainterPaintEveryBlob, then the wash of a completed level.
+// BM_PainterPaintEveryBlob, then the wash of a completed level. The exact figures are the pixels a pass could
+// change at all, the ceiling of any cover: those of the region whose centres lie within the focus disc's
+// largest radius (noise aside), summed over the steps.
 struct PixelCounts {
     uint64_t blobBounded = 0;
     uint64_t blobFull = 0;
+    uint64_t blobExact = 0;
     uint64_t washBounded = 0;
     uint64_t washFull = 0;
+    uint64_t washExact = 0;
+    uint64_t boundedSteps = 0;  // steps of the bounded paints and wash that drew something
+    uint64_t boundedDraws = 0;  // the draws they made
+    int mostDraws = 0;          // in one step
     std::string error;
 };
 
 double Ratio(uint64_t full, uint64_t bounded) {
     return bounded > 0 ? static_cast<double>(full) / static_cast<double>(bounded) : 0.0;
+}
+
+// Steps an animation on a canvas with bounded passes and its twin on another with full ones side by side at
+// 60 frames a second, and after every step marks on the GPU (Test/CanvasDiff, 4 x 4 blocks, min blending)
+// where the two canvases differ, with the first step at which they did.
+class Lockstep {
+public:
+    static constexpr float NoDifference = 1e9f;
+
+    Lockstep(PaintingCanvas& bounded, PaintingCanvas& full)
+        : _bounded(bounded),
+          _full(full),
+          _diff((bounded.ColorTexture().width() + 3) / 4, (bounded.ColorTexture().height() + 3) / 4, 0,
+                Engine::TextureFormat::RGBA32F),
+          _material(Engine::Shader::Find("Test/CanvasDiff")) {
+        _material.SetTexture("_Bounded", &bounded.ColorTexture());
+        _material.SetTexture("_Full", &full.ColorTexture());
+        Engine::Graphics::SetRenderTarget(&_diff);
+        Engine::Graphics::Clear(Color(NoDifference, NoDifference, NoDifference, NoDifference));
+        Engine::Time::Reset();
+    }
+
+    // `start` makes the same animation on a canvas; `what` names it in the error. The pixels each side's
+    // passes covered go to `bounded` and `full`, and the `progress` of each step to `steps`.
+    template <class Start>
+    void Play(const std::string& what, Start&& start, uint64_t& bounded, uint64_t& full,
+              std::vector<float>& steps, PixelCounts& counts) {
+        _names.push_back(what);
+        CanvasAnimation& b = start(_bounded);
+        CanvasAnimation& f = start(_full);
+        for (bool running = true; running;) {
+            Brushes::AnimatedBrush::SetBoundedPasses(true);
+            Brushes::AnimatedBrush::ResetShadedPixels();
+            const int blits = Engine::Graphics::stats().blits;
+            running = b.MoveNext();
+            const int draws = Engine::Graphics::stats().blits - blits;
+            bounded += Brushes::AnimatedBrush::ShadedPixels();
+            Brushes::AnimatedBrush::SetBoundedPasses(false);
+            Brushes::AnimatedBrush::ResetShadedPixels();
+            const bool fullRunning = f.MoveNext();
+            full += Brushes::AnimatedBrush::ShadedPixels();
+            Brushes::AnimatedBrush::SetBoundedPasses(true);
+            if (fullRunning != running) {
+                _mismatch = what + ": the full-canvas twin ended at another step";
+            }
+            if (Brushes::AnimatedBrush::ShadedPixels() > 0) {  // a step that drew (not the first)
+                steps.push_back(b.Current() != nullptr ? b.Current()->Current() : 1.0f);
+                counts.boundedSteps += draws > 0 ? 1 : 0;
+                counts.boundedDraws += static_cast<uint64_t>(draws);
+                counts.mostDraws = std::max(counts.mostDraws, draws);
+                _material.SetFloat("_Code", static_cast<float>(++_step));
+                _stepNames.push_back(_names.size() - 1);
+                Engine::Graphics::Blit(nullptr, &_diff, &_material);
+            }
+            Engine::Time::BeginFrame(FrameSeconds);
+        }
+    }
+
+    // Empty when the canvases never differed; else where and when they first did.
+    std::string Differences() const {
+        if (!_mismatch.empty()) {
+            return _mismatch;
+        }
+        const std::vector<Color> codes = _diff.ReadPixels();
+        size_t count = 0;
+        size_t first = 0;
+        for (size_t i = 0; i < codes.size(); ++i) {
+            if (codes[i].r < NoDifference) {
+                first = count == 0 || codes[i].r < codes[first].r ? i : first;
+                ++count;
+            }
+        }
+        if (count == 0) {
+            return {};
+        }
+        const int step = static_cast<int>(codes[first].r);
+        return "bounded and full-canvas passes differ in " + std::to_string(count) +
+               " blocks of 4 x 4 pixels; the first at (" +
+               std::to_string(static_cast<int>(first) % _diff.width() * 4) + ", " +
+               std::to_string(static_cast<int>(first) / _diff.width() * 4) + "), in " +
+               _names[_stepNames[static_cast<size_t>(step - 1)]];
+    }
+
+private:
+    PaintingCanvas& _bounded;
+    PaintingCanvas& _full;
+    Engine::RenderTexture _diff;
+    Engine::Material _material;
+    std::vector<std::string> _names;
+    std::vector<size_t> _stepNames;  // by step code - 1, the animation it belongs to
+    int _step = 0;
+    std::string _mismatch;
+};
+
+// Canvas pixels of `painting`'s mask whose texel `maskColor` picks (the shaders' test: RGBA distance below
+// the colour tolerance; every pixel for a null colour), as runs [x0, x1) of row y.
+struct Run1 {
+    int y, x0, x1;
+};
+std::vector<Run1> MatchingRuns(const Engine::Texture2D& mask, const Color* maskColor) {
+    std::vector<Run1> runs;
+    for (int y = 0; y < mask.height(); ++y) {
+        int start = -1;
+        for (int x = 0; x <= mask.width(); ++x) {
+            bool in = false;
+            if (x < mask.width()) {
+                if (maskColor == nullptr) {
+                    in = true;
+                } else {
+                    const Color c = mask.GetPixel(x, y);
+                    const double dr = double(c.r) - maskColor->r, dg = double(c.g) - maskColor->g;
+                    const double db = double(c.b) - maskColor->b, da = double(c.a) - maskColor->a;
+                    in = std::sqrt(dr * dr + dg * dg + db * db + da * da) < 0.01;
+                }
+            }
+            if (in && start < 0) {
+                start = x;
+            } else if (!in && start >= 0) {
+                runs.push_back({y, start, x});
+                start = -1;
+            }
+        }
+    }
+    return runs;
+}
+
+// Of `runs`, the pixels whose centres lie within the largest focus disc at each of `steps` (all at 1).
+uint64_t ExactPixels(const std::vector<Run1>& runs, glm::vec2 canvasSize, glm::vec2 origin,
+                     const std::vector<float>& steps) {
+    const glm::vec2 center = origin * canvasSize;
+    const double farthest = glm::length(glm::max(center, canvasSize - center));
+    uint64_t total = 0;
+    for (const float p : steps) {
+        const double r = p >= 1.0f ? 1e30 : double(p) * p * farthest;
+        for (const Run1& run : runs) {
+            const double dy = run.y + 0.5 - center.y;
+            if (std::abs(dy) > r) {
+                continue;
+            }
+            const double half = std::sqrt(r * r - dy * dy);
+            // Whole x with |x + 0.5 - cx| <= half.
+            const double lo = std::max<double>(run.x0, std::ceil(center.x - half - 0.5));
+            const double hi = std::min<double>(run.x1 - 1, std::floor(center.x + half - 0.5));
+            total += hi >= lo ? static_cast<uint64_t>(hi - lo + 1) : 0;
+        }
+    }
+    return total;
 }
 
 // Measured once per painting and kept, so that the total row reuses the rows before it.
@@ -277,15 +432,39 @@ const PixelCounts& Counts(PainterBench& b, const std::string& name) {
     PixelCounts counts;
     try {
         const std::unique_ptr<Painting> painting = PaintingLoader(AssetsDir() / "paintings").Load(name);
-        const std::unique_ptr<PaintingCanvas> canvas =
+        const std::unique_ptr<PaintingCanvas> bounded =
             b.painter->CreateCanvas(CreateCanvasParameters(*painting));
-        counts.blobBounded = PaintEveryBlob(*b.painter, *canvas, *painting, b.paintTime, true).pixels;
-        const std::vector<Color> bounded = canvas->ColorTexture().ReadPixels();
-        counts.blobFull = PaintEveryBlob(*b.painter, *canvas, *painting, b.paintTime, false).pixels;
-        counts.error =
-            Difference(bounded, canvas->ColorTexture().ReadPixels(), canvas->ColorTexture().width());
-        counts.washBounded = Wash(*b.painter, *canvas, b.paintTime, true).pixels;
-        counts.washFull = Wash(*b.painter, *canvas, b.paintTime, false).pixels;
+        const std::unique_ptr<PaintingCanvas> full =
+            b.painter->CreateCanvas(CreateCanvasParameters(*painting));
+        const glm::vec2 size(bounded->ColorTexture().width(), bounded->ColorTexture().height());
+        Lockstep run(*bounded, *full);
+        const std::vector<Blob>& blobs = painting->Blobs();
+        const std::vector<Color>& palette = painting->ActivePalette();
+        for (size_t i = 0; i < blobs.size(); ++i) {
+            const Blob& blob = blobs[i];
+            const Color& target = palette.empty() ? blobs[(i + 1) % blobs.size()].MaskColor()
+                                                  : palette[(i + 3) % palette.size()];
+            std::vector<float> steps;
+            run.Play(
+                "blob " + std::to_string(i),
+                [&](PaintingCanvas& c) -> CanvasAnimation& {
+                    return b.painter->PaintBlob(c, blob.MaskColor(), target, blob.CenterPosition(),
+                                                b.paintTime);
+                },
+                counts.blobBounded, counts.blobFull, steps, counts);
+            counts.blobExact += ExactPixels(MatchingRuns(painting->MaskTexture(), &blob.MaskColor()), size,
+                                            blob.CenterPosition(), steps);
+        }
+        std::vector<float> steps;
+        run.Play(
+            "the wash",
+            [&](PaintingCanvas& c) -> CanvasAnimation& {
+                return b.painter->ClearAllBlobs(c, {0.5f, 0.5f}, 2.0f * b.paintTime);
+            },
+            counts.washBounded, counts.washFull, steps, counts);
+        counts.washExact =
+            ExactPixels(MatchingRuns(painting->MaskTexture(), nullptr), size, {0.5f, 0.5f}, steps);
+        counts.error = run.Differences();
     } catch (const std::exception& e) {
         counts.error = e.what();
     }
@@ -299,6 +478,12 @@ void Report(benchmark::State& state, const PixelCounts& c) {
     state.counters["wash_bounded_px"] = static_cast<double>(c.washBounded);
     state.counters["wash_full_px"] = static_cast<double>(c.washFull);
     state.counters["wash_full_over_bounded"] = Ratio(c.washFull, c.washBounded);
+    state.counters["blob_exact_px"] = static_cast<double>(c.blobExact);
+    state.counters["blob_full_over_exact"] = Ratio(c.blobFull, c.blobExact);
+    state.counters["wash_exact_px"] = static_cast<double>(c.washExact);
+    state.counters["wash_full_over_exact"] = Ratio(c.washFull, c.washExact);
+    state.counters["draws_per_step"] = Ratio(c.boundedDraws, c.boundedSteps);
+    state.counters["most_draws_in_a_step"] = c.mostDraws;
 }
 
 // One row per configured painting, then the total over all of them (name "all"). Pixel counts, not times:
@@ -323,6 +508,11 @@ void BM_PainterShadedPixels(benchmark::State& state, const std::string& name) {
             total.blobFull += c.blobFull;
             total.washBounded += c.washBounded;
             total.washFull += c.washFull;
+            total.blobExact += c.blobExact;
+            total.washExact += c.washExact;
+            total.boundedSteps += c.boundedSteps;
+            total.boundedDraws += c.boundedDraws;
+            total.mostDraws = std::max(total.mostDraws, c.mostDraws);
             const double ratio = Ratio(c.blobFull, c.blobBounded);
             worst = worst == 0.0 ? ratio : std::min(worst, ratio);
         }

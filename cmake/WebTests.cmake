@@ -62,7 +62,8 @@ endfunction()
 # on. The completions that follow run from the trampoline at one depth (the cascade test checks that
 # with the default stack). The game's chains are a handful deep.
 pd_web_test_dir(engine/core pd_engine NODE_ARGS --stack-size=7000)
-pd_web_test_dir(engine/core/alloc pd_engine)
+# Its waypoint case reserves room in the game's waypoint manager: the game library, which holds the engine.
+pd_web_test_dir(engine/core/alloc pd_game)
 # SQLite is the desktop's store; the browser's is localStorage. The browser has no password database
 # for the home folder fallback (nor uses a data directory: its store is localStorage).
 pd_web_test_dir(engine/storage pd_engine EXCLUDE SqlitePrefsBackendTests.cpp

@@ -1,8 +1,9 @@
 #include "game/paintings/AnimatedBrush.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <optional>
+#include <limits>
 
 #include <glm/geometric.hpp>
 #include <glm/vec4.hpp>
@@ -16,34 +17,23 @@
 
 namespace CoreMechanic::Paintings::Brushes {
 
-namespace {
-
-// The whole pixels a pass limited to `rect` covers: its edges rounded outwards (as the scissor is set) and
-// clipped to the w x h canvas; empty when nothing is left.
-Engine::Rect PixelBox(const Engine::Rect& rect, int w, int h) {
-    const float x0 = std::max(0.0f, std::floor(rect.xMin()));
-    const float y0 = std::max(0.0f, std::floor(rect.yMin()));
-    const float x1 = std::min(static_cast<float>(w), std::ceil(rect.xMax()));
-    const float y1 = std::min(static_cast<float>(h), std::ceil(rect.yMax()));
-    return x1 > x0 && y1 > y0 ? Engine::Rect::MinMax(x0, y0, x1, y1) : Engine::Rect();
-}
-
-Engine::Rect Intersect(const Engine::Rect& a, const Engine::Rect& b) {
-    return Engine::Rect::MinMax(std::max(a.xMin(), b.xMin()), std::max(a.yMin(), b.yMin()),
-                                std::min(a.xMax(), b.xMax()), std::min(a.yMax(), b.yMax()));
-}
-
-}  // namespace
-
 Engine::Rect AnimatedBrush::FocusBounds(glm::vec2 canvasSize, glm::vec2 focusCenter, float progress) {
     if (progress >= 1.0f) {
         return {0.0f, 0.0f, canvasSize.x, canvasSize.y};
     }
     const glm::vec2 center = focusCenter * canvasSize;
+    const float reach = FocusReach(canvasSize, focusCenter, progress);
+    return Engine::Rect::MinMax(center.x - reach, center.y - reach, center.x + reach, center.y + reach);
+}
+
+float AnimatedBrush::FocusReach(glm::vec2 canvasSize, glm::vec2 focusCenter, float progress) {
+    if (progress >= 1.0f) {
+        return std::numeric_limits<float>::infinity();
+    }
+    const glm::vec2 center = focusCenter * canvasSize;
     const glm::vec2 toFarthest(std::max(center.x, canvasSize.x - center.x),
                                std::max(center.y, canvasSize.y - center.y));
-    const float reach = progress * progress * glm::length(toFarthest) + 1.0f;
-    return Engine::Rect::MinMax(center.x - reach, center.y - reach, center.x + reach, center.y + reach);
+    return progress * progress * glm::length(toFarthest) + 1.0f;
 }
 
 CanvasAnimation& AnimatedBrush::PaintBlob(PaintingCanvas& canvas, const Engine::Color& blobColor,
@@ -58,32 +48,29 @@ CanvasAnimation& AnimatedBrush::PaintBlob(PaintingCanvas& canvas, const Engine::
     material.SetVector(Center, glm::vec4(animationOrigin.x, animationOrigin.y, 0.0f, 0.0f));
     material.SetVector(CanvasTexelSize, canvas.ColorTexture().texelSize());
 
-    // A shader that picks a region can only draw where the mask shows it.
-    std::optional<Engine::Rect> region;
-    if (_shader.HasProperty(BlobColor)) {
-        region = canvas.RegionBounds(mask, blobColor);
-    }
-    auto update = [&canvas, &material, region, animationOrigin](float progress) {
-        material.SetFloat(Progress, progress);
-        Engine::RenderTexture& target = canvas.ColorTexture();
-        Engine::Texture2D& source = canvas.Painting().MaskTexture();
+    // A shader that picks a region can only draw where the mask shows it: the mask it samples.
+    const Engine::Texture2D* region = _shader.HasProperty(BlobColor) ? &mask : nullptr;
+    auto update = [canvas = &canvas, material = &material, region, blobColor,
+                   animationOrigin](float progress) {
+        material->SetFloat(Progress, progress);
+        Engine::RenderTexture& target = canvas->ColorTexture();
+        Engine::Texture2D& source = canvas->Painting().MaskTexture();
         if (!s_boundedPasses) {
             s_shadedPixels += static_cast<uint64_t>(target.width()) * static_cast<uint64_t>(target.height());
-            Engine::Graphics::Blit(&source, &target, &material);
+            Engine::Graphics::Blit(&source, &target, material);
             return;
         }
         const glm::vec2 size(target.width(), target.height());
-        Engine::Rect rect = FocusBounds(size, animationOrigin, progress);
-        if (region) {
-            rect = Intersect(rect, *region);
+        std::array<Engine::Rect, PaintingCanvas::MaxCoverRects> rects;
+        const size_t count = canvas->PassCover(region, blobColor, animationOrigin * size,
+                                               FocusReach(size, animationOrigin, progress), rects);
+        // Nothing to draw when the count is 0: the shader could change no pixel.
+        for (size_t i = 0; i < count; ++i) {
+            s_shadedPixels += static_cast<uint64_t>(rects[i].width) * static_cast<uint64_t>(rects[i].height);
+            Engine::Graphics::Blit(&source, &target, material, -1, rects[i]);
         }
-        rect = PixelBox(rect, target.width(), target.height());
-        if (rect.width <= 0.0f) {
-            return;  // nothing the shader could change
-        }
-        s_shadedPixels += static_cast<uint64_t>(rect.width) * static_cast<uint64_t>(rect.height);
-        Engine::Graphics::Blit(&source, &target, &material, -1, rect);
     };
+    static_assert(sizeof(update) <= 48, "the closure fits in the update without a heap block");
     return AnimateIfCan(animation, std::move(update), time);
 }
 

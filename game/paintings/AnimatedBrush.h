@@ -20,9 +20,10 @@ namespace CoreMechanic::Paintings::Brushes {
 //
 // The shaders it draws with keep their focus area within p * p * R pixels of the focus point at progress
 // p, R being the distance from the focus point to the farthest canvas corner, and cover the whole canvas
-// at 1. A step therefore draws only the part of the canvas that square covers, and for a shader that
-// picks a region by "_MaskColor" only the part that can show that region: the pixels are those of a
-// full-canvas pass, which stays selectable (SetBoundedPasses) for comparisons.
+// at 1. A step therefore draws only a few rectangles round that disc (PaintingCanvas::PassCover), and for
+// a shader that picks a region by "_MaskColor" only round the tiles of the canvas that can show that
+// region: the pixels are those of a full-canvas pass, which stays selectable (SetBoundedPasses) for
+// comparisons.
 class AnimatedBrush : public BaseBrush {
 public:
     static inline const int BlobColor = Engine::Shader::PropertyToID("_MaskColor");
@@ -50,6 +51,9 @@ public:
     // The canvas pixels the focus area can cover at `progress` (unclipped; a margin of one pixel for the
     // shader's rounding).
     static Engine::Rect FocusBounds(glm::vec2 canvasSize, glm::vec2 focusCenter, float progress);
+    // The radius of that square's disc, in canvas pixels around focusCenter * canvasSize (the same margin);
+    // infinite at 1.
+    static float FocusReach(glm::vec2 canvasSize, glm::vec2 focusCenter, float progress);
 
     // Canvas pixels covered by the steps of every animated brush since the last reset (a full-canvas step
     // counts the whole canvas): what bounded passes save, in a figure that does not depend on the machine.

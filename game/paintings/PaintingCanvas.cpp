@@ -54,6 +54,33 @@ std::array<uint32_t, 4> Key(const Engine::Color& c) {
             Engine::BitCast<uint32_t>(c.a)};
 }
 
+// Whole canvas pixels [x0, x1) x [y0, y1).
+struct PixelBox {
+    int x0, y0, x1, y1;
+    int64_t Area() const { return int64_t(x1 - x0) * (y1 - y0); }
+};
+
+// The canvas pixels (w x h) that can read mask texels xMin..xMax, yMin..yMax (inclusive) of a maskW x maskH
+// mask. Canvas pixel x reads texel floor((x + 0.5) * maskW / w): texels xMin..xMax are read by pixels from
+// xMin * s - 0.5 up to (xMax + 1) * s - 0.5, s = w / maskW; one pixel more on each side absorbs the shader's
+// rounding. Clipped to the canvas.
+PixelBox CanvasPixels(int xMin, int yMin, int xMax, int yMax, int maskW, int maskH, int w, int h) {
+    if (w == maskW && h == maskH) {
+        return {xMin, yMin, xMax + 1, yMax + 1};  // pixel (x, y) reads texel (x, y)
+    }
+    const double sx = static_cast<double>(w) / maskW;
+    const double sy = static_cast<double>(h) / maskH;
+    return {std::max(0, static_cast<int>(std::floor(xMin * sx)) - 1),
+            std::max(0, static_cast<int>(std::floor(yMin * sy)) - 1),
+            std::min(w, static_cast<int>(std::ceil((xMax + 1) * sx)) + 1),
+            std::min(h, static_cast<int>(std::ceil((yMax + 1) * sy)) + 1)};
+}
+
+// `v` as a whole number within lo..hi (an infinite one at an end).
+int ClampTo(double v, int lo, int hi) {
+    return static_cast<int>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+}
+
 }  // namespace
 
 PaintingCanvas::PaintingCanvas(Paintings::Painting& painting, int width, int height)
@@ -97,6 +124,7 @@ const std::vector<PaintingCanvas::MaskRegion>& PaintingCanvas::Regions(const Eng
     auto found = _maskRegions.find(&mask);
     if (found == _maskRegions.end()) {
         found = _maskRegions.emplace(&mask, ScanMask(mask)).first;
+        AddTiles(mask, found->second);
     }
     return found->second;
 }
@@ -122,24 +150,217 @@ std::optional<Engine::Rect> PaintingCanvas::RegionBounds(const Engine::Texture2D
     if (xMax < 0) {
         return Engine::Rect();
     }
-    const int width = _colorTexture->width();
-    const int height = _colorTexture->height();
-    if (width == mask.width() && height == mask.height()) {
-        // Canvas pixel (x, y) reads texel (x, y).
-        return Engine::Rect::MinMax(static_cast<float>(xMin), static_cast<float>(yMin),
-                                    static_cast<float>(xMax + 1), static_cast<float>(yMax + 1));
+    const PixelBox box = CanvasPixels(xMin, yMin, xMax, yMax, mask.width(), mask.height(),
+                                      _colorTexture->width(), _colorTexture->height());
+    return Engine::Rect::MinMax(static_cast<float>(box.x0), static_cast<float>(box.y0),
+                                static_cast<float>(box.x1), static_cast<float>(box.y1));
+}
+
+void PaintingCanvas::AddTiles(const Engine::Texture2D& mask, std::vector<MaskRegion>& regions) const {
+    const int w = _colorTexture->width();
+    const int h = _colorTexture->height();
+    for (MaskRegion& r : regions) {
+        const PixelBox box = CanvasPixels(r.xMin, r.yMin, r.xMax, r.yMax, mask.width(), mask.height(), w, h);
+        r.tileX = box.x0 / CoverTile;
+        r.tileY = box.y0 / CoverTile;
+        r.tilesWide = box.x1 > box.x0 ? (box.x1 - 1) / CoverTile - r.tileX + 1 : 0;
+        r.tilesHigh = box.y1 > box.y0 ? (box.y1 - 1) / CoverTile - r.tileY + 1 : 0;
+        r.tiles.assign((static_cast<size_t>(r.tilesWide) * static_cast<size_t>(r.tilesHigh) + 63) / 64, 0);
     }
-    // Canvas pixel x reads texel floor((x + 0.5) * maskWidth / canvasWidth): texels xMin..xMax are read by
-    // pixels from xMin * s - 0.5 up to (xMax + 1) * s - 0.5, s = canvasWidth / maskWidth. One pixel more on
-    // each side absorbs the shader's rounding.
-    const double sx = static_cast<double>(width) / mask.width();
-    const double sy = static_cast<double>(height) / mask.height();
-    const double x0 = std::max(0.0, std::floor(xMin * sx) - 1.0);
-    const double y0 = std::max(0.0, std::floor(yMin * sy) - 1.0);
-    const double x1 = std::min<double>(width, std::ceil((xMax + 1) * sx) + 1.0);
-    const double y1 = std::min<double>(height, std::ceil((yMax + 1) * sy) + 1.0);
-    return Engine::Rect::MinMax(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
-                                static_cast<float>(y1));
+    // The same runs as ScanMask: each marks the tiles of the canvas pixels that read it.
+    MaskRegion* region = nullptr;
+    for (int y = 0; y < mask.height(); ++y) {
+        int x = 0;
+        while (x < mask.width()) {
+            const Engine::Color first = mask.GetPixel(x, y);
+            const int runStart = x;
+            while (x + 1 < mask.width() && mask.GetPixel(x + 1, y) == first) {
+                ++x;
+            }
+            if (region == nullptr || Key(region->color) != Key(first)) {
+                auto found = std::find_if(regions.begin(), regions.end(),
+                                          [&](const MaskRegion& r) { return Key(r.color) == Key(first); });
+                region = found != regions.end() ? &*found : nullptr;
+            }
+            const PixelBox box = CanvasPixels(runStart, y, x, y, mask.width(), mask.height(), w, h);
+            for (int ty = box.y0 / CoverTile; region != nullptr && ty <= (box.y1 - 1) / CoverTile; ++ty) {
+                for (int tx = box.x0 / CoverTile; tx <= (box.x1 - 1) / CoverTile; ++tx) {
+                    const int i = (ty - region->tileY) * region->tilesWide + (tx - region->tileX);
+                    region->tiles[static_cast<size_t>(i) / 64] |= uint64_t{1}
+                                                                  << (static_cast<unsigned>(i) % 64);
+                }
+            }
+            ++x;
+        }
+    }
+}
+
+size_t PaintingCanvas::PassCover(const Engine::Texture2D* mask, const Engine::Color& maskColor,
+                                 glm::vec2 center, float radius, std::span<Engine::Rect, MaxCoverRects> out) {
+    const int w = _colorTexture->width();
+    const int h = _colorTexture->height();
+    // The regions the colour matches (a tapped blend may match two), and the pixels they can show in.
+    std::array<const MaskRegion*, 8> matched{};
+    size_t matches = 0;
+    bool everyTile = true;  // no tile to consult: the mask is unknown, or more regions match than kept
+    PixelBox bounds{0, 0, w, h};
+    if (mask != nullptr && Boundable(*mask)) {
+        everyTile = false;
+        bounds = {w, h, 0, 0};
+        for (const MaskRegion& r : Regions(*mask)) {
+            if (Distance(r.color, maskColor) >= MatchTolerance + MatchSlack) {
+                continue;
+            }
+            if (matches < matched.size()) {
+                matched[matches] = &r;
+            } else {
+                everyTile = true;
+            }
+            ++matches;
+            const PixelBox box =
+                CanvasPixels(r.xMin, r.yMin, r.xMax, r.yMax, mask->width(), mask->height(), w, h);
+            bounds = {std::min(bounds.x0, box.x0), std::min(bounds.y0, box.y0), std::max(bounds.x1, box.x1),
+                      std::max(bounds.y1, box.y1)};
+        }
+        if (matches == 0) {
+            return 0;
+        }
+    }
+    const double cx = center.x;
+    const double cy = center.y;
+    const double r = radius;
+    // A pixel can be drawn only if its centre is within the disc: rows whose centres are.
+    const int y0 = std::max(bounds.y0, ClampTo(std::floor(cy - r), 0, h));
+    const int y1 = std::min(bounds.y1, ClampTo(std::ceil(cy + r), 0, h));
+    if (y0 >= y1) {
+        return 0;
+    }
+    // Bands of whole tile rows; taller ones on a canvas too tall for the band list.
+    constexpr int MaxBands = 256;
+    // A rectangle more is a draw call more: it is worth it only when it spares more pixels than these.
+    constexpr int64_t DrawPixels = 64 * 64;
+    const int tileRows = (h + CoverTile - 1) / CoverTile;
+    const int bandRows = (tileRows + MaxBands - 1) / MaxBands * CoverTile;
+    // Whether a matched region shows in tile column tx of the tile rows that pixel rows ya..yb - 1 cross.
+    auto shows = [&](int tx, int ya, int yb) {
+        for (size_t m = 0; m < matches; ++m) {
+            const MaskRegion& region = *matched[m];
+            if (tx < region.tileX || tx >= region.tileX + region.tilesWide) {
+                continue;
+            }
+            const int tyA = std::max(region.tileY, ya / CoverTile);
+            const int tyB = std::min(region.tileY + region.tilesHigh - 1, (yb - 1) / CoverTile);
+            for (int ty = tyA; ty <= tyB; ++ty) {
+                if (region.HasTile(tx, ty)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    std::array<PixelBox, MaxBands> bands;
+    // The cover within pixel columns xLo..xHi - 1 in at most `budget` boxes, into `bands`: one box a band,
+    // spanning the tiles of the region its chord of the disc crosses, then neighbours merged while there
+    // are too many, or while a merge adds at most DrawPixels (a draw call saved for little), each time the
+    // pair whose merged box adds the fewest pixels. Returns the count and the pixels they cover.
+    auto cover = [&](int xLo, int xHi, int budget) {
+        int count = 0;
+        for (int b = y0 / bandRows; b <= (y1 - 1) / bandRows; ++b) {
+            PixelBox band{0, std::max(y0, b * bandRows), 0, std::min(y1, (b + 1) * bandRows)};
+            // The chord over the band's pixel centres, at the centre row nearest the disc's centre.
+            const double dy = std::max({0.0, band.y0 + 0.5 - cy, cy - (band.y1 - 0.5)});
+            if (dy > r) {
+                continue;
+            }
+            const double half = std::sqrt(r * r - dy * dy);
+            band.x0 = std::max(xLo, ClampTo(std::floor(cx - half), 0, w));
+            band.x1 = std::min(xHi, ClampTo(std::ceil(cx + half), 0, w));
+            if (band.x0 >= band.x1) {
+                continue;
+            }
+            if (!everyTile) {
+                int first = band.x0 / CoverTile;
+                int last = (band.x1 - 1) / CoverTile;
+                while (first <= last && !shows(first, band.y0, band.y1)) {
+                    ++first;
+                }
+                while (last > first && !shows(last, band.y0, band.y1)) {
+                    --last;
+                }
+                if (first > last) {
+                    continue;
+                }
+                band.x0 = std::max(band.x0, first * CoverTile);
+                band.x1 = std::min(band.x1, (last + 1) * CoverTile);
+            }
+            bands[static_cast<size_t>(count++)] = band;
+        }
+        auto merged = [&](int i) {
+            const PixelBox& a = bands[static_cast<size_t>(i)];
+            const PixelBox& b = bands[static_cast<size_t>(i) + 1];
+            return PixelBox{std::min(a.x0, b.x0), a.y0, std::max(a.x1, b.x1), b.y1};
+        };
+        while (count > 1) {
+            int best = 0;
+            int64_t bestCost = 0;
+            for (int i = 0; i + 1 < count; ++i) {
+                const int64_t cost = merged(i).Area() - bands[static_cast<size_t>(i)].Area() -
+                                     bands[static_cast<size_t>(i) + 1].Area();
+                if (i == 0 || cost < bestCost) {
+                    best = i;
+                    bestCost = cost;
+                }
+            }
+            if (count <= budget && bestCost > DrawPixels) {
+                break;
+            }
+            bands[static_cast<size_t>(best)] = merged(best);
+            std::copy(bands.begin() + best + 2, bands.begin() + count, bands.begin() + best + 1);
+            --count;
+        }
+        int64_t area = 0;
+        for (int i = 0; i < count; ++i) {
+            area += bands[static_cast<size_t>(i)].Area();
+        }
+        return std::make_pair(count, area);
+    };
+
+    // The boxes of one cover over every column; then, where a region leaves a hole in the middle of its
+    // rows (a background round a figure), a vertical cut through it with half the boxes on each side may
+    // cover fewer pixels, draw calls counted as DrawPixels each: a few cuts are tried.
+    std::array<PixelBox, MaxCoverRects> best;
+    auto [bestCount, bestArea] = cover(bounds.x0, bounds.x1, static_cast<int>(MaxCoverRects));
+    std::copy(bands.begin(), bands.begin() + bestCount, best.begin());
+    constexpr int Cuts = 7;
+    const int xLo = std::max(bounds.x0, ClampTo(std::floor(cx - r), 0, w));
+    const int xHi = std::min(bounds.x1, ClampTo(std::ceil(cx + r), 0, w));
+    for (int c = 1; c <= Cuts && !everyTile && xHi - xLo > 2 * CoverTile; ++c) {
+        const int cut = (xLo + (xHi - xLo) * c / (Cuts + 1)) / CoverTile * CoverTile;
+        if (cut <= xLo || cut >= xHi) {
+            continue;
+        }
+        std::array<PixelBox, MaxCoverRects> split;
+        const auto [leftCount, leftArea] = cover(xLo, cut, static_cast<int>(MaxCoverRects / 2));
+        if (leftArea + DrawPixels * leftCount >= bestArea + DrawPixels * bestCount) {
+            continue;
+        }
+        std::copy(bands.begin(), bands.begin() + leftCount, split.begin());
+        const auto [rightCount, rightArea] = cover(cut, xHi, static_cast<int>(MaxCoverRects / 2));
+        if (leftArea + rightArea + DrawPixels * (leftCount + rightCount) <
+            bestArea + DrawPixels * bestCount) {
+            std::copy(bands.begin(), bands.begin() + rightCount, split.begin() + leftCount);
+            best = split;
+            bestCount = leftCount + rightCount;
+            bestArea = leftArea + rightArea;
+        }
+    }
+    for (int i = 0; i < bestCount; ++i) {
+        const PixelBox& b = best[static_cast<size_t>(i)];
+        out[static_cast<size_t>(i)] =
+            Engine::Rect::MinMax(static_cast<float>(b.x0), static_cast<float>(b.y0), static_cast<float>(b.x1),
+                                 static_cast<float>(b.y1));
+    }
+    return static_cast<size_t>(bestCount);
 }
 
 std::vector<PaintingCanvas::MaskRegion> PaintingCanvas::ScanMask(const Engine::Texture2D& mask) {
@@ -154,7 +375,8 @@ std::vector<PaintingCanvas::MaskRegion> PaintingCanvas::ScanMask(const Engine::T
             while (x + 1 < mask.width() && mask.GetPixel(x + 1, y) == first) {
                 ++x;
             }
-            auto [it, added] = regions.try_emplace(Key(first), MaskRegion{first, runStart, y, x, y});
+            auto [it, added] =
+                regions.try_emplace(Key(first), MaskRegion{first, runStart, y, x, y, 0, 0, 0, 0, {}});
             if (!added) {
                 MaskRegion& r = it->second;
                 r.xMin = std::min(r.xMin, runStart);

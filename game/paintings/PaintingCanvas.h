@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
+
+#include <glm/vec2.hpp>
 
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
@@ -60,6 +63,22 @@ public:
     // takes up another mask, so a mask asked about must live until then.
     std::optional<Engine::Rect> RegionBounds(const Engine::Texture2D& mask, const Engine::Color& maskColor);
 
+    // Most rectangles PassCover gives: each is a draw call.
+    static constexpr size_t MaxCoverRects = 8;
+    // Side of the square tiles, in canvas pixels, of which each region of a boundable mask keeps one bit
+    // (whether the region can show there), made with its RegionBounds.
+    static constexpr int CoverTile = 16;
+
+    // Whole canvas-pixel rectangles, at most MaxCoverRects and written to the front of `out`, that together
+    // hold every pixel a pass picking `maskColor` from `mask` can draw whose centre lies within `radius`
+    // pixels of `center` (canvas pixels; an infinite radius for no such limit). A null `mask`, or one
+    // RegionBounds cannot tell about, limits nothing but the disc. Returns how many it wrote (0: the pass
+    // can draw nothing). Bands of CoverTile rows, each spanning the tiles of the region its chord of the
+    // disc crosses, neighbours merged where that adds the fewest pixels (and wherever a merge adds fewer
+    // pixels than a draw call is worth).
+    size_t PassCover(const Engine::Texture2D* mask, const Engine::Color& maskColor, glm::vec2 center,
+                     float radius, std::span<Engine::Rect, MaxCoverRects> out);
+
 private:
     friend class Painter;
 
@@ -67,12 +86,22 @@ private:
     struct MaskRegion {
         Engine::Color color;
         int xMin, yMin, xMax, yMax;
+        // Of the canvas tiles from (tileX, tileY), tilesWide a row, those the region can show in (AddTiles).
+        int tileX = 0, tileY = 0, tilesWide = 0, tilesHigh = 0;
+        std::vector<uint64_t> tiles;
+
+        bool HasTile(int tx, int ty) const {
+            const int i = (ty - tileY) * tilesWide + (tx - tileX);
+            return (tiles[static_cast<size_t>(i) / 64] >> (static_cast<unsigned>(i) % 64)) & 1u;
+        }
     };
 
     PaintingCanvas(Paintings::Painting& painting, int width, int height);
 
     static std::vector<MaskRegion> ScanMask(const Engine::Texture2D& mask);
     const std::vector<MaskRegion>& Regions(const Engine::Texture2D& mask);
+    // Fills in the tiles of `regions`, scanned from `mask`, for this canvas's size.
+    void AddTiles(const Engine::Texture2D& mask, std::vector<MaskRegion>& regions) const;
 
     std::unique_ptr<Engine::RenderTexture> _colorTexture;
     Paintings::Painting* _painting;
