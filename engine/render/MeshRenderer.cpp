@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/detail/GpuMesh.h"
 #include "engine/scene/GameObject.h"
 
 namespace Engine {
@@ -31,6 +32,8 @@ const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() {
     return g_renderers;
 }
 
+size_t MeshRenderer::rendererRoom() { return g_renderers.capacity(); }
+
 void MeshRenderer::OnEnable() {
     g_renderers.push_back(this);
 }
@@ -44,6 +47,9 @@ void MeshRenderer::SetMesh(Mesh* mesh) {
         return;
     }
     _mesh = mesh;
+    if (mesh != nullptr) {
+        detail::GpuMesh::Prepare(*mesh);
+    }
     _weights.clear();  // weights belong to the shapes of one mesh
     _blended.reset();
     _blendedDirty = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,6 +63,9 @@ public:
 
     // Renderers enabled on active objects, in the order they were enabled.
     static const std::vector<MeshRenderer*>& enabledRenderers();
+    // At least as many as exist: lists of the renderers drawn (a camera's draw lists) made this big once
+    // never grow while drawing.
+    static size_t rendererRoom();
 
 protected:
     void OnEnable() override;

@@ -61,9 +61,11 @@ RenderTexture::~RenderTexture() {
 }
 
 void RenderTexture::Create() {
-    if (IsCreated()) {
+    if (IsCreated() && _generation == detail::CurrentContextGeneration()) {
         return;
     }
+    // Made in a context that is gone: its names mean nothing (or something else) in this one.
+    Release();
     CreateHandle();
     _generation = detail::CurrentContextGeneration();
     GLuint fbo = 0;
@@ -180,14 +182,18 @@ std::vector<Color> RenderTexture::ReadPixels(const Rect& rect) const {
 }
 
 std::vector<Color32> RenderTexture::ReadPixels32(const Rect& rect) const {
+    std::vector<Color32> out;
+    ReadPixels32(rect, out);
+    return out;
+}
+
+void RenderTexture::ReadPixels32(const Rect& rect, std::vector<Color32>& out) const {
     auto* self = const_cast<RenderTexture*>(this);
     detail::PixelRegion region = detail::ClipToTarget(rect, width(), height());
-    std::vector<Color32> out;
     if (!detail::ReadFramebuffer32(self->NativeFramebuffer(), format(), region, out)) {
         Log::Error("RenderTexture '" + name() + "': " + std::string(ToString(format())) +
                    " cannot be read back on this context");
     }
-    return out;
 }
 
 }  // namespace Engine

@@ -52,6 +52,8 @@ public:
     // The same as 8-bit colours (clamped), the form screenshots are written from.
     std::vector<Color32> ReadPixels32(const Rect& rect) const;
     std::vector<Color32> ReadPixels32() const { return ReadPixels32(Rect(0, 0, width(), height())); }
+    // Into `out`, reusing its room (empty when the read is refused).
+    void ReadPixels32(const Rect& rect, std::vector<Color32>& out) const;
 
     unsigned NativeHandle() override;
     // The GL framebuffer name (creates the texture first when needed).

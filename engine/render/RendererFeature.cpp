@@ -199,6 +199,13 @@ void RenderContext::ClearRenderTarget(ClearFlag flags, const Color& color) {
 
 int RenderContext::DrawRenderers(const FilteringSettings& filtering, const DrawingSettings& drawing) {
     _candidates.clear();
+    // Room for every renderer that exists, made in the draw after renderers were built (not renderer by
+    // renderer as more of them show at once).
+    const size_t room = MeshRenderer::rendererRoom();
+    _candidates.reserve(room);
+    _batches.reserve(room);
+    _order.reserve(room);
+    g_instances.reserve(room);
     const auto cullingMask = static_cast<uint32_t>(_camera->cullingMask());
     const auto layerMask = static_cast<uint32_t>(filtering.layerMask);
     for (MeshRenderer* r : MeshRenderer::enabledRenderers()) {

@@ -16,23 +16,29 @@ namespace Engine {
 
 void ScreenCapture::WritePng(const std::filesystem::path& file, std::span<const Color32> pixels, int width,
                              int height) {
+    if (width > 0 && height > 0 && pixels.size() == static_cast<size_t>(width) * static_cast<size_t>(height) &&
+        file.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+    }
+    WritePng(file.c_str(), pixels, width, height);
+}
+
+void ScreenCapture::WritePng(const char* file, std::span<const Color32> pixels, int width, int height) {
     if (width <= 0 || height <= 0 ||
         pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
-        throw GraphicsError("screenshot " + file.string() + ": " + std::to_string(pixels.size()) +
+        throw GraphicsError("screenshot " + std::string(file) + ": " + std::to_string(pixels.size()) +
                             " pixels do not make a " + std::to_string(width) + "x" + std::to_string(height) +
                             " image");
     }
     std::error_code ec;
-    if (file.has_parent_path()) {
-        std::filesystem::create_directories(file.parent_path(), ec);
-    }
     // Encoded in memory and written here, where every write is checked: stb's own file writer reports
     // success for a file cut short by a full disk. The encoder hands over the whole file in one piece,
     // which goes straight to the file: no copy of it is kept, nor an upright copy of the pixels (PNG rows
     // run top to bottom; the encoder reads ours bottom row first).
-    std::FILE* out = std::fopen(file.string().c_str(), "wb");
+    std::FILE* out = std::fopen(file, "wb");
     if (out == nullptr) {
-        throw GraphicsError("screenshot " + file.string() + " cannot be written: " + std::strerror(errno));
+        throw GraphicsError("screenshot " + std::string(file) + " cannot be written: " + std::strerror(errno));
     }
     struct Sink {
         std::FILE* out;
@@ -52,13 +58,13 @@ void ScreenCapture::WritePng(const std::filesystem::path& file, std::span<const 
     const bool closed = std::fclose(out) == 0;
     const int closeError = errno;
     if (encoded == 0 || !sink.called) {
-        std::filesystem::remove(file, ec);
-        throw GraphicsError("screenshot " + file.string() + " cannot be encoded");
+        std::filesystem::remove(std::filesystem::path(file), ec);
+        throw GraphicsError("screenshot " + std::string(file) + " cannot be encoded");
     }
     if (!sink.written || !closed) {
         const int error = !sink.written ? sink.error : closeError;
-        std::filesystem::remove(file, ec);
-        throw GraphicsError("screenshot " + file.string() + " cannot be written: " + std::strerror(error));
+        std::filesystem::remove(std::filesystem::path(file), ec);
+        throw GraphicsError("screenshot " + std::string(file) + " cannot be written: " + std::strerror(error));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/tween/SequenceCore.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Engine::detail {
 
@@ -13,13 +14,52 @@ std::vector<List>& SpareItemLists() {
 }
 // Sequences that found no spare list: each may bring one more list to the spares when it dies.
 size_t g_listsMade = 0;
-}  // namespace
 
+// A full list takes over the spare with the least room beyond its size, if any, before the heap is asked;
+// its own list, if it has room made, goes to the spares in its place.
+template <class List>
+void TakeRoomierSpare(List& items) {
+    auto& spares = SpareItemLists<List>();
+    auto fit = spares.end();
+    for (auto it = spares.begin(); it != spares.end(); ++it) {
+        if (it->capacity() > items.size() && (fit == spares.end() || it->capacity() < fit->capacity())) {
+            fit = it;
+        }
+    }
+    if (fit == spares.end()) {
+        return;
+    }
+    List roomier = std::move(*fit);
+    for (auto& item : items) {
+        roomier.push_back(std::move(item));
+    }
+    items.clear();
+    if (items.capacity() > 0) {
+        *fit = std::move(items);
+    } else {
+        *fit = std::move(spares.back());
+        spares.pop_back();
+    }
+    items = std::move(roomier);
+}
+}  // namespace
 
 void SequenceCore::ReserveSpares(size_t sequences) {
     auto& spares = SpareItemLists<std::vector<Item>>();
-    if (spares.capacity() < sequences) {
-        spares.reserve(sequences);
+    // A few lists with room for a long timeline (a panel's staggered slide-out), so that the first such
+    // sequence, made whenever the panel first opens, grows into one of them.
+    size_t roomy = 0;
+    for (const auto& list : spares) {
+        roomy += list.capacity() >= RoomyItems ? 1 : 0;
+    }
+    const size_t adding = roomy < RoomyLists ? RoomyLists - roomy : 0;
+    spares.reserve(std::max({spares.capacity(), sequences, g_listsMade + adding}));
+    for (size_t i = 0; i < adding; ++i) {
+        std::vector<Item> list;
+        list.reserve(RoomyItems);
+        ++g_listsMade;
+        // At the bottom: a new sequence takes the last spare, so these wait for the ones that outgrow theirs.
+        spares.insert(spares.begin(), std::move(list));
     }
 }
 
@@ -56,6 +96,9 @@ void SequenceCore::AddCallback(double time, InlineFunction<void()> callback) {
 }
 
 void SequenceCore::Insert(Item item) {
+    if (_items.size() == _items.capacity()) {
+        TakeRoomierSpare(_items);
+    }
     const auto at = std::upper_bound(_items.begin(), _items.end(), item.start,
                                      [](double start, const Item& i) { return start < i.start; });
     _items.insert(at, std::move(item));

@@ -19,6 +19,9 @@ public:
     // Room among the spare item lists for `sequences` sequences' lists, so that a sequence dying in play
     // hands its list back without the heap. A tween manager makes it at set-up.
     static void ReserveSpares(size_t sequences);
+    // Of the spares, how many wait with room for this many items from set-up on.
+    static constexpr size_t RoomyLists = 4;
+    static constexpr size_t RoomyItems = 16;
 
     double LoopDuration() const override { return _duration; }
     void Render(double t, bool playing) override;

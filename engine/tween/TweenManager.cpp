@@ -38,6 +38,15 @@ TweenManager::TweenManager() : _serial(g_nextSerial++) {
     _pending.reserve(TweensAtOnce);
     _dying.reserve(TweensAtOnce);
     detail::SequenceCore::ReserveSpares(TweensAtOnce);
+    _curves.reserve(MaxCurves);
+    _spareCurves.reserve(SpareCurves);
+    std::vector<Keyframe> keys;
+    for (size_t k = 0; k < SpareCurveKeys; ++k) {
+        keys.push_back({static_cast<float>(k), 0.0f, 0.0f, 0.0f});
+    }
+    for (size_t i = 0; i < SpareCurves; ++i) {
+        _spareCurves.push_back(std::make_unique<AnimationCurve>(keys));
+    }
 }
 
 TweenManager::~TweenManager() {
@@ -84,7 +93,6 @@ Tween TweenManager::Add(std::unique_ptr<detail::TweenCore> tween) {
 }
 
 const AnimationCurve* TweenManager::SharedCurve(const AnimationCurve& curve) {
-    constexpr size_t MaxCurves = 64;
     const auto same = [&curve](const std::unique_ptr<AnimationCurve>& kept) {
         const auto& a = kept->Keys();
         const auto& b = curve.Keys();
@@ -100,7 +108,14 @@ const AnimationCurve* TweenManager::SharedCurve(const AnimationCurve& curve) {
     if (_curves.size() >= MaxCurves) {
         return nullptr;
     }
-    _curves.push_back(std::make_unique<AnimationCurve>(curve));
+    if (!_spareCurves.empty() && curve.Keys().size() <= SpareCurveKeys) {
+        // A copy into the room the spare's keys were made with.
+        *_spareCurves.back() = curve;
+        _curves.push_back(std::move(_spareCurves.back()));
+        _spareCurves.pop_back();
+    } else {
+        _curves.push_back(std::make_unique<AnimationCurve>(curve));
+    }
     return _curves.back().get();
 }
 

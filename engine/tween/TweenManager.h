@@ -64,7 +64,13 @@ private:
     std::vector<std::unique_ptr<detail::TweenCore>> _pending;  // created during an update, by id
     std::vector<std::unique_ptr<detail::TweenCore>> _dying;    // kept for its capacity
     IntrusiveList<TweenAwaiter> _awaiters;
+    // The distinct easing curves tweens use, each copied once. Curves made at set-up with room for a few
+    // keys wait in `_spareCurves`, so that a curve first eased with mid-game is copied without the heap.
+    static constexpr size_t MaxCurves = 64;
+    static constexpr size_t SpareCurves = 8;
+    static constexpr size_t SpareCurveKeys = 8;
     std::vector<std::unique_ptr<AnimationCurve>> _curves;
+    std::vector<std::unique_ptr<AnimationCurve>> _spareCurves;
 };
 
 }  // namespace Engine

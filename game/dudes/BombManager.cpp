@@ -36,8 +36,7 @@ void BombManager::BeginLevel(Engine::CancellationToken ct) {
         _cts->Cancel();
         *_cts = Engine::CancellationTokenSource::CreateLinkedTokenSource(ct);
     } else {
-        _cts = std::make_unique<Engine::CancellationTokenSource>(
-            Engine::CancellationTokenSource::CreateLinkedTokenSource(ct));
+        _cts.emplace(Engine::CancellationTokenSource::CreateLinkedTokenSource(ct));
     }
     EmitBombs(_cts->Token()).Forget();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -72,7 +73,7 @@ private:
     std::vector<std::unique_ptr<Handled[]>> _handledBlocks;
     size_t _handledCount = 0;
     Engine::Camera& _camera;
-    std::unique_ptr<Engine::CancellationTokenSource> _cts;
+    std::optional<Engine::CancellationTokenSource> _cts;  // in place: its first level takes no heap
 };
 
 }  // namespace CoreMechanic::Dudes

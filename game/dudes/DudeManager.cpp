@@ -19,14 +19,13 @@ void DudeManager::BeginLevel(const Behaviours::Behaviour& behaviour, const std::
                              Engine::CancellationToken ct) {
     _taskGiver = behaviour.TaskGiver;
     _spawnBehaviour = behaviour.SpawnBehaviour;
-    _colors = colors;
     _ct = std::move(ct);
     _celebrating = false;
 
     _spawnBehaviour->DudeSpawned().Subscribe([this](Dude& dude) { OnDudeSpawned(dude); });
-    _dudeSpawner.BeginLevel(_colors);
+    _dudeSpawner.BeginLevel(colors);
     _taskGiver->BeginLevel(_ct);
-    _spawnBehaviour->BeginLevel(_colors, _ct);
+    _spawnBehaviour->BeginLevel(colors, _ct);
 }
 
 void DudeManager::CompleteLevel() {

@@ -72,7 +72,6 @@ private:
     size_t _handledCount = 0;
     Behaviours::ITaskGiver* _taskGiver = nullptr;
     Engine::CancellationToken _ct;
-    std::vector<Engine::Color> _colors;
     Behaviours::ISpawnBehaviour* _spawnBehaviour = nullptr;
     bool _celebrating = false;
 };

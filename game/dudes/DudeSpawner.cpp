@@ -38,8 +38,10 @@ DudeSpawner::DudeSpawner(Tools::IPool<Dude>& dudesPool, const Configs::DudesConf
 }
 
 void DudeSpawner::ReserveDudes(std::size_t colors) {
-    // A level starts with one dude per palette colour; the later ones top the crowd up to the setting.
-    _dudes.reserve(std::max(colors, static_cast<size_t>(std::max(_dudesConfig.MaxDudes(), 0))));
+    // A level starts with one dude per palette colour; the later ones top the crowd up to the setting. The
+    // first level's top-ups count the dudes out but not the spawns under way, so a quick run of deaths
+    // puts more out at once than that: room for twice as many, as the dudes' pool holds.
+    _dudes.reserve(2 * std::max(colors, static_cast<size_t>(std::max(_dudesConfig.MaxDudes(), 0))));
 }
 
 void DudeSpawner::Reserve(std::size_t colors) {

@@ -10,6 +10,9 @@
 #include <memory>
 #include <system_error>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include "engine/core/Log.h"
 #include "engine/math/Rect.h"
 #include "engine/render/Graphics.h"
@@ -27,52 +30,114 @@ namespace {
 
 constexpr std::string_view Extension = ".png";
 
-std::string FileName(uint64_t order, int32_t hashCode) {
-    // The order zero-padded, so that a listing of the folder sorts the way the gallery does.
-    char text[48];
+// "<order>-<hash code>.png", the order zero-padded so that a listing of the folder sorts the way the gallery
+// does. Into `text`, which has room for any order.
+void FileName(uint64_t order, int32_t hashCode, char (&text)[48]) {
     std::snprintf(text, sizeof text, "%08llu-%08x.png", static_cast<unsigned long long>(order),
                   static_cast<uint32_t>(hashCode));
-    return text;
 }
+
+// A file name of ours read back: its order and hash code; false for other names.
+bool ParseName(std::string_view name, uint64_t& order, int32_t& hashCode) {
+    if (name.size() <= Extension.size() || !name.ends_with(Extension)) {
+        return false;
+    }
+    const std::string_view stem(name.data(), name.size() - Extension.size());
+    const size_t dash = stem.find('-');
+    if (dash == 0 || dash == std::string_view::npos) {
+        return false;
+    }
+    const auto [end, error] = std::from_chars(stem.data(), stem.data() + dash, order);
+    if (error != std::errc() || end != stem.data() + dash) {
+        return false;
+    }
+    const std::string_view hash = stem.substr(dash + 1);
+    uint32_t bits = 0;
+    const auto [hashEnd, hashError] = std::from_chars(hash.data(), hash.data() + hash.size(), bits, 16);
+    if (hash.size() != 8 || hashError != std::errc() || hashEnd != hash.data() + hash.size()) {
+        return false;
+    }
+    hashCode = static_cast<int32_t>(bits);
+    return true;
+}
+
+// What composing a picture needs, kept from win to win (bounded: one target of at most MaxSide a side, a
+// material, and the pixel buffers of the pictures waiting to be kept). Made once and never destroyed:
+// the target's GPU side is let go with its context like any other.
+struct ComposeKit {
+    Engine::Shader* shader = nullptr;
+    std::unique_ptr<Engine::Material> material;
+    std::unique_ptr<Engine::RenderTexture> target;
+    // Pixel buffers of pictures kept, for the next pictures to be read into.
+    std::vector<std::vector<Engine::Color32>> spare;
+    static constexpr size_t SpareKept = 2;
+};
+
+ComposeKit& Kit() {
+    static auto* kit = [] {
+        auto* made = new ComposeKit();
+        made->spare.reserve(ComposeKit::SpareKept);
+        return made;
+    }();
+    return *kit;
+}
+
+std::vector<Engine::Color32> TakePixels() {
+    ComposeKit& kit = Kit();
+    if (kit.spare.empty()) {
+        return {};
+    }
+    std::vector<Engine::Color32> pixels = std::move(kit.spare.back());
+    kit.spare.pop_back();
+    return pixels;
+}
+
+void GiveBackPixels(std::vector<Engine::Color32>&& pixels) {
+    ComposeKit& kit = Kit();
+    if (pixels.capacity() > 0 && kit.spare.size() < ComposeKit::SpareKept) {
+        pixels.clear();
+        kit.spare.push_back(std::move(pixels));
+    }
+}
+
+constexpr size_t PendingRoom = 4;
 
 }  // namespace
 
-Gallery::Gallery(std::filesystem::path folder) : _folder(std::move(folder)) {}
+Gallery::Gallery(std::filesystem::path folder) : _folder(std::move(folder)) {
+    // The names a keep builds, and the lists it fills, have their room from here on.
+    _pending.reserve(PendingRoom);
+    _keeping.reserve(PendingRoom);
+    _file.reserve(_folder.native().size() + 64);
+    _partial.reserve(_folder.native().size() + 64);
+    _previous.reserve(PendingRoom);
+    // One picture's pixels at the largest size, for the first win's picture to be read into.
+    if (Kit().spare.empty()) {
+        std::vector<Engine::Color32> pixels;
+        pixels.reserve(static_cast<size_t>(MaxSide) * static_cast<size_t>(MaxSide));
+        GiveBackPixels(std::move(pixels));
+    }
+}
 
 Gallery::~Gallery() { KeepPending(); }
 
 void Gallery::KeepLater(int32_t hashCode, Picture picture) { _pending.emplace_back(hashCode, std::move(picture)); }
 
 void Gallery::KeepPending() {
-    std::vector<std::pair<int32_t, Picture>> pending = std::move(_pending);
-    _pending.clear();
-    for (const auto& [hashCode, picture] : pending) {
-        Keep(hashCode, picture);
+    // Taken out first (a keep may be asked for meanwhile), into a list whose room stays with the gallery.
+    _keeping.swap(_pending);
+    for (auto& [hashCode, picture] : _keeping) {
+        KeepFile(hashCode, picture);
+        GiveBackPixels(std::move(picture.pixels));
     }
+    _keeping.clear();
 }
 
 std::optional<Gallery::Entry> Gallery::Parse(const std::filesystem::path& file) {
-    const std::string name = file.filename().string();
-    if (name.size() <= Extension.size() || !name.ends_with(Extension)) {
-        return std::nullopt;
-    }
-    const std::string_view stem(name.data(), name.size() - Extension.size());
-    const size_t dash = stem.find('-');
-    if (dash == 0 || dash == std::string_view::npos) {
-        return std::nullopt;
-    }
     Entry entry;
-    const auto [end, error] = std::from_chars(stem.data(), stem.data() + dash, entry.order);
-    if (error != std::errc() || end != stem.data() + dash) {
+    if (!ParseName(file.filename().native(), entry.order, entry.hashCode)) {
         return std::nullopt;
     }
-    const std::string_view hash = stem.substr(dash + 1);
-    uint32_t bits = 0;
-    const auto [hashEnd, hashError] = std::from_chars(hash.data(), hash.data() + hash.size(), bits, 16);
-    if (hash.size() != 8 || hashError != std::errc() || hashEnd != hash.data() + hash.size()) {
-        return std::nullopt;
-    }
-    entry.hashCode = static_cast<int32_t>(bits);
     entry.file = file;
     return entry;
 }
@@ -105,48 +170,69 @@ std::vector<Gallery::Entry> Gallery::Entries() const {
 }
 
 std::optional<std::filesystem::path> Gallery::Keep(int32_t hashCode, const Picture& picture) {
+    if (!KeepFile(hashCode, picture)) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(_file);
+}
+
+bool Gallery::KeepFile(int32_t hashCode, const Picture& picture) {
     auto warn = [&](const std::string& why) {
         Engine::Log::Warning("gallery: the picture of painting " + std::to_string(hashCode) +
                              " is not kept: " + why);
-        return std::nullopt;
+        return false;
     };
-    std::error_code ec;
-    std::filesystem::create_directories(_folder, ec);
-    if (ec) {
-        return warn("cannot make " + _folder.string() + ": " + ec.message());
-    }
-
-    // Every file of this painting, including those of replacements cut short; and the next order.
-    std::vector<std::filesystem::path> previous;
-    uint64_t order = 1;
-    for (std::filesystem::directory_iterator it(_folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (std::optional<Entry> entry = Parse(it->path())) {
-            order = std::max(order, entry->order + 1);
-            if (entry->hashCode == hashCode) {
-                previous.push_back(entry->file);
-            }
+    // The folder is there after the first keep: looked at without a path object on the way.
+    struct stat folderStat {};
+    if (::stat(_folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) {
+        std::error_code ec;
+        std::filesystem::create_directories(_folder, ec);
+        if (ec) {
+            return warn("cannot make " + _folder.string() + ": " + ec.message());
         }
     }
 
-    const std::filesystem::path file = _folder / FileName(order, hashCode);
+    // Every file of this painting, including those of replacements cut short; and the next order.
+    _previous.clear();
+    uint64_t order = 1;
+    if (DIR* dir = ::opendir(_folder.c_str())) {
+        while (const dirent* item = ::readdir(dir)) {
+            uint64_t itemOrder = 0;
+            int32_t itemHash = 0;
+            if (ParseName(item->d_name, itemOrder, itemHash)) {
+                order = std::max(order, itemOrder + 1);
+                if (itemHash == hashCode) {
+                    _previous.emplace_back();
+                    std::snprintf(_previous.back().data(), _previous.back().size(), "%s", item->d_name);
+                }
+            }
+        }
+        ::closedir(dir);
+    }
+
+    char name[48];
+    FileName(order, hashCode, name);
+    const std::string& folder = _folder.native();
+    const bool slash = !folder.empty() && folder.back() != '/';
+    _file.assign(folder).append(slash ? "/" : "").append(name);
     // Written aside and renamed into place, so that the gallery never lists half a file.
-    const std::filesystem::path partial = _folder / ("." + file.filename().string() + ".partial");
+    _partial.assign(folder).append(slash ? "/." : ".").append(name).append(".partial");
     try {
-        Engine::ScreenCapture::WritePng(partial, picture.pixels, picture.width, picture.height);
+        Engine::ScreenCapture::WritePng(_partial.c_str(), picture.pixels, picture.width, picture.height);
     } catch (const Engine::GraphicsError& e) {
-        std::filesystem::remove(partial, ec);
+        std::remove(_partial.c_str());
         return warn(e.what());
     }
-    std::filesystem::rename(partial, file, ec);
-    if (ec) {
-        const std::string why = ec.message();
-        std::filesystem::remove(partial, ec);
+    if (std::rename(_partial.c_str(), _file.c_str()) != 0) {
+        const std::string why = std::generic_category().message(errno);
+        std::remove(_partial.c_str());
         return warn("cannot put it in place: " + why);
     }
-    for (const std::filesystem::path& old : previous) {
-        std::filesystem::remove(old, ec);
+    for (const auto& old : _previous) {
+        _partial.assign(folder).append(slash ? "/" : "").append(old.data());
+        std::remove(_partial.c_str());
     }
-    return file;
+    return true;
 }
 
 Gallery::Picture Gallery::Compose(Engine::Texture& canvas, Engine::Texture& lines) {
@@ -156,14 +242,27 @@ Gallery::Picture Gallery::Compose(Engine::Texture& canvas, Engine::Texture& line
     picture.width = std::max(1, static_cast<int>(std::lround(static_cast<float>(canvas.width()) * scale)));
     picture.height = std::max(1, static_cast<int>(std::lround(static_cast<float>(canvas.height()) * scale)));
 
-    // Made for each win (a few a minute at most), so nothing outlives the graphics context.
-    Engine::Material composer(Engine::Shader::Find("Hidden/GalleryPicture"));
-    composer.SetTexture("_Lines", &lines);
+    // The material and the target are kept for the next win (a new target only for a new size); the
+    // pixels go into a buffer a kept picture gave back.
+    ComposeKit& kit = Kit();
+    Engine::Shader& shader = Engine::Shader::Find("Hidden/GalleryPicture");
+    if (kit.material == nullptr || kit.shader != &shader) {
+        kit.material = std::make_unique<Engine::Material>(shader);
+        kit.shader = &shader;
+    }
+    kit.material->SetTexture("_Lines", &lines);
+    if (kit.target == nullptr || kit.target->width() != picture.width || kit.target->height() != picture.height) {
+        kit.target = std::make_unique<Engine::RenderTexture>(picture.width, picture.height, 0,
+                                                             Engine::TextureFormat::RGBA8);
+    }
     Engine::RenderTexture* const previousTarget = Engine::Graphics::activeRenderTarget();
-    Engine::RenderTexture target(picture.width, picture.height, 0, Engine::TextureFormat::RGBA8);
-    Engine::Graphics::Blit(&canvas, &target, &composer);
-    picture.pixels = Engine::Graphics::ReadPixels32(
-        &target, Engine::Rect(0.0f, 0.0f, static_cast<float>(picture.width), static_cast<float>(picture.height)));
+    Engine::Graphics::Blit(&canvas, kit.target.get(), kit.material.get());
+    picture.pixels = TakePixels();
+    kit.target->ReadPixels32(
+        Engine::Rect(0.0f, 0.0f, static_cast<float>(picture.width), static_cast<float>(picture.height)),
+        picture.pixels);
+    // Nothing else draws with the lines through this material until the next win sets them again.
+    kit.material->SetTexture("_Lines", nullptr);
     Engine::Graphics::SetRenderTarget(previousTarget);
     return picture;
 }

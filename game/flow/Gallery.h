@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -92,8 +93,16 @@ private:
     // "<order>-<hash code>.png" read back; nothing for other names.
     static std::optional<Entry> Parse(const std::filesystem::path& file);
 
+    // Keep() without the path object returned: the file written is in `_file`.
+    bool KeepFile(int32_t hashCode, const Picture& picture);
+
     std::filesystem::path _folder;
     std::vector<std::pair<int32_t, Picture>> _pending;
+    std::vector<std::pair<int32_t, Picture>> _keeping;  // the pending ones while they are kept
+    // A keep's names, built in room kept from keep to keep.
+    std::string _file;
+    std::string _partial;
+    std::vector<std::array<char, 256>> _previous;  // the painting's files before the keep
 };
 
 }  // namespace CoreMechanic

@@ -2,6 +2,10 @@
 
 #include <stdexcept>
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Awaitables.h"
@@ -98,6 +102,66 @@ Task<Paintings::Painting*> TakeUp(PaintingProvider& provider, Paintings::Paintin
     }
 }
 
+// Blocks of one size kept for the next request once given back: the state a level's wait shares with its
+// handlers comes and goes once a level, and only a few are ever alive at once (a handler of the last
+// level's button may still hold its own). Main thread only, like the waits.
+template <class T>
+struct WaitStateAllocator {
+    using value_type = T;
+    WaitStateAllocator() = default;
+    template <class U>
+    WaitStateAllocator(const WaitStateAllocator<U>&) noexcept {}
+
+    T* allocate(size_t n) {
+        if (n == 1 && s_free != nullptr) {
+            return reinterpret_cast<T*>(std::exchange(s_free, s_free->next));
+        }
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept {
+        if (n == 1) {
+            s_free = ::new (static_cast<void*>(p)) Free{s_free};
+            return;
+        }
+        ::operator delete(p);
+    }
+    template <class U>
+    bool operator==(const WaitStateAllocator<U>&) const noexcept {
+        return true;
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    static_assert(sizeof(T) >= sizeof(Free) && alignof(T) >= alignof(Free));
+    static inline Free* s_free = nullptr;
+};
+
+// What a level's wait shares with its handlers, which outlive the wait's frame when it is cancelled.
+struct LevelWaitState {
+    bool ended = false;
+    bool clicked = false;
+    // A restart asked for while this level was played: its cancellation ends the wait (after the
+    // restart's wash-out), and no win is recorded, whatever phase the wait has reached by then.
+    bool restarted = false;
+    bool starsActive = false;
+    bool celebrating = false;
+    GameUI::Interfaces::INextButton* nextButton = nullptr;
+    uint64_t restartId = 0;
+};
+
+// The few wait states ever alive at once, made and given back at set-up: a warm game's waits take theirs
+// from the kept blocks.
+constexpr size_t WaitStatesKept = 3;
+
+void KeepWaitStates() {
+    std::array<std::shared_ptr<LevelWaitState>, WaitStatesKept> states;
+    for (auto& state : states) {
+        state = std::allocate_shared<LevelWaitState>(WaitStateAllocator<LevelWaitState>());
+    }
+}
+
 // Runs the tapped thing's handler; a copy, since the handler may end the thing that holds it.
 void RunOnHandled(const Dudes::IClickable& clickable) {
     const std::function<void()> onHandled = clickable.OnHandled();
@@ -128,6 +192,7 @@ Gameplay::Gameplay(const Engine::Instantiator& instantiator, Paintings::IPainter
         mostRegions = std::max(mostRegions, painting->Blobs().size());
     }
     _waypoints.reserve(mostRegions);
+    KeepWaitStates();
     Engine::GameObject& view = instantiator.Instantiate(_paintingsConfig.Canvas());
     _paintingCanvas = view.GetComponentInChildren<Paintings::PaintingCanvasUI>(/*includeInactive=*/true);
     if (_paintingCanvas == nullptr) {
@@ -183,8 +248,7 @@ Task<> Gameplay::StartLevel(Painting& painting, CancellationToken token) {
     if (_levelUI != nullptr) {
         _levelUI->SetLevel(_paintingProvider.PaintingsCollected());
     }
-    _levelCts = std::make_unique<Engine::CancellationTokenSource>(
-        Engine::CancellationTokenSource::CreateLinkedTokenSource(token));
+    _levelCts.emplace(Engine::CancellationTokenSource::CreateLinkedTokenSource(token));
     _paintingCanvas->Display(*_canvas);
     if (_animateTransition) {
         co_await _paintingCanvas->AnimateShow(0.5f);
@@ -232,18 +296,8 @@ void Gameplay::ApplyPaintingsModifiers() {
 }
 
 Task<> Gameplay::WaitForCompletion(CancellationToken token) {
-    // Handlers outlive this frame when the wait is cancelled, so what they touch is shared with them.
-    struct State {
-        bool ended = false;
-        bool clicked = false;
-        // A restart asked for while this level was played: its cancellation ends the wait (after the
-        // restart's wash-out), and no win is recorded, whatever phase the wait has reached by then.
-        bool restarted = false;
-        bool starsActive = false;
-        bool celebrating = false;
-        GameUI::Interfaces::INextButton* nextButton = nullptr;
-    };
-    auto state = std::make_shared<State>();
+    using State = LevelWaitState;
+    auto state = std::allocate_shared<State>(WaitStateAllocator<State>());
     // A resumed level may be complete from its start.
     state->ended = _levelManager.TotalWaypointCount() > 0 && _levelManager.NotVisitedWaypointCount() == 0;
     // The frame keeps `state`; predicates handed to a wait capture a plain pointer (GCC 12 can destroy a
@@ -255,9 +309,8 @@ Task<> Gameplay::WaitForCompletion(CancellationToken token) {
     // A restart (or a jump) from the level's first frame on, also while the level's end and the 0.5 s
     // delay are awaited: the restart cancels the level only after its wash-out, by which time the wait
     // may have moved on to the next button.
-    auto restartId = std::make_shared<uint64_t>(0);
-    auto onRestart = [this, state, restartId] {
-        _restartRequested.Unsubscribe(*restartId);
+    auto onRestart = [this, state] {
+        _restartRequested.Unsubscribe(state->restartId);
         state->restarted = true;
         if (state->nextButton != nullptr) {
             state->nextButton->Hide();
@@ -269,8 +322,10 @@ Task<> Gameplay::WaitForCompletion(CancellationToken token) {
             _celebration->Stop();
         }
     };
-    *restartId = _restartRequested.Subscribe(onRestart);
-    Tools::ExecuteAnyway forgetRestart([this, restartId] { _restartRequested.Unsubscribe(*restartId); });
+    state->restartId = _restartRequested.Subscribe(onRestart);
+    // The guards below run before the frame lets `state` go: a plain pointer does (and is small enough for
+    // a std::function to hold in place).
+    Tools::ExecuteAnyway forgetRestart([this, s] { _restartRequested.Unsubscribe(s->restartId); });
 
     Engine::Event<>& completed = _levelManager.Completed();
     const auto completedId = completed.Subscribe([state] { state->ended = true; });
@@ -292,12 +347,12 @@ Task<> Gameplay::WaitForCompletion(CancellationToken token) {
         state->nextButton = &_uiFactory.GetNextButton();
         state->nextButton->Clicked().Subscribe([state] { state->clicked = true; });
         state->nextButton->Closed().Subscribe([state] { state->nextButton = nullptr; });
-        context = Tools::ExecuteAnyway([this, state] {
-            if (state->restarted) {
+        context = Tools::ExecuteAnyway([this, s] {
+            if (s->restarted) {
                 return;
             }
-            if (state->nextButton != nullptr) {
-                state->nextButton->Hide();
+            if (s->nextButton != nullptr) {
+                s->nextButton->Hide();
             }
             _paintingProvider.MoveNext();
             _paintingCanvas->FadeStars();
@@ -353,7 +408,7 @@ void Gameplay::PlayPainting(int index) {
         throw std::out_of_range("Gameplay: no painting " + std::to_string(index) + " in a cycle of " +
                                 std::to_string(count));
     }
-    if (_levelCts == nullptr) {
+    if (!_levelCts) {
         // The loop has not started: its first level is the chosen one.
         _paintingProvider.JumpTo(index);
         _currentPainting = &_paintingProvider.Current();
@@ -370,7 +425,7 @@ void Gameplay::PlayPainting(int index) {
 
 void Gameplay::PlayNow(Painting& painting) {
     _paintingProvider.PlayNext(painting);
-    if (_levelCts == nullptr) {
+    if (!_levelCts) {
         _currentPainting = &_paintingProvider.Current();
     } else if (!_restarting && !_levelCts->IsCancellationRequested()) {
         _restartRequested.Invoke();  // otherwise the level is ending anyway, and the loop takes it then

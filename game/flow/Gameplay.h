@@ -150,7 +150,8 @@ private:
     std::unique_ptr<Paintings::PaintingCanvas> _canvas;
     // The level's waypoints, built at its start into the room the last level left.
     std::vector<Dudes::Waypoint> _waypoints;
-    std::unique_ptr<Engine::CancellationTokenSource> _levelCts;
+    // Held in place: a pooled source, made per level without the heap.
+    std::optional<Engine::CancellationTokenSource> _levelCts;
     GameUI::Interfaces::ILevelUI* _levelUI = nullptr;
     GameUI::Interfaces::IProgressBar* _progressBar = nullptr;
     bool _animateTransition = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "effects/EffectApplier.h"
 #include "effects/EffectManager.h"
@@ -54,10 +55,12 @@ void WinCelebration::Begin(const Paintings::Painting& painting, const Paintings:
 
     const glm::vec3 a = view.GetWorldPosition(glm::vec2(0.0f));
     const glm::vec3 b = view.GetWorldPosition(glm::vec2(1.0f));
-    const glm::vec3 min = glm::min(a, b);
-    const glm::vec3 max = glm::max(a, b);
-    _dudeManager.Celebrate([this, min, max](Dudes::Dude& dude, int priority) {
-        const glm::vec3 aside = AsidePoint(dude.Transform().position(), min, max, dude.cheer.aside);
+    // Handed over by pointer: the closure stays small enough for a std::function to hold in place, and
+    // Celebrate uses it only while it runs.
+    const std::pair<glm::vec3, glm::vec3> bounds{glm::min(a, b), glm::max(a, b)};
+    _dudeManager.Celebrate([this, &bounds](Dudes::Dude& dude, int priority) {
+        const glm::vec3 aside =
+            AsidePoint(dude.Transform().position(), bounds.first, bounds.second, dude.cheer.aside);
         return _taskFactory.GetCheerTask(dude, aside, priority);
     });
 

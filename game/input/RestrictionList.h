@@ -11,6 +11,11 @@ namespace GameInput {
 // The ordered restrictions of an input, duplicates allowed. It does not own them.
 class RestrictionList {
 public:
+    // Room for the game's locks at once (the rating prompt, the gallery, an advert, a spare) made with the
+    // input, so that a panel's first lock, shown mid-game, takes no heap.
+    static constexpr size_t InitialRoom = 4;
+    RestrictionList() { _restrictions.reserve(InitialRoom); }
+
     void Add(IInputRestriction& restriction) { _restrictions.push_back(&restriction); }
     void Remove(IInputRestriction& restriction);
     size_t Count() const { return _restrictions.size(); }

@@ -86,6 +86,19 @@ PaintingCanvas::PaintingCanvas(Paintings::Painting& painting, int width, int hei
     : _colorTexture(std::make_unique<Engine::RenderTexture>(width, height, 0, TextureFormat())),
       _painting(&painting) {
     _colorTexture->SetName("PaintingCanvas");
+    // Room for the regions of a mask of up to MaxScannedRegions colours (a mask keeps a compact copy up to
+    // that many), with a tile list each for the whole canvas: the masks of later levels are scanned into it.
+    const size_t tilesWide = static_cast<size_t>((width + CoverTile - 1) / CoverTile);
+    const size_t tilesHigh = static_cast<size_t>((height + CoverTile - 1) / CoverTile);
+    const size_t tileWords = (tilesWide * tilesHigh + 63) / 64;
+    for (ScannedMask& scanned : _scanned) {
+        scanned.regions.reserve(MaxScannedRegions);
+    }
+    _spareTiles.reserve(2 * MaxScannedRegions);
+    _spareTiles.resize(MaxScannedRegions);
+    for (std::vector<uint64_t>& tiles : _spareTiles) {
+        tiles.reserve(tileWords);
+    }
     SetPainting(painting);
 }
 

@@ -98,6 +98,9 @@ private:
 
     PaintingCanvas(Paintings::Painting& painting, int width, int height);
 
+    // The most regions of a mask the canvas has room for from the start (more make it grow).
+    static constexpr size_t MaxScannedRegions = 256;
+
     // The regions of one mask picture, kept with the picture they were scanned from.
     struct ScannedMask {
         const Engine::Texture2D* mask = nullptr;

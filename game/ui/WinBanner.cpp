@@ -29,7 +29,7 @@ const std::string& WinBanner::Show() {
     // Small at once, so that the banner is not seen at full size before its pop-up.
     _settings.body->SetLocalScale(glm::vec3(0.0f));
     gameObject().SetActive(true);
-    _showing = std::make_unique<Engine::CancellationTokenSource>(
+    _showing.emplace(
         Engine::CancellationTokenSource::CreateLinkedTokenSource(gameObject().GetCancellationTokenOnDestroy()));
     Play(_showing->Token()).Forget();
     return _settings.text->text();

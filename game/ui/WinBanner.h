@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ private:
 
     Settings _settings;
     float _fade = 1.0f;  // the alpha of the graphics' tint
-    std::unique_ptr<Engine::CancellationTokenSource> _showing;
+    std::optional<Engine::CancellationTokenSource> _showing;  // in place: a pooled source, no heap per win
     std::vector<Engine::Tween> _tweens;
 };
 

@@ -1,8 +1,10 @@
 #include "engine/render/detail/GpuMesh.h"
 
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/render/GraphicsError.h"
@@ -19,7 +21,12 @@ struct CacheEntry {
 
 // Keyed by address; Mesh::version() is unique across meshes, so a new mesh at a reused address is
 // uploaded afresh rather than drawn with the old one's buffers.
-std::unordered_map<const Mesh*, CacheEntry> g_cache;
+using Cache = std::unordered_map<const Mesh*, CacheEntry>;
+Cache g_cache;
+// Entries trimmed from the cache, their GPU objects deleted, kept with their nodes: a mesh drawn again (or
+// first drawn) after a trim takes one over without the heap. Room for every node made, so that a trim
+// never allocates either.
+std::vector<Cache::node_type> g_spareEntries;
 uint64_t g_trimClock = 0;
 std::vector<MeshVertex> g_scratch;  // reused between uploads
 
@@ -32,12 +39,20 @@ void SetAttribute(VertexAttribute attribute, GLint size, size_t offset) {
 
 }  // namespace
 
-GpuMesh::~GpuMesh() {
+GpuMesh::~GpuMesh() { Release(); }
+
+void GpuMesh::Release() {
     if (_generation != 0 && _generation == CurrentContextGeneration()) {
         glDeleteVertexArrays(1, &_vertexArray);
         GLuint buffers[2] = {_vertexBuffer, _indexBuffer};
         glDeleteBuffers(2, buffers);
     }
+    _vertexArray = 0;
+    _vertexBuffer = 0;
+    _indexBuffer = 0;
+    _indexCount = 0;
+    _version = 0;
+    _generation = 0;
 }
 
 void GpuMesh::EnsureObjects() {
@@ -115,21 +130,47 @@ void GpuMesh::Sync(const Mesh& mesh) {
     _version = mesh.version();
 }
 
-GpuMesh& GpuMesh::For(const Mesh& mesh) {
-    CacheEntry& entry = g_cache[&mesh];
-    if (!entry.mesh) {
-        entry.mesh = std::make_unique<GpuMesh>();
+namespace {
+
+CacheEntry& EntryFor(const Mesh& mesh) {
+    auto it = g_cache.find(&mesh);
+    if (it != g_cache.end()) {
+        return it->second;
     }
+    if (!g_spareEntries.empty()) {
+        Cache::node_type node = std::move(g_spareEntries.back());
+        g_spareEntries.pop_back();
+        node.key() = &mesh;
+        return g_cache.insert(std::move(node)).position->second;
+    }
+    CacheEntry& entry = g_cache.emplace(&mesh, CacheEntry{std::make_unique<GpuMesh>(), g_trimClock}).first->second;
+    g_spareEntries.reserve(g_cache.size() + g_spareEntries.size());
+    return entry;
+}
+
+}  // namespace
+
+GpuMesh& GpuMesh::For(const Mesh& mesh) {
+    CacheEntry& entry = EntryFor(mesh);
     entry.lastUsed = g_trimClock;
     entry.mesh->Sync(mesh);
     return *entry.mesh;
 }
 
+void GpuMesh::Prepare(const Mesh& mesh) { EntryFor(mesh).lastUsed = g_trimClock; }
+
 void TrimGpuMeshes(int idleTrims) {
     ++g_trimClock;
-    std::erase_if(g_cache, [&](const auto& item) {
-        return g_trimClock - item.second.lastUsed > static_cast<uint64_t>(idleTrims);
-    });
+    for (auto it = g_cache.begin(); it != g_cache.end();) {
+        if (g_trimClock - it->second.lastUsed > static_cast<uint64_t>(idleTrims)) {
+            it->second.mesh->Release();
+            auto next = std::next(it);
+            g_spareEntries.push_back(g_cache.extract(it));
+            it = next;
+        } else {
+            ++it;
+        }
+    }
 }
 
 int GpuMeshCacheSize() {
@@ -138,6 +179,7 @@ int GpuMeshCacheSize() {
 
 void ReleaseGpuMeshes() {
     g_cache.clear();
+    std::vector<Cache::node_type>().swap(g_spareEntries);
     std::vector<MeshVertex>().swap(g_scratch);
 }
 

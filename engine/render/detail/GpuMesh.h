@@ -67,6 +67,11 @@ public:
     // The shared upload of a mesh, made or refreshed now. Entries of meshes nobody draws any more are
     // dropped by TrimGpuMeshes.
     static GpuMesh& For(const Mesh& mesh);
+    // Makes room for the mesh's upload when its renderer is built, so that its first draw (or one after
+    // a trim) takes no heap. Uploads nothing: that waits for the draw, in the context drawn with.
+    static void Prepare(const Mesh& mesh);
+    // Deletes the GPU objects (in their own context only); the next Sync makes and fills new ones.
+    void Release();
 
 private:
     void EnsureObjects();

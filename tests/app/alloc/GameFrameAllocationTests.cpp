@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -199,27 +200,8 @@ struct Outstanding {
 };
 constexpr bool Anywhere = true;
 constexpr bool Innermost = false;
-constexpr Outstanding Known[] = {
-    // Lists that grow past their largest size so far (more of something alive at once than ever before).
-    {"CoreMechanic::Dudes::DudeSpawner::SpawnDude", Innermost,
-     "the spawner's list of dudes: sized for the setting and the largest palette, yet the first level has one dude more out at once"},
-    // The level's flow and its painting (start, restart, completion), the publisher's report of it, the
-    // store's commit of the progress, the UI shown between levels.
-    {"CoreMechanic::Gameplay::", Anywhere,
-     "the level's flow: its token source and the end's shared state made per level, the win banner's text"},
-    {"CoreMechanic::LevelManager::BeginLevel", Anywhere, "a level's start: the dude manager's copy of the palette"},
-    {"CoreMechanic::Gallery::", Anywhere,
-     "a finished painting kept in the gallery: its pixels read back into new buffers, its PNG encoded and written"},
-    {"GameUI::RateUs::", Anywhere,
-     "the rating prompt's input lock added to the input's list of restrictions (once, at level 4)"},
-    {"GameUI::SettingsSlider::", Anywhere,
-     "the settings' slide-out, a sequence of two tweens a switch: the tween library's sequence storage grows to it"},
-    // A level's start.
-    {"CoreMechanic::Dudes::BombManager::BeginLevel", Innermost, "the level's bomb source, linked anew to the level"},
-    // Drawing: a draw list's growth, a mesh uploaded the first time.
-    {"Engine::RenderContext::", Innermost, "the draw lists"},
-    {"Engine::detail::GpuMesh::For", Innermost, "a mesh uploaded the first time it is drawn"},
-};
+// Empty now: no place of ours allocates in warm frames. A new entry turns this back into a plain array.
+constexpr std::array<Outstanding, 0> Known{};
 
 bool Names(const std::string& name, const char* function) {
     const std::string f = function;

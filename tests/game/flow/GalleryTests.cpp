@@ -130,6 +130,35 @@ TEST_F(GalleryTest, EachPaintingIsKeptOnceNewestFirstAndOtherFilesAreLeftAlone) 
     EXPECT_EQ(Color32::FromColor(read->GetPixel(0, 1)), Color32(0, 0, 255));
 }
 
+TEST_F(GalleryTest, PicturesComposedOneAfterAnotherStayTheirOwnUntilKept) {
+    // The second win's picture is read while the first one still waits to be written.
+    const std::filesystem::path folder = TempDir() / "gallery";
+    Gallery gallery(folder);
+    auto redCanvas = Texture(2, 1, {Color32(255, 0, 0), Color32(255, 0, 0)});
+    auto blackLines = Texture(2, 1, {Color32(0, 0, 0, 0), Color32(0, 0, 0, 255)});
+    gallery.KeepLater(Apple, Gallery::Compose(*redCanvas, *blackLines));
+    auto blueCanvas = Texture(1, 2, {Color32(0, 0, 255), Color32(0, 0, 255)});
+    auto noLines = Texture(1, 1, {Color32(0, 0, 0, 0)});
+    const Gallery::Picture blue = Gallery::Compose(*blueCanvas, *noLines);
+    ASSERT_EQ(blue.width, 1);
+    ASSERT_EQ(blue.height, 2);
+    EXPECT_EQ(blue.pixels, (std::vector<Color32>{Color32(0, 0, 255), Color32(0, 0, 255)}))
+        << "the lines of the earlier picture are not drawn over this one";
+    // A picture of the same painting from a replacement cut short: kept over as well.
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "00000007-754aab48.png") << "left over";
+    gallery.KeepPending();
+
+    const std::vector<Gallery::Entry> entries = gallery.Entries();
+    ASSERT_EQ(HashCodes(entries), (std::vector<int32_t>{Apple}));
+    EXPECT_EQ(entries[0].file.filename(), "00000008-754aab48.png");
+    EXPECT_FALSE(std::filesystem::exists(folder / "00000007-754aab48.png"));
+    const std::optional<Gallery::Picture> red = Gallery::Load(entries[0].file);
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red->pixels, (std::vector<Color32>{Color32(255, 0, 0), Color32(0, 0, 0)}))
+        << "the first picture as it was composed, not overwritten by the second";
+}
+
 TEST_F(GalleryTest, APictureLeftWaitingIsKeptByTheNextKeepPendingOrWhenTheGalleryGoes) {
     const std::filesystem::path folder = TempDir() / "gallery";
     {
