@@ -1,6 +1,7 @@
 #include "engine/render/Texture2D.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,11 @@
 #include <limits>
 #include <string>
 #include <string_view>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <stb_image.h>
 
@@ -22,6 +28,7 @@ namespace Engine {
 namespace {
 
 std::unique_ptr<Texture2D> g_white;
+uint64_t g_lastPictureId = 0;  // textures live on the main thread
 std::unique_ptr<Texture2D> g_black;
 
 // Texel index under the wrap mode, as GLES 3 wraps the two texels of a bilinear fetch.
@@ -110,13 +117,10 @@ using MallocBytes = std::unique_ptr<uint8_t, FreeBytes>;
 // Turns rows of `w` RGBA texels upside down in place.
 void FlipRows(uint8_t* pixels, int w, int h) {
     const size_t row = static_cast<size_t>(w) * 4;
-    std::vector<uint8_t> swap(row);
     for (int y = 0; y < h / 2; ++y) {
         uint8_t* top = pixels + static_cast<size_t>(y) * row;
         uint8_t* bottom = pixels + static_cast<size_t>(h - 1 - y) * row;
-        std::memcpy(swap.data(), top, row);
-        std::memcpy(top, bottom, row);
-        std::memcpy(bottom, swap.data(), row);
+        std::swap_ranges(top, top + row, bottom);
     }
 }
 
@@ -136,59 +140,48 @@ uint8_t Paeth(int a, int b, int c) {
     return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : (pb <= pc ? b : c));
 }
 
-// The plain kind of PNG (8-bit RGBA, not interlaced, no chunk that changes how its pixels read), decoded
-// into one malloc'd block of w * h RGBA texels, bottom row first; null for any other PNG or any fault, which
-// the general decoder then reads (or refuses, with its reason). The general decoder holds the inflated
-// data and the pixels at once and we copied those again: for a full-screen picture that was three times
-// its size in memory at a time; here the inflated data is unfiltered and packed in place.
-MallocBytes DecodePlainRgba8(const std::string& png, int& w, int& h) {
+// The size of a plain kind of PNG (8-bit RGBA, not interlaced), from its header; false for any other.
+bool PlainRgba8Header(const std::string& png, uint32_t& width, uint32_t& height) {
     constexpr size_t SignatureSize = 8;
     if (png.size() < SignatureSize + 8 + 13 || png.compare(0, SignatureSize, "\x89PNG\r\n\x1a\n", SignatureSize) != 0 ||
         png.compare(SignatureSize + 4, 4, "IHDR") != 0 || BigEndian32(png, SignatureSize) != 13) {
-        return nullptr;
+        return false;
     }
     const size_t header = SignatureSize + 8;
-    const uint32_t width = BigEndian32(png, header);
-    const uint32_t height = BigEndian32(png, header + 4);
+    width = BigEndian32(png, header);
+    height = BigEndian32(png, header + 4);
     const auto byteAt = [&](size_t i) { return static_cast<unsigned char>(png[header + i]); };
     // Depth 8, colour type 6 (RGBA), compression 0, filter method 0, no interlace.
-    if (width == 0 || height == 0 || width > MaxPngSide || height > MaxPngSide || byteAt(8) != 8 ||
-        byteAt(9) != 6 || byteAt(10) != 0 || byteAt(11) != 0 || byteAt(12) != 0) {
-        return nullptr;
-    }
-    std::string compressed;
+    return width != 0 && height != 0 && width <= MaxPngSide && height <= MaxPngSide && byteAt(8) == 8 &&
+           byteAt(9) == 6 && byteAt(10) == 0 && byteAt(11) == 0 && byteAt(12) == 0;
+}
+
+// The image data of a plain PNG, its IDAT chunks joined, in `compressed`; false when a chunk changes how
+// its pixels read or the file is cut short.
+bool PlainRgba8Data(const std::string& png, std::string& compressed) {
+    compressed.clear();
     bool ended = false;
-    for (size_t at = header + 13 + 4; at + 8 <= png.size() && !ended;) {
+    for (size_t at = 8 + 8 + 13 + 4; at + 8 <= png.size() && !ended;) {
         const uint32_t length = BigEndian32(png, at);
         if (length > png.size() - at - 8) {
-            return nullptr;
+            return false;
         }
-        const std::string type = png.substr(at + 4, 4);
+        const std::string_view type(png.data() + at + 4, 4);
         if (type == "IDAT") {
             compressed.append(png, at + 8, length);
         } else if (type == "IEND") {
             ended = true;
         } else if ((type[0] & 0x20) == 0 || type == "tRNS") {
-            return nullptr;  // a critical chunk (PLTE, CgBI, ...) or transparency on top of alpha
+            return false;  // a critical chunk (PLTE, CgBI, ...) or transparency on top of alpha
         }
         at += 12 + static_cast<size_t>(length);  // length, type, data, CRC
     }
-    if (!ended || compressed.empty() || compressed.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-        return nullptr;
-    }
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    const size_t rawSize = (rowBytes + 1) * height;
-    if (rawSize > static_cast<size_t>(std::numeric_limits<int>::max())) {
-        return nullptr;
-    }
-    int inflated = 0;
-    MallocBytes raw(reinterpret_cast<uint8_t*>(stbi_zlib_decode_malloc_guesssize_headerflag(
-        compressed.data(), static_cast<int>(compressed.size()), static_cast<int>(rawSize), &inflated, 1)));
-    compressed = std::string();
-    if (raw == nullptr || static_cast<size_t>(inflated) < rawSize) {
-        return nullptr;
-    }
-    uint8_t* bytes = raw.get();
+    return ended && !compressed.empty() && compressed.size() <= static_cast<size_t>(std::numeric_limits<int>::max());
+}
+
+// The inflated rows at `bytes` (a filter byte, then rowBytes bytes, each) unfiltered and packed in place to
+// `height` rows of rowBytes; false for an unknown filter.
+bool UnfilterRows(uint8_t* bytes, size_t rowBytes, size_t height) {
     // Row y sits at y * (rowBytes + 1): its filter byte, then its bytes. Unfiltered in place against the row
     // above (already unfiltered and moved to y - 1 rows of rowBytes), then moved down to y * rowBytes.
     for (size_t y = 0; y < height; ++y) {
@@ -222,9 +215,36 @@ MallocBytes DecodePlainRgba8(const std::string& png, int& w, int& h) {
                 }
                 break;
             default:
-                return nullptr;
+                return false;
         }
         std::memmove(bytes + y * rowBytes, row, rowBytes);
+    }
+    return true;
+}
+
+// The plain kind of PNG (8-bit RGBA, not interlaced, no chunk that changes how its pixels read), decoded
+// into one malloc'd block of w * h RGBA texels, bottom row first; null for any other PNG or any fault, which
+// the general decoder then reads (or refuses, with its reason). The general decoder holds the inflated
+// data and the pixels at once and we copied those again: for a full-screen picture that was three times
+// its size in memory at a time; here the inflated data is unfiltered and packed in place.
+MallocBytes DecodePlainRgba8(const std::string& png, int& w, int& h) {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::string compressed;
+    if (!PlainRgba8Header(png, width, height) || !PlainRgba8Data(png, compressed)) {
+        return nullptr;
+    }
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const size_t rawSize = (rowBytes + 1) * height;
+    if (rawSize > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        return nullptr;
+    }
+    int inflated = 0;
+    MallocBytes raw(reinterpret_cast<uint8_t*>(stbi_zlib_decode_malloc_guesssize_headerflag(
+        compressed.data(), static_cast<int>(compressed.size()), static_cast<int>(rawSize), &inflated, 1)));
+    compressed = std::string();
+    if (raw == nullptr || static_cast<size_t>(inflated) < rawSize || !UnfilterRows(raw.get(), rowBytes, height)) {
+        return nullptr;
     }
     // The block shrinks to the pixels (realloc in place: the tail of one filter byte a row goes).
     if (auto* shrunk = static_cast<uint8_t*>(std::realloc(raw.get(), rowBytes * height))) {
@@ -237,6 +257,72 @@ MallocBytes DecodePlainRgba8(const std::string& png, int& w, int& h) {
     return raw;
 }
 
+// DecodePlainRgba8 into kept buffers: the data gathered in `compressed` and inflated straight into `pixels`
+// (the decoder's fixed-buffer inflate takes no memory of its own). False as DecodePlainRgba8 gives null;
+// a picture that inflates to more than its rows also goes to the general decoder.
+bool DecodePlainRgba8Into(const std::string& png, std::string& compressed, std::vector<uint8_t>& pixels, int& w,
+                          int& h) {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (!PlainRgba8Header(png, width, height) || !PlainRgba8Data(png, compressed)) {
+        return false;
+    }
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const size_t rawSize = (rowBytes + 1) * height;
+    if (rawSize > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        return false;
+    }
+    pixels.resize(rawSize);
+    const int inflated = stbi_zlib_decode_buffer(reinterpret_cast<char*>(pixels.data()), static_cast<int>(rawSize),
+                                                 compressed.data(), static_cast<int>(compressed.size()));
+    if (inflated < 0 || static_cast<size_t>(inflated) < rawSize || !UnfilterRows(pixels.data(), rowBytes, height)) {
+        return false;
+    }
+    FlipRows(pixels.data(), static_cast<int>(width), static_cast<int>(height));
+    w = static_cast<int>(width);
+    h = static_cast<int>(height);
+    return true;
+}
+
+// The bytes of `file` in `bytes`, reusing its storage (a stream would allocate its own buffer each time).
+// Throws GraphicsError as FromFile does.
+void ReadFileBytes(const std::filesystem::path& file, std::string& bytes) {
+    const auto fail = [&](const char* reason) {
+        throw GraphicsError("image file " + file.string() + ": " + reason);
+    };
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        fail(errno == ENOENT ? "no such file" : "cannot read the file");
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        fail("cannot read the file");
+    }
+    if (!S_ISREG(status.st_mode)) {
+        fail("not a regular file");
+    }
+    bytes.resize(static_cast<size_t>(status.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            fail("cannot read the file");
+        }
+        if (n == 0) {
+            break;  // shorter than it was a moment ago
+        }
+        got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+}
+
 }  // namespace
 
 namespace detail {
@@ -247,7 +333,7 @@ void ReleaseBuiltinTextures() {
 }  // namespace detail
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool readable)
-    : Texture(width, height, format), _readable(readable) {
+    : Texture(width, height, format), _readable(readable), _pictureId(++g_lastPictureId) {
     if (format != TextureFormat::RGBA8 && format != TextureFormat::RGBA8_SRGB &&
         format != TextureFormat::RGBA32F && format != TextureFormat::RGBA16F) {
         throw GraphicsError("Texture2D: format " + std::string(ToString(format)) +
@@ -261,6 +347,9 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool readable)
     }
 }
 
+Texture2D::Texture2D(int width, int height, bool readable, Unfilled)
+    : Texture(width, height, TextureFormat::RGBA8), _readable(readable), _pictureId(++g_lastPictureId) {}
+
 Texture2D::~Texture2D() = default;
 
 void Texture2D::PixelBytes::Free::operator()(uint8_t* p) const {
@@ -273,6 +362,12 @@ void Texture2D::PixelBytes::Assign(size_t count) {
         throw std::bad_alloc();
     }
     _size = count;
+}
+
+void Texture2D::PixelBytes::Resize(size_t count) {
+    if (count != _size) {
+        Assign(count);
+    }
 }
 
 void Texture2D::PixelBytes::Adopt(uint8_t* data, size_t count) {
@@ -329,6 +424,126 @@ std::unique_ptr<Texture2D> Texture2D::FromFile(const std::filesystem::path& file
         texture->Apply();
     }
     return texture;
+}
+
+void ImageScratch::ReserveFor(const std::filesystem::path& file) {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(file, error);
+    if (error || size > static_cast<uintmax_t>(std::numeric_limits<int>::max())) {
+        return;
+    }
+    _file.reserve(static_cast<size_t>(size));
+    _compressed.reserve(static_cast<size_t>(size));
+    std::string header;
+    header.resize(8 + 8 + 13);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    const ssize_t got = ::read(fd, header.data(), header.size());
+    ::close(fd);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (got == static_cast<ssize_t>(header.size()) && PlainRgba8Header(header, width, height)) {
+        _pixels.reserve((static_cast<size_t>(width) * 4 + 1) * height);
+    }
+}
+
+void Texture2D::ReadFile(const std::filesystem::path& file, ImageScratch& scratch) {
+    scratch._width = 0;
+    scratch._height = 0;
+    std::string& data = scratch._file;
+    ReadFileBytes(file, data);
+    if (data.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        throw GraphicsError("image file " + file.string() + " cannot be decoded: larger than 2 GiB");
+    }
+    if (const std::string chunk = ScreenPng(data); !chunk.empty()) {
+        throw GraphicsError("image file " + file.string() + " cannot be decoded: " + chunk);
+    }
+    int w = 0;
+    int h = 0;
+    if (!DecodePlainRgba8Into(data, scratch._compressed, scratch._pixels, w, h)) {
+        int channels = 0;
+        MallocBytes pixels(stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(data.data()),
+                                                 static_cast<int>(data.size()), &w, &h, &channels, 4));
+        if (pixels == nullptr) {
+            const char* reason = stbi_failure_reason();
+            throw GraphicsError("image file " + file.string() + " cannot be decoded: " +
+                                (reason != nullptr && *reason != '\0' ? reason : "not a PNG it can read"));
+        }
+        FlipRows(pixels.get(), w, h);
+        const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+        scratch._pixels.assign(pixels.get(), pixels.get() + count);
+    }
+    scratch._width = w;
+    scratch._height = h;
+    // Assigned in place: a file name of the same length or shorter needs no new storage.
+    const std::filesystem::path name = file.filename();
+    scratch._name.assign(name.native());
+}
+
+std::unique_ptr<Texture2D> Texture2D::FromScratch(const ImageScratch& scratch, bool readable, bool upload) {
+    if (scratch._width <= 0 || scratch._height <= 0) {
+        throw GraphicsError("Texture2D::FromScratch: the scratch holds no picture");
+    }
+    // No zeroed copy first: the picture is taken in at once.
+    std::unique_ptr<Texture2D> texture(new Texture2D(scratch._width, scratch._height, readable, Unfilled{}));
+    texture->TakePixels(scratch, upload);
+    return texture;
+}
+
+bool Texture2D::CanTake(const ImageScratch& scratch) const {
+    return scratch._width > 0 && scratch._width == width() && scratch._height == height() &&
+           format() == TextureFormat::RGBA8;
+}
+
+void Texture2D::TakePixels(const ImageScratch& scratch, bool upload) {
+    if (!CanTake(scratch)) {
+        throw GraphicsError("Texture2D '" + name() + "': cannot take a " + std::to_string(scratch._width) + "x" +
+                            std::to_string(scratch._height) + " picture into " + std::to_string(width()) + "x" +
+                            std::to_string(height()) + " " + std::string(ToString(format())));
+    }
+    if (name() != scratch._name) {
+        SetName(scratch._name);
+    }
+    _pictureId = ++g_lastPictureId;
+    const uint8_t* texels = scratch._pixels.data();
+    const size_t bytes = static_cast<size_t>(width()) * static_cast<size_t>(height()) * 4;
+    const bool uploadNow = upload && GraphicsContext::Current() != nullptr;
+    if (!_readable && uploadNow) {
+        // Goes up at once and keeps no copy: straight from the scratch into the GL object it already has.
+        CreateHandle();
+        detail::GLFormat gl = detail::GLFormatOf(format());
+        glBindTexture(GL_TEXTURE_2D, handle());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width(), height(), gl.uploadFormat, GL_UNSIGNED_BYTE, texels);
+        _hasCpuCopy = false;
+        _dirty = false;
+        _bytes.Clear();
+        std::vector<uint8_t>().swap(_indices);
+        std::vector<Color32>().swap(_palette);
+        return;
+    }
+    _hasCpuCopy = true;
+    _dirty = true;
+    // As FromFile: the copy waits for its upload (and a readable one lives after it) compact when it can.
+    if (CompactFrom(texels)) {
+        _bytes.Clear();
+    } else {
+        _bytes.Resize(bytes);
+        std::memcpy(_bytes.data(), texels, bytes);
+    }
+    if (uploadNow) {
+        Apply();
+    }
+}
+
+void Texture2D::DropGpuCopy() {
+    if (!_hasCpuCopy) {
+        return;
+    }
+    DestroyHandle();
+    _dirty = true;
 }
 
 Texture2D& Texture2D::whiteTexture() {
@@ -438,42 +653,68 @@ void Texture2D::Compact() {
     if (IsFloat() || IsCompact() || _bytes.empty()) {
         return;
     }
+    if (CompactFrom(_bytes.data())) {
+        _bytes.Clear();
+    }
+}
+
+bool Texture2D::CompactFrom(const uint8_t* rgba) {
     // Colours to palette slots through a small open-addressed table; a run of one colour (the usual case
-    // in a mask) skips the look-up.
+    // in a mask) skips the look-up. The colours are counted first, so a picture of too many (a line
+    // drawing's soft edges) costs no index storage at all.
     constexpr size_t MaxColors = 256;
     constexpr size_t Slots = 1024;
-    std::vector<uint32_t> keys(Slots);
-    std::vector<int16_t> slotIndex(Slots, -1);
-    std::vector<Color32> palette;
-    std::vector<uint8_t> indices(_bytes.size() / 4);
+    std::array<uint32_t, Slots> keys{};
+    std::array<int16_t, Slots> slotIndex;
+    slotIndex.fill(-1);
+    std::array<Color32, MaxColors> palette;
+    size_t colors = 0;
+    const auto slotOf = [&](uint32_t packed) {
+        size_t slot = (packed * 2654435761u) >> 22;  // the top 10 bits: 0 .. Slots - 1
+        while (slotIndex[slot] >= 0 && keys[slot] != packed) {
+            slot = (slot + 1) & (Slots - 1);
+        }
+        return slot;
+    };
+    const size_t count = static_cast<size_t>(width()) * static_cast<size_t>(height());
     uint32_t last = 0;
-    uint8_t lastIndex = 0;
     bool haveLast = false;
-    for (size_t i = 0; i < indices.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         uint32_t packed = 0;
-        std::memcpy(&packed, &_bytes[i * 4], 4);
+        std::memcpy(&packed, &rgba[i * 4], 4);
+        if (haveLast && packed == last) {
+            continue;
+        }
+        const size_t slot = slotOf(packed);
+        if (slotIndex[slot] < 0) {
+            if (colors == MaxColors) {
+                std::vector<uint8_t>().swap(_indices);
+                std::vector<Color32>().swap(_palette);
+                return false;  // too many colours: the full copy stays (or is made)
+            }
+            keys[slot] = packed;
+            slotIndex[slot] = static_cast<int16_t>(colors);
+            palette[colors++] = Color32(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]);
+        }
+        last = packed;
+        haveLast = true;
+    }
+    _palette.reserve(MaxColors);
+    _palette.assign(palette.begin(), palette.begin() + static_cast<std::ptrdiff_t>(colors));
+    _indices.resize(count);
+    uint8_t lastIndex = 0;
+    haveLast = false;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t packed = 0;
+        std::memcpy(&packed, &rgba[i * 4], 4);
         if (!haveLast || packed != last) {
-            size_t slot = (packed * 2654435761u) >> 22;  // the top 10 bits: 0 .. Slots - 1
-            while (slotIndex[slot] >= 0 && keys[slot] != packed) {
-                slot = (slot + 1) & (Slots - 1);
-            }
-            if (slotIndex[slot] < 0) {
-                if (palette.size() == MaxColors) {
-                    return;  // too many colours: the full copy stays
-                }
-                keys[slot] = packed;
-                slotIndex[slot] = static_cast<int16_t>(palette.size());
-                palette.emplace_back(_bytes[i * 4], _bytes[i * 4 + 1], _bytes[i * 4 + 2], _bytes[i * 4 + 3]);
-            }
+            lastIndex = static_cast<uint8_t>(slotIndex[slotOf(packed)]);
             last = packed;
-            lastIndex = static_cast<uint8_t>(slotIndex[slot]);
             haveLast = true;
         }
-        indices[i] = lastIndex;
+        _indices[i] = lastIndex;
     }
-    _indices = std::move(indices);
-    _palette = std::move(palette);
-    _bytes.Clear();
+    return true;
 }
 
 void Texture2D::Expand() {

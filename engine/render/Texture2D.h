@@ -1,8 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -10,6 +12,34 @@
 #include "engine/render/Texture.h"
 
 namespace Engine {
+
+// The buffers one PNG decode works in, kept from one file to the next (Texture2D::ReadFile): the file's
+// bytes, its compressed image data and the decoded texels. Once they have grown to the largest picture
+// read, reading another of at most that size allocates nothing.
+class ImageScratch {
+public:
+    int width() const { return _width; }
+    int height() const { return _height; }
+    // The last picture read: width * height RGBA8 texels, row 0 at the bottom.
+    std::span<const uint8_t> Pixels() const {
+        return {_pixels.data(), static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4};
+    }
+    // Grows the buffers to what reading `file` takes (its size, and its pixels as its PNG header gives
+    // them), so that a set of pictures known ahead is read later without growing them. Nothing for a file
+    // that cannot be read.
+    void ReserveFor(const std::filesystem::path& file);
+    // Bytes the buffers hold now.
+    size_t CapacityBytes() const { return _file.capacity() + _compressed.capacity() + _pixels.capacity(); }
+
+private:
+    friend class Texture2D;
+    std::string _file;
+    std::string _compressed;
+    std::vector<uint8_t> _pixels;
+    std::string _name;  // the file's name, which the texture takes
+    int _width = 0;
+    int _height = 0;
+};
 
 // A texture whose pixels come from the CPU: an image file or pixels set in code.
 //
@@ -35,11 +65,33 @@ public:
     static std::unique_ptr<Texture2D> FromFile(const std::filesystem::path& file, bool readable = false,
                                                bool upload = true);
 
+    // Reads an image file (PNG) into `scratch` as RGBA8, bottom row first; throws GraphicsError as FromFile
+    // does. A plain 8-bit RGBA picture (what the game's own pictures are) is decoded in the scratch alone;
+    // any other kind goes through the general decoder, which allocates its own buffers.
+    static void ReadFile(const std::filesystem::path& file, ImageScratch& scratch);
+    // A new texture of the picture in `scratch`, named after its file; `readable` and `upload` as for FromFile.
+    static std::unique_ptr<Texture2D> FromScratch(const ImageScratch& scratch, bool readable = false,
+                                                  bool upload = true);
+    // Whether TakePixels can take the picture in `scratch`: this is an 8-bit RGBA texture of its size.
+    bool CanTake(const ImageScratch& scratch) const;
+    // Replaces the picture with the one in `scratch`, as FromScratch would make it, but in this texture: its
+    // GL object stays, and so does the storage of its CPU copy when the new one fits in it. A texture that
+    // is not readable and goes up at once (`upload` with a current context) is written to the GPU straight
+    // from the scratch, keeping no CPU copy. Throws GraphicsError unless CanTake.
+    void TakePixels(const ImageScratch& scratch, bool upload);
+
+    // Lets the GL object go and keeps the CPU copy (a readable texture parked for later): the next use
+    // uploads it again. Nothing for a texture whose copy went with its upload.
+    void DropGpuCopy();
+
     // 1x1 textures the renderer binds for unset texture properties; made on first use in the context.
     static Texture2D& whiteTexture();
     static Texture2D& blackTexture();
 
     bool isReadable() const { return _readable; }
+    // Tells pictures apart: a new one for every texture made and every TakePixels, never given twice in a
+    // run. What is worked out from a picture can be kept under it, also when a texture takes another.
+    uint64_t PictureId() const { return _pictureId; }
 
     // width * height pixels, row 0 at the bottom. Throws GraphicsError on a size mismatch or when the
     // CPU copy was dropped (not readable and already applied).
@@ -64,6 +116,10 @@ public:
     }
 
 private:
+    // An 8-bit texture with no CPU copy yet, for a picture about to be taken in.
+    struct Unfilled {};
+    Texture2D(int width, int height, bool readable, Unfilled);
+
     bool IsFloat() const;
     void RequireCpuCopy(const char* what) const;
     // Throws GraphicsError unless `count` is width * height.
@@ -73,6 +129,9 @@ private:
     Color Texel(int x, int y) const;  // x, y already inside the texture
     // The CPU copy as palette indices when it has few enough colours (see above); nothing otherwise.
     void Compact();
+    // The compact copy of the 8-bit texels at `rgba` (width * height of them) in _indices and _palette,
+    // reusing their storage; false, with no compact copy, when they hold too many colours.
+    bool CompactFrom(const uint8_t* rgba);
     // The full 8-bit copy again, before a write.
     void Expand();
     bool IsCompact() const { return !_indices.empty(); }
@@ -84,6 +143,8 @@ private:
     public:
         // `count` zero bytes.
         void Assign(size_t count);
+        // Room for `count` bytes, left as they are when the block already has that size.
+        void Resize(size_t count);
         // Takes `count` bytes at `data` (malloc'd; freed with free).
         void Adopt(uint8_t* data, size_t count);
         void Clear() { _data.reset(); _size = 0; }
@@ -101,6 +162,7 @@ private:
     };
 
     bool _readable;
+    uint64_t _pictureId;
     bool _hasCpuCopy = true;
     bool _dirty = true;
     PixelBytes _bytes;  // RGBA8 formats

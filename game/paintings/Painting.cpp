@@ -59,7 +59,7 @@ bool Painting::LoadStep() {
     } catch (const PaintingError& e) {
         _failure = e.what();
         _loading.reset();
-        _partial = {};
+        Recycle(_partial);
         throw;
     }
     _loading.reset();
@@ -72,6 +72,7 @@ bool Painting::LoadStep() {
         // it stays; the new copy of the same file goes.
         _pictures.outline = std::move(loaded.outline);
         _pictures.effect = std::move(loaded.effect);
+        Recycle(loaded);
         return true;
     }
     Adopt(std::move(loaded));
@@ -91,16 +92,16 @@ void Painting::Release() {
         return;
     }
     _loading.reset();
-    _partial = {};
-    _pictures = {};
+    Recycle(_partial);
+    Recycle(_pictures);
 }
 
 void Painting::ReleaseOutline() {
     if (!_source) {
         return;
     }
-    _pictures.outline.reset();
-    _pictures.effect.reset();
+    PaintingPictures drawings{nullptr, std::move(_pictures.outline), std::move(_pictures.effect)};
+    Recycle(drawings);
 }
 
 glm::ivec2 Painting::MaskSize() const {
@@ -123,6 +124,13 @@ void Painting::Adopt(PaintingPictures pictures) {
     _pictures = std::move(pictures);
     _pictures.mask->SetWrapMode(Engine::TextureWrapMode::Clamp);
     _maskSize = glm::ivec2(_pictures.mask->width(), _pictures.mask->height());
+}
+
+void Painting::Recycle(PaintingPictures& pictures) {
+    if (_recycler) {
+        _recycler(pictures);
+    }
+    pictures = {};
 }
 
 bool KeepResident(std::span<Painting* const> all, std::span<Painting* const> wanted,

@@ -33,6 +33,8 @@ struct PaintingPictures {
 using PictureSteps = std::function<bool(PaintingPictures& pictures)>;
 // Starts bringing the pictures in afresh; called for every load (again after a release).
 using PictureSource = std::function<PictureSteps()>;
+// Takes pictures a painting lets go (it may move any of them out to reuse them); what it leaves is destroyed.
+using PictureRecycler = std::function<void(PaintingPictures& pictures)>;
 
 // The picture of one level: its region mask, line drawing, optional decoration, palette, blobs, behaviour,
 // start-of-level modifiers and stable identifier. PaintingLoader makes them from asset folders.
@@ -72,6 +74,10 @@ public:
     bool Pending() const { return !IsLoaded() && _pending && _pending(); }
     // How to tell that the files are still on their way (PaintingLoader asks Engine::PendingAssets).
     void SetPendingCheck(std::function<bool()> pending) { _pending = std::move(pending); }
+    // Where the pictures go when they are let go (Release, ReleaseOutline, a load given up, a second copy
+    // of the mask): PaintingLoader hands them to the next painting that loads, to take its pixels into.
+    // Empty: they are destroyed.
+    void SetRecycler(PictureRecycler recycler) { _recycler = std::move(recycler); }
     // One piece of the loading; true once the pictures are in memory. A failure (PaintingError) is kept:
     // every later call throws it again without touching the files. While Pending, a step does nothing
     // (and returns false).
@@ -130,10 +136,13 @@ public:
 private:
     Engine::Texture2D& Picture(Engine::Texture2D* texture) const;
     void Adopt(PaintingPictures pictures);
+    // Hands `pictures` to the recycler, then empties them.
+    void Recycle(PaintingPictures& pictures);
 
     PaintingPictures _pictures;
     PictureSource _source;           // empty: the pictures came with the painting
     std::function<bool()> _pending;  // empty: the files are always there
+    PictureRecycler _recycler;       // empty: let-go pictures are destroyed
     std::optional<PictureSteps> _loading;  // a load under way
     PaintingPictures _partial;       // what the load under way has brought in so far
     std::optional<glm::ivec2> _maskSize;

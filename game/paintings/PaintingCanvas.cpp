@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <map>
 
 #include "engine/core/BitCast.h"
 #include "engine/render/GraphicsDevice.h"
@@ -87,6 +86,19 @@ PaintingCanvas::PaintingCanvas(Paintings::Painting& painting, int width, int hei
     : _colorTexture(std::make_unique<Engine::RenderTexture>(width, height, 0, TextureFormat())),
       _painting(&painting) {
     _colorTexture->SetName("PaintingCanvas");
+    // Room for the regions of a mask of up to MaxScannedRegions colours (a mask keeps a compact copy up to
+    // that many), with a tile list each for the whole canvas: the masks of later levels are scanned into it.
+    const size_t tilesWide = static_cast<size_t>((width + CoverTile - 1) / CoverTile);
+    const size_t tilesHigh = static_cast<size_t>((height + CoverTile - 1) / CoverTile);
+    const size_t tileWords = (tilesWide * tilesHigh + 63) / 64;
+    for (ScannedMask& scanned : _scanned) {
+        scanned.regions.reserve(MaxScannedRegions);
+    }
+    _spareTiles.reserve(2 * MaxScannedRegions);
+    _spareTiles.resize(MaxScannedRegions);
+    for (std::vector<uint64_t>& tiles : _spareTiles) {
+        tiles.reserve(tileWords);
+    }
     SetPainting(painting);
 }
 
@@ -114,19 +126,39 @@ void PaintingCanvas::SetPainting(Paintings::Painting& painting) {
     // Only the current painting's mask is asked about. Paintings let go of their masks once the canvas
     // has moved on: what is remembered of another mask could belong to a new one at the same address.
     const Engine::Texture2D& mask = painting.MaskTexture();
-    std::erase_if(_maskRegions, [&mask](const auto& entry) { return entry.first != &mask; });
+    for (ScannedMask& scanned : _scanned) {
+        if (scanned.mask != &mask) {
+            scanned.mask = nullptr;
+        }
+    }
     if (Boundable(mask)) {
         Regions(mask);
     }
 }
 
 const std::vector<PaintingCanvas::MaskRegion>& PaintingCanvas::Regions(const Engine::Texture2D& mask) {
-    auto found = _maskRegions.find(&mask);
-    if (found == _maskRegions.end()) {
-        found = _maskRegions.emplace(&mask, ScanMask(mask)).first;
-        AddTiles(mask, found->second);
+    for (ScannedMask& scanned : _scanned) {
+        if (scanned.mask == &mask && scanned.pictureId == mask.PictureId()) {
+            return scanned.regions;
+        }
     }
-    return found->second;
+    // A free slot, else the one that is not the current painting's mask.
+    const Engine::Texture2D* current = _painting->HasMask() ? &_painting->MaskTexture() : nullptr;
+    ScannedMask* slot = &_scanned[0];
+    for (ScannedMask& scanned : _scanned) {
+        if (scanned.mask == nullptr || scanned.mask == &mask) {
+            slot = &scanned;
+            break;
+        }
+        if (scanned.mask != current) {
+            slot = &scanned;
+        }
+    }
+    ScanMask(mask, slot->regions);
+    AddTiles(mask, slot->regions);
+    slot->mask = &mask;
+    slot->pictureId = mask.PictureId();
+    return slot->regions;
 }
 
 std::optional<Engine::Rect> PaintingCanvas::RegionBounds(const Engine::Texture2D& mask,
@@ -165,6 +197,11 @@ void PaintingCanvas::AddTiles(const Engine::Texture2D& mask, std::vector<MaskReg
         r.tileY = box.y0 / CoverTile;
         r.tilesWide = box.x1 > box.x0 ? (box.x1 - 1) / CoverTile - r.tileX + 1 : 0;
         r.tilesHigh = box.y1 > box.y0 ? (box.y1 - 1) / CoverTile - r.tileY + 1 : 0;
+        // Room for the whole canvas's tiles, so that a list handed on to a larger region needs no more.
+        r.tiles.reserve((static_cast<size_t>((w + CoverTile - 1) / CoverTile) *
+                             static_cast<size_t>((h + CoverTile - 1) / CoverTile) +
+                         63) /
+                        64);
         r.tiles.assign((static_cast<size_t>(r.tilesWide) * static_cast<size_t>(r.tilesHigh) + 63) / 64, 0);
     }
     // The same runs as ScanMask: each marks the tiles of the canvas pixels that read it.
@@ -363,9 +400,33 @@ size_t PaintingCanvas::PassCover(const Engine::Texture2D* mask, const Engine::Co
     return static_cast<size_t>(bestCount);
 }
 
-std::vector<PaintingCanvas::MaskRegion> PaintingCanvas::ScanMask(const Engine::Texture2D& mask) {
-    // By exact value: what the shader compares is the texel itself.
-    std::map<std::array<uint32_t, 4>, MaskRegion> regions;
+void PaintingCanvas::ScanMask(const Engine::Texture2D& mask, std::vector<MaskRegion>& out) {
+    // The tile lists of what `out` held go aside for the regions found now.
+    for (MaskRegion& region : out) {
+        _spareTiles.push_back(std::move(region.tiles));
+    }
+    out.clear();
+    // By exact value: what the shader compares is the texel itself. An open-addressed index from a
+    // colour's bits to its entry in `out`, kept at most half full.
+    std::vector<int32_t>& slots = _scanSlots;
+    if (slots.size() < 1024) {
+        slots.resize(1024);
+    }
+    std::fill(slots.begin(), slots.end(), -1);
+    const auto slotOf = [&slots](const std::array<uint32_t, 4>& key) {
+        uint64_t hash = 1469598103934665603ull;
+        for (uint32_t word : key) {
+            hash = (hash ^ word) * 1099511628211ull;
+        }
+        return static_cast<size_t>(hash ^ (hash >> 29)) & (slots.size() - 1);
+    };
+    const auto find = [&](const std::array<uint32_t, 4>& key) -> int32_t& {
+        size_t slot = slotOf(key);
+        while (slots[slot] >= 0 && Key(out[static_cast<size_t>(slots[slot])].color) != key) {
+            slot = (slot + 1) & (slots.size() - 1);
+        }
+        return slots[slot];
+    };
     // Regions are flat runs of one colour along a row: only a change of colour needs a look-up.
     for (int y = 0; y < mask.height(); ++y) {
         int x = 0;
@@ -375,10 +436,25 @@ std::vector<PaintingCanvas::MaskRegion> PaintingCanvas::ScanMask(const Engine::T
             while (x + 1 < mask.width() && mask.GetPixel(x + 1, y) == first) {
                 ++x;
             }
-            auto [it, added] =
-                regions.try_emplace(Key(first), MaskRegion{first, runStart, y, x, y, 0, 0, 0, 0, {}});
-            if (!added) {
-                MaskRegion& r = it->second;
+            const std::array<uint32_t, 4> key = Key(first);
+            int32_t& entry = find(key);
+            if (entry < 0) {
+                entry = static_cast<int32_t>(out.size());
+                std::vector<uint64_t> tiles;
+                if (!_spareTiles.empty()) {
+                    tiles = std::move(_spareTiles.back());
+                    _spareTiles.pop_back();
+                }
+                out.push_back(MaskRegion{first, runStart, y, x, y, 0, 0, 0, 0, std::move(tiles)});
+                if (out.size() * 2 > slots.size()) {
+                    // More colours than the index holds well: twice the room, every entry placed again.
+                    slots.assign(slots.size() * 2, -1);
+                    for (size_t i = 0; i < out.size(); ++i) {
+                        find(Key(out[i].color)) = static_cast<int32_t>(i);
+                    }
+                }
+            } else {
+                MaskRegion& r = out[static_cast<size_t>(entry)];
                 r.xMin = std::min(r.xMin, runStart);
                 r.xMax = std::max(r.xMax, x);
                 r.yMax = y;  // rows come bottom to top
@@ -386,12 +462,6 @@ std::vector<PaintingCanvas::MaskRegion> PaintingCanvas::ScanMask(const Engine::T
             ++x;
         }
     }
-    std::vector<MaskRegion> out;
-    out.reserve(regions.size());
-    for (auto& [key, region] : regions) {
-        out.push_back(region);
-    }
-    return out;
 }
 
 }  // namespace CoreMechanic::Paintings

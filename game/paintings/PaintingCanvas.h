@@ -1,10 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -98,7 +98,18 @@ private:
 
     PaintingCanvas(Paintings::Painting& painting, int width, int height);
 
-    static std::vector<MaskRegion> ScanMask(const Engine::Texture2D& mask);
+    // The most regions of a mask the canvas has room for from the start (more make it grow).
+    static constexpr size_t MaxScannedRegions = 256;
+
+    // The regions of one mask picture, kept with the picture they were scanned from.
+    struct ScannedMask {
+        const Engine::Texture2D* mask = nullptr;
+        uint64_t pictureId = 0;
+        std::vector<MaskRegion> regions;
+    };
+
+    // The regions of `mask` in `out`, reusing its storage (and the tile lists of regions it held before).
+    void ScanMask(const Engine::Texture2D& mask, std::vector<MaskRegion>& out);
     const std::vector<MaskRegion>& Regions(const Engine::Texture2D& mask);
     // Fills in the tiles of `regions`, scanned from `mask`, for this canvas's size.
     void AddTiles(const Engine::Texture2D& mask, std::vector<MaskRegion>& regions) const;
@@ -106,7 +117,11 @@ private:
     std::unique_ptr<Engine::RenderTexture> _colorTexture;
     Paintings::Painting* _painting;
     Tools::Pool<CanvasAnimation> _animationPool;
-    std::unordered_map<const Engine::Texture2D*, std::vector<MaskRegion>> _maskRegions;
+    // The current painting's mask and the last other one asked about, their storage reused from mask to
+    // mask: a level's new mask is scanned without allocating once the lists have grown to a mask's colours.
+    std::array<ScannedMask, 2> _scanned;
+    std::vector<int32_t> _scanSlots;                  // ScanMask's open-addressed index
+    std::vector<std::vector<uint64_t>> _spareTiles;  // tile lists of regions a scan no longer has
 };
 
 }  // namespace CoreMechanic::Paintings

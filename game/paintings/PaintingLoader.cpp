@@ -66,14 +66,23 @@ Engine::Color Unpack(uint32_t packed) {
         .ToColor();
 }
 
-// Decodes a PNG into a CPU-side texture, bottom row first; nothing touches the GPU until first use.
-std::unique_ptr<Engine::Texture2D> ReadPng(const std::filesystem::path& file, bool readable, bool upload) {
+// Decodes a PNG into a CPU-side texture, bottom row first; nothing touches the GPU until first use. The
+// spare texture takes the pixels when it has their size; otherwise a new one is made.
+std::unique_ptr<Engine::Texture2D> ReadPng(const std::filesystem::path& file, bool readable, bool upload,
+                                           Engine::ImageScratch& scratch,
+                                           std::unique_ptr<Engine::Texture2D>& spare) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         Fail(file, "missing or cannot be opened");
     }
     try {
-        return Engine::Texture2D::FromFile(file, readable, upload);
+        Engine::Texture2D::ReadFile(file, scratch);
+        if (spare && spare->isReadable() == readable && spare->CanTake(scratch)) {
+            std::unique_ptr<Engine::Texture2D> texture = std::move(spare);
+            texture->TakePixels(scratch, upload);
+            return texture;
+        }
+        return Engine::Texture2D::FromScratch(scratch, readable, upload);
     } catch (const Engine::GraphicsError& e) {
         Fail(file, std::string("cannot be decoded as PNG (") + e.what() + ")");
     }
@@ -86,17 +95,51 @@ void Upload(Engine::Texture2D& texture) {
     }
 }
 
+// Why `file` may not be read (it leads outside root), or nothing.
+std::optional<std::string> Outside(const std::filesystem::path& file, const std::filesystem::path& root) {
+    if (Engine::LiesInside(root, file)) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    return Engine::JsonFile::OneLine(file.string() + ": leads outside " + root.string() + " (to " +
+                                     std::filesystem::weakly_canonical(file, error).string() + ")");
+}
+
 // folder/name, which must lie inside root (a file of the folder may be a symlink too).
 std::filesystem::path Inside(const std::filesystem::path& folder, const std::filesystem::path& root,
                              std::string_view name) {
-    const std::filesystem::path file = folder / name;
-    if (!Engine::LiesInside(root, file)) {
-        std::error_code error;
-        Fail(file, "leads outside " + root.string() + " (to " +
-                       std::filesystem::weakly_canonical(file, error).string() + ")");
+    std::filesystem::path file = folder / name;
+    if (std::optional<std::string> refusal = Outside(file, root)) {
+        throw PaintingError(*refusal);
     }
     return file;
 }
+
+// A picture file of a painting, looked at when the painting is described: where it leads is known then
+// for a file that is there, and a load only repeats the question for one that was not (it arrives later).
+struct PictureFile {
+    std::filesystem::path file;
+    bool checked = false;
+    std::optional<std::string> refusal;  // it leads outside the root
+
+    PictureFile(const std::filesystem::path& folder, const std::filesystem::path& root, std::string_view name)
+        : file(folder / name) {
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(file, error))) {
+            checked = true;
+            refusal = Outside(file, root);
+        }
+    }
+
+    // The file, which must lie inside root. Throws PaintingError.
+    const std::filesystem::path& Require(const std::filesystem::path& root) const {
+        std::optional<std::string> outside = checked ? refusal : Outside(file, root);
+        if (outside) {
+            throw PaintingError(*outside);
+        }
+        return file;
+    }
+};
 
 json ReadJson(const std::filesystem::path& file) {
     try {
@@ -276,10 +319,10 @@ private:
     std::set<std::string, std::less<>> _read;
 };
 
-// The distinct colours of the mask's pixels that have some alpha, sorted (packed RGBA).
-std::vector<uint32_t> RegionColors(const Engine::Texture2D& mask) {
+// The distinct colours of the mask's pixels that have some alpha, sorted (packed RGBA), in `colors`.
+void RegionColors(const Engine::Texture2D& mask, std::vector<uint32_t>& colors) {
     // Regions are flat runs of one colour: keeping only where the colour changes leaves a short list to sort.
-    std::vector<uint32_t> colors;
+    colors.clear();
     for (int y = 0; y < mask.height(); ++y) {
         for (int x = 0; x < mask.width(); ++x) {
             Engine::Color32 c = Engine::Color32::FromColor(mask.GetPixel(x, y));
@@ -290,7 +333,6 @@ std::vector<uint32_t> RegionColors(const Engine::Texture2D& mask) {
     }
     std::sort(colors.begin(), colors.end());
     colors.erase(std::unique(colors.begin(), colors.end()), colors.end());
-    return colors;
 }
 
 bool MatchesAny(const Engine::Color& color, const std::vector<uint32_t>& sortedColors) {
@@ -329,8 +371,8 @@ void CheckBlobDescriptions(const std::filesystem::path& file, const std::vector<
 
 // The blobs against the mask's colours: each blob's colour is in it, and a colour of no blob is worth a word.
 void CheckBlobsInMask(const std::filesystem::path& file, const std::vector<Blob>& blobs,
-                      const Engine::Texture2D& mask) {
-    const std::vector<uint32_t> maskColors = RegionColors(mask);
+                      const Engine::Texture2D& mask, std::vector<uint32_t>& maskColors) {
+    RegionColors(mask, maskColors);
     for (size_t i = 0; i < blobs.size(); ++i) {
         if (!MatchesAny(blobs[i].MaskColor(), maskColors)) {
             FailBlob(file, i,
@@ -350,6 +392,32 @@ void CheckBlobsInMask(const std::filesystem::path& file, const std::vector<Blob>
 }
 
 }  // namespace
+
+// What the paintings of one set share while their pictures come and go: one decode's buffers, and the
+// pictures of the painting last let go, whose storage (GL object, CPU copy) the next painting loaded takes
+// its pixels into. At most one painting's pictures wait here, and they wait only between one painting's
+// release and the next one's load; the set's paintings share one size, so pictures read while a level is
+// played allocate nothing once the scratch has grown to the largest of them.
+struct PaintingLoader::PictureReuse {
+    Engine::ImageScratch scratch;
+    std::vector<uint32_t> regionColors;  // the mask check's list of colours
+    PaintingPictures spare;
+
+    void Keep(PaintingPictures& pictures) {
+        for (auto member : {&PaintingPictures::mask, &PaintingPictures::outline, &PaintingPictures::effect}) {
+            if (pictures.*member && !(spare.*member)) {
+                spare.*member = std::move(pictures.*member);
+            }
+        }
+        // A mask waits here a whole level (it goes when the next painting has loaded, and the painting
+        // after that takes it up); only its CPU storage is worth that: the GPU copy goes, and the mask that
+        // takes it in goes up on its first use as a new one would. A line drawing waits only while the
+        // next painting loads: it keeps its GL object to be written into.
+        if (spare.mask) {
+            spare.mask->DropGpuCopy();
+        }
+    }
+};
 
 PaintingLoader::PaintingLoader(std::filesystem::path paintingsDir) : _paintingsDir(std::move(paintingsDir)) {}
 
@@ -381,7 +449,7 @@ std::unique_ptr<Painting> PaintingLoader::Load(std::string_view name, std::strin
 }
 
 std::unique_ptr<Painting> PaintingLoader::Describe(std::string_view name, std::string_view namedBy) const {
-    return ReadFolder(Folder(name, namedBy), _paintingsDir, nullptr);
+    return ReadFolder(Folder(name, namedBy), _paintingsDir, nullptr, std::make_shared<PictureReuse>());
 }
 
 std::vector<std::unique_ptr<Painting>> PaintingLoader::LoadAll(std::span<const std::string> names,
@@ -421,9 +489,10 @@ std::vector<std::unique_ptr<Painting>> PaintingLoader::DescribeAll(std::span<con
     }
     const auto firstSize = std::make_shared<MaskSizeRule>();
     firstSize->firstName = names.front();
+    const auto reuse = std::make_shared<PictureReuse>();
     for (size_t i = 0; i < names.size(); ++i) {
         std::unique_ptr<Painting> painting =
-            ReadFolder(Folder(names[i], namedBy), _paintingsDir, firstSize, /*setsSize=*/i == 0);
+            ReadFolder(Folder(names[i], namedBy), _paintingsDir, firstSize, reuse, /*setsSize=*/i == 0);
         RequireNewHashCode(described, names, *painting, names[i]);
         described.push_back(std::move(painting));
     }
@@ -439,7 +508,7 @@ std::unique_ptr<Painting> PaintingLoader::LoadFolder(const std::filesystem::path
     if (!std::filesystem::is_directory(folder, error)) {
         Fail(folder, "no such painting folder");
     }
-    std::unique_ptr<Painting> painting = ReadFolder(folder, folder, nullptr);
+    std::unique_ptr<Painting> painting = ReadFolder(folder, folder, nullptr, std::make_shared<PictureReuse>());
     painting->Load();
     return painting;
 }
@@ -474,7 +543,8 @@ void PaintingLoader::RequireMaskSize(const std::filesystem::path& maskFile, glm:
 
 std::unique_ptr<Painting> PaintingLoader::ReadFolder(const std::filesystem::path& folder,
                                                      const std::filesystem::path& root,
-                                                     std::shared_ptr<MaskSizeRule> sizeRule, bool setsSize) {
+                                                     std::shared_ptr<MaskSizeRule> sizeRule,
+                                                     std::shared_ptr<PictureReuse> reuse, bool setsSize) {
     const std::filesystem::path file = Inside(folder, root, DescriptionFile);
     Description description(ReadJson(file), file);
     const int32_t hashCode = description.HashCode();
@@ -491,35 +561,70 @@ std::unique_ptr<Painting> PaintingLoader::ReadFolder(const std::filesystem::path
     }
     CheckBlobDescriptions(file, blobs);
 
-    // The pictures, when asked for: one file decoded, checked or uploaded a step.
-    PictureSource source = [folder, root, file, blobs, sizeRule, setsSize] {
-        return PictureSteps([folder, root, file, blobs, sizeRule, setsSize, stage = 0](PaintingPictures& pictures) mutable {
-            std::error_code error;
-            const bool hasEffect = std::filesystem::exists(folder / EffectFile, error);
+    // Everything a load needs, made once here: a load then builds no path, string or list of its own.
+    struct Files {
+        std::filesystem::path root;
+        std::filesystem::path description;
+        std::filesystem::path maskName;  // folder/mask.png, for the size message
+        PictureFile mask;
+        PictureFile outline;
+        PictureFile effect;
+        std::vector<Blob> blobs;
+        std::shared_ptr<MaskSizeRule> sizeRule;
+        std::shared_ptr<PictureReuse> reuse;
+        bool setsSize;
+        bool hasEffect = false;
+    };
+    auto files = std::make_shared<Files>(Files{root, file, folder / MaskFile, PictureFile(folder, root, MaskFile),
+                                               PictureFile(folder, root, OutlineFile),
+                                               PictureFile(folder, root, EffectFile), blobs, sizeRule, reuse,
+                                               setsSize});
+    // The set's decode buffers grow to its largest pictures now, not while a level is played.
+    for (const PictureFile* picture : {&files->mask, &files->outline, &files->effect}) {
+        if (picture->checked && !picture->refusal) {
+            reuse->scratch.ReserveFor(picture->file);
+        }
+    }
+
+    // The pictures, when asked for: one file decoded, checked or uploaded a step. The steps hold only a
+    // pointer and a count, which fit in the std::function itself; the source keeps `files` alive while
+    // steps run.
+    PictureSource source = [files] {
+        return PictureSteps([f = files.get(), stage = 0](PaintingPictures& pictures) mutable {
+            PictureReuse& reuse = *f->reuse;
             switch (stage++) {
-                case 0:
-                    pictures.mask = ReadPng(Inside(folder, root, MaskFile), /*readable=*/true, /*upload=*/false);
+                case 0: {
+                    std::error_code error;
+                    f->hasEffect = std::filesystem::exists(f->effect.file, error);
+                    pictures.mask = ReadPng(f->mask.Require(f->root), /*readable=*/true, /*upload=*/false,
+                                            reuse.scratch, reuse.spare.mask);
                     return false;
+                }
                 case 1:
-                    CheckBlobsInMask(file, blobs, *pictures.mask);
-                    if (sizeRule) {
+                    CheckBlobsInMask(f->description, f->blobs, *pictures.mask, reuse.regionColors);
+                    if (f->sizeRule) {
                         const glm::ivec2 size(pictures.mask->width(), pictures.mask->height());
-                        if (setsSize) {
-                            sizeRule->size = size;
-                        } else if (sizeRule->size) {
-                            RequireMaskSize(folder / MaskFile, size, *sizeRule->size, sizeRule->firstName);
+                        if (f->setsSize) {
+                            f->sizeRule->size = size;
+                        } else if (f->sizeRule->size) {
+                            RequireMaskSize(f->maskName, size, *f->sizeRule->size, f->sizeRule->firstName);
                         }
                     }
                     return false;
                 case 2:
-                    pictures.outline = ReadPng(Inside(folder, root, OutlineFile), /*readable=*/false, /*upload=*/false);
+                    // A line drawing taken into a spare texture already on the GPU goes up from the scratch at
+                    // once (the next file read overwrites it); a new one waits for the next step.
+                    pictures.outline = ReadPng(f->outline.Require(f->root), /*readable=*/false,
+                                               /*upload=*/reuse.spare.outline != nullptr, reuse.scratch,
+                                               reuse.spare.outline);
                     return false;
                 case 3:
                     Upload(*pictures.outline);
                     return false;
                 case 4:
-                    if (hasEffect) {
-                        pictures.effect = ReadPng(Inside(folder, root, EffectFile), /*readable=*/false, /*upload=*/true);
+                    if (f->hasEffect) {
+                        pictures.effect = ReadPng(f->effect.Require(f->root), /*readable=*/false,
+                                                  /*upload=*/true, reuse.scratch, reuse.spare.effect);
                     }
                     return false;
                 default:
@@ -533,6 +638,7 @@ std::unique_ptr<Painting> PaintingLoader::ReadFolder(const std::filesystem::path
     auto painting = std::make_unique<Painting>(std::move(source), std::move(palette), std::move(blobs), behaviour,
                                                std::move(modifiers), hashCode);
     painting->SetPendingCheck([folder] { return Engine::PendingAssets::IsPending(folder); });
+    painting->SetRecycler([reuse](PaintingPictures& pictures) { reuse->Keep(pictures); });
     return painting;
 }
 

@@ -90,12 +90,16 @@ private:
         std::string firstName;
     };
 
+    // The decode buffers and let-go pictures the paintings of one set share (see the .cpp).
+    struct PictureReuse;
+
     // "<config file>: field \"paintings\"".
     static std::string ConfigField();
     // Describes `folder`; its files must lie inside `root`. With a rule, the mask must have its size, or
-    // sets it (`setsSize`).
+    // sets it (`setsSize`). Its loads work in `reuse`'s buffers and give their let-go pictures to it.
     static std::unique_ptr<Painting> ReadFolder(const std::filesystem::path& folder, const std::filesystem::path& root,
-                                                std::shared_ptr<MaskSizeRule> sizeRule, bool setsSize = false);
+                                                std::shared_ptr<MaskSizeRule> sizeRule,
+                                                std::shared_ptr<PictureReuse> reuse, bool setsSize = false);
     void RequireNewHashCode(const std::vector<std::unique_ptr<Painting>>& before, std::span<const std::string> names,
                             const Painting& painting, const std::string& name) const;
     static void RequireMaskSize(const std::filesystem::path& maskFile, glm::ivec2 size, glm::ivec2 first,

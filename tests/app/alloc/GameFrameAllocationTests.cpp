@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -199,14 +200,8 @@ struct Outstanding {
 };
 constexpr bool Anywhere = true;
 constexpr bool Innermost = false;
-constexpr Outstanding Known[] = {
-    // The level's flow and its painting (start, restart, completion), the publisher's report of it, the
-    // store's commit of the progress, the UI shown between levels.
-    {"CoreMechanic::Paintings::KeepResident", Anywhere,
-     "a later painting's files read while playing: new textures of its size, its paths and description"},
-    {"CoreMechanic::Paintings::PaintingCanvas::SetPainting", Anywhere,
-     "a level's canvas takes up its painting: the new mask texture's regions scanned and kept"},
-};
+// Empty now: no place of ours allocates in warm frames. A new entry turns this back into a plain array.
+constexpr std::array<Outstanding, 0> Known{};
 
 bool Names(const std::string& name, const char* function) {
     const std::string f = function;

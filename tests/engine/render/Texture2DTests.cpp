@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,19 @@ void ExpectDecodedLikeStb(const std::filesystem::path& file) {
             ASSERT_TRUE(got.r == want.r && got.g == want.g && got.b == want.b && got.a == want.a)
                 << file << " texel " << x << "," << y;
         }
+    }
+    // Read into kept buffers too: one scratch for every file, whatever sizes came before.
+    static ImageScratch scratch;
+    Texture2D::ReadFile(file, scratch);
+    ASSERT_EQ(scratch.width(), w) << file;
+    ASSERT_EQ(scratch.height(), h) << file;
+    const std::span<const uint8_t> texels = scratch.Pixels();
+    ASSERT_EQ(texels.size(), expected.size() * 4);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Color32& want = expected[i];
+        ASSERT_TRUE(texels[i * 4] == want.r && texels[i * 4 + 1] == want.g && texels[i * 4 + 2] == want.b &&
+                    texels[i * 4 + 3] == want.a)
+            << file << " scratch texel " << i % w << "," << i / w;
     }
 }
 
@@ -467,6 +481,85 @@ TEST_F(Texture2DTest, AFewColourPictureWaitingForItsUploadIsCompactAndGoesUpWhol
                     << x << ", " << y;
             }
         }
+    }
+}
+
+// Pictures of one size written in turn into one texture: each time it holds the new picture, on the CPU
+// (readable) and on the GPU, in the GL object it had, whether the picture compacts or not.
+TEST_F(Texture2DTest, ATextureTakesAnotherPictureOfItsSizeInItsOwnStorage) {
+    constexpr int W = 24;
+    constexpr int H = 16;
+    // A few colours (a mask's kind) and noise (too many colours for a compact copy), two of each.
+    const auto picture = [&](int seed, bool fewColours) {
+        std::vector<uint8_t> rgba(static_cast<size_t>(W) * H * 4);
+        uint32_t state = static_cast<uint32_t>(seed) * 7919u + 1u;
+        for (size_t i = 0; i < rgba.size(); ++i) {
+            state = state * 1664525u + 1013904223u;
+            rgba[i] = fewColours ? static_cast<uint8_t>(((i / 4 + seed) / 5 % 3) * 90 + seed) : static_cast<uint8_t>(state >> 24);
+        }
+        return rgba;
+    };
+    std::vector<std::vector<uint8_t>> pictures;
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < 4; ++i) {
+        pictures.push_back(picture(i, /*fewColours=*/i % 2 == 0));
+        files.push_back(TempDir() / ("take" + std::to_string(i) + ".png"));
+        ASSERT_NE(stbi_write_png(files.back().string().c_str(), W, H, 4, pictures.back().data(), W * 4), 0);
+    }
+    const auto texelsMatch = [&](const std::vector<Color32>& got, const std::vector<uint8_t>& rgba) {
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const uint8_t* want = &rgba[(static_cast<size_t>(H - 1 - y) * W + x) * 4];  // file rows top first
+                const Color32 c = got[static_cast<size_t>(y) * W + x];
+                if (c.r != want[0] || c.g != want[1] || c.b != want[2] || c.a != want[3]) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    struct Kind {
+        bool readable;
+        bool upload;
+    };
+    for (const Kind kind : {Kind{true, false}, Kind{true, true}, Kind{false, false}, Kind{false, true}}) {
+        SCOPED_TRACE(std::string(kind.readable ? "readable" : "not readable") + (kind.upload ? ", uploaded" : ""));
+        ImageScratch scratch;
+        Texture2D::ReadFile(files[0], scratch);
+        std::unique_ptr<Texture2D> tex = Texture2D::FromScratch(scratch, kind.readable, kind.upload);
+        tex->SetFilterMode(FilterMode::Point);
+        const unsigned handle = tex->NativeHandle();
+        uint64_t picture = tex->PictureId();
+        for (size_t i = 1; i < files.size(); ++i) {
+            Texture2D::ReadFile(files[i], scratch);
+            ASSERT_TRUE(tex->CanTake(scratch));
+            tex->TakePixels(scratch, kind.upload);
+            EXPECT_NE(tex->PictureId(), picture);
+            picture = tex->PictureId();
+            if (kind.readable) {
+                EXPECT_TRUE(texelsMatch(tex->GetPixels32(), pictures[i])) << "CPU copy after picture " << i;
+            }
+            EXPECT_EQ(tex->NativeHandle(), handle) << "the same GL object";
+            RenderTexture target(W, H);
+            Graphics::Blit(tex.get(), &target);
+            EXPECT_TRUE(texelsMatch(target.ReadPixels32(), pictures[i])) << "GPU copy after picture " << i;
+        }
+        // A readable one parked without its GL object goes up again, whole, on its next use.
+        tex->DropGpuCopy();
+        RenderTexture target(W, H);
+        Graphics::Blit(tex.get(), &target);
+        EXPECT_TRUE(texelsMatch(target.ReadPixels32(), pictures.back())) << "GPU copy after the drop";
+        EXPECT_EQ(tex->CpuCopyBytes() > 0, kind.readable);
+    }
+
+    // Another size, or float texels, cannot be taken in.
+    ImageScratch scratch;
+    Texture2D::ReadFile(files[1], scratch);
+    Texture2D wider(W + 1, H);
+    Texture2D floats(W, H, TextureFormat::RGBA32F);
+    for (Texture2D* tex : {&wider, &floats}) {
+        EXPECT_FALSE(tex->CanTake(scratch));
+        EXPECT_THROW(tex->TakePixels(scratch, false), GraphicsError);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 
+#include <stb/stb_image_write.h>
+
 #include "PainterFixture.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/Material.h"
@@ -207,6 +209,38 @@ TEST_P(RegionBoundsTest, HoldsTheRegionAndLittleMore) {
     EXPECT_GE(bounds->yMin(), box.y0 - 2);
     EXPECT_LE(bounds->xMax(), box.x1 + 2);
     EXPECT_LE(bounds->yMax(), box.y1 + 2);
+}
+
+// A mask texture that takes another picture where it is (paintings of one size pass their textures on)
+// is scanned again: what was found in its old picture is not the new one's.
+TEST_F(PainterTest, RegionBoundsOfAMaskThatTookANewPictureAreItsNewOnes) {
+    constexpr int Size = 64;
+    const auto write = [&](const std::string& name, int x0, int x1) {
+        std::vector<uint8_t> rgba(static_cast<size_t>(Size) * Size * 4, 0);
+        for (int y = 0; y < Size; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                uint8_t* p = &rgba[(static_cast<size_t>(y) * Size + x) * 4];
+                p[0] = 255;
+                p[3] = 255;
+            }
+        }
+        const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / name;
+        EXPECT_NE(stbi_write_png(file.string().c_str(), Size, Size, 4, rgba.data(), Size * 4), 0);
+        return file;
+    };
+    Engine::ImageScratch scratch;
+    Engine::Texture2D::ReadFile(write("left.png", 0, 16), scratch);
+    std::unique_ptr<Engine::Texture2D> mask = Engine::Texture2D::FromScratch(scratch, /*readable=*/true, false);
+    const std::optional<Engine::Rect> left = canvas->RegionBounds(*mask, Red);
+    ASSERT_TRUE(left.has_value());
+    EXPECT_LE(left->xMax(), 18.0f);
+
+    Engine::Texture2D::ReadFile(write("right.png", 48, 64), scratch);
+    mask->TakePixels(scratch, false);
+    const std::optional<Engine::Rect> right = canvas->RegionBounds(*mask, Red);
+    ASSERT_TRUE(right.has_value());
+    EXPECT_GE(right->xMin(), 46.0f) << "the region of the picture the mask held before";
+    EXPECT_GE(right->xMax(), 64.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
