@@ -8,9 +8,15 @@
 
 inline long g_heapAllocations = 0;
 
-// None of them inlined: GCC 12 at -O3 would otherwise see std::malloc's pointer reach operator delete (or
-// operator new's reach std::free) at a call site and warn of a mismatch, which it is not.
-[[gnu::noinline]] void* operator new(std::size_t size) {
+// None of them inlined under GCC: at -O3 it would otherwise see std::malloc's pointer reach operator delete
+// (or operator new's reach std::free) at a call site and warn of a mismatch, which it is not. Clang keeps
+// them as they were (it may drop a new and delete pair it sees through, and the probe below needs it).
+#if defined(__GNUC__) && !defined(__clang__)
+#define PD_COUNTED_ALLOCATION [[gnu::noinline]]
+#else
+#define PD_COUNTED_ALLOCATION
+#endif
+PD_COUNTED_ALLOCATION void* operator new(std::size_t size) {
     ++g_heapAllocations;
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
         return p;
@@ -19,18 +25,18 @@ inline long g_heapAllocations = 0;
 }
 // Every other plain form too: one left to the runtime (std::stable_sort's nothrow buffer, say) would hand
 // memory from its own allocator to the std::free below, which AddressSanitizer reports as a mismatch.
-[[gnu::noinline]] void* operator new[](std::size_t size) { return ::operator new(size); }
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+PD_COUNTED_ALLOCATION void* operator new[](std::size_t size) { return ::operator new(size); }
+PD_COUNTED_ALLOCATION void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     ++g_heapAllocations;
     return std::malloc(size == 0 ? 1 : size);
 }
-[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+PD_COUNTED_ALLOCATION void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+PD_COUNTED_ALLOCATION void operator delete(void* p) noexcept { std::free(p); }
+PD_COUNTED_ALLOCATION void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+PD_COUNTED_ALLOCATION void operator delete[](void* p) noexcept { std::free(p); }
+PD_COUNTED_ALLOCATION void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+PD_COUNTED_ALLOCATION void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+PD_COUNTED_ALLOCATION void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 // True when allocations really reach the counter (so a zero count means something).
 inline bool AllocationCounterInstalled() {
