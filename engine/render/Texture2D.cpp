@@ -449,6 +449,12 @@ void ImageScratch::ReserveFor(const std::filesystem::path& file) {
     }
 }
 
+void ImageScratch::ReleasePixels() {
+    std::vector<uint8_t>().swap(_pixels);
+    _width = 0;
+    _height = 0;
+}
+
 void Texture2D::ReadFile(const std::filesystem::path& file, ImageScratch& scratch) {
     scratch._width = 0;
     scratch._height = 0;

@@ -28,6 +28,10 @@ public:
     // them), so that a set of pictures known ahead is read later without growing them. Nothing for a file
     // that cannot be read.
     void ReserveFor(const std::filesystem::path& file);
+    // Lets the pixel buffer go (the largest of them, a whole picture's texels): a set's pictures are read
+    // only at a painting's load, and between loads the buffer would only sit in memory. The next read makes
+    // it anew, in one piece.
+    void ReleasePixels();
     // Bytes the buffers hold now.
     size_t CapacityBytes() const { return _file.capacity() + _compressed.capacity() + _pixels.capacity(); }
 

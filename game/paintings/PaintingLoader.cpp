@@ -397,7 +397,7 @@ void CheckBlobsInMask(const std::filesystem::path& file, const std::vector<Blob>
 // pictures of the painting last let go, whose storage (GL object, CPU copy) the next painting loaded takes
 // its pixels into. At most one painting's pictures wait here, and they wait only between one painting's
 // release and the next one's load; the set's paintings share one size, so pictures read while a level is
-// played allocate nothing once the scratch has grown to the largest of them.
+// played allocate only the decode's pixel buffer: one block a load, let go when the load is done.
 struct PaintingLoader::PictureReuse {
     Engine::ImageScratch scratch;
     std::vector<uint32_t> regionColors;  // the mask check's list of colours
@@ -630,7 +630,9 @@ std::unique_ptr<Painting> PaintingLoader::ReadFolder(const std::filesystem::path
                 default:
                     // The mask goes up on its first use, not here: a won level's painting still holds its
                     // own on the GPU until the level loop takes this one up, and two masks would then sit
-                    // there at once.
+                    // there at once. The decode's pixel buffer (a whole picture) is not kept for the next
+                    // load: held between levels it would add its size to the game's memory all the time.
+                    reuse.scratch.ReleasePixels();
                     return true;
             }
         });

@@ -200,8 +200,13 @@ struct Outstanding {
 };
 constexpr bool Anywhere = true;
 constexpr bool Innermost = false;
-// Empty now: no place of ours allocates in warm frames. A new entry turns this back into a plain array.
-constexpr std::array<Outstanding, 0> Known{};
+// One place is left, by choice: a later painting's decode buffer (a whole picture's texels, 6 MiB for the
+// shipped paintings) is made for its load and let go after it, one block a level, rather than held in
+// memory between levels.
+constexpr Outstanding Known[] = {
+    {"Engine::(anonymous namespace)::DecodePlainRgba8Into", Innermost,
+     "a later painting's decode buffer, made for its load and let go after it (one block a load)"},
+};
 
 bool Names(const std::string& name, const char* function) {
     const std::string f = function;

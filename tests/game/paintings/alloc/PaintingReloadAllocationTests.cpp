@@ -39,9 +39,10 @@ long TurnAllocations(Painting& from, Painting& to, std::span<Painting* const> al
 }
 
 // Once a few paintings of the set have come and gone, the next one's pictures come into the storage of
-// the one let go: reading, decoding, checking and keeping them allocates nothing, and they are the
+// the one let go: reading, decoding, checking and keeping them allocates one block, the decode's pixel
+// buffer (let go after the load, so that it does not sit in memory between levels), and they are the
 // pictures of its own files.
-TEST(PaintingReload, ALaterPaintingOfTheSetLoadsWithoutAllocating) {
+TEST(PaintingReload, ALaterPaintingOfTheSetLoadsWithOneAllocation) {
     ASSERT_TRUE(AllocationCounterInstalled());
     const std::vector<std::string> names = {"sunny_hill", "happy_fish", "ice_cream", "sail_boat"};
     std::vector<std::unique_ptr<Painting>> paintings = PaintingLoader(PaintingsDir).DescribeAll(names);
@@ -60,7 +61,7 @@ TEST(PaintingReload, ALaterPaintingOfTheSetLoadsWithoutAllocating) {
         const long allocations = TurnAllocations(from, to, all);
         ASSERT_TRUE(to.IsLoaded()) << names[(3 + turn) % 4];
         EXPECT_FALSE(from.HasMask());
-        EXPECT_EQ(allocations, 0) << "turn to " << names[(3 + turn) % 4];
+        EXPECT_EQ(allocations, 1) << "turn to " << names[(3 + turn) % 4];
         // Its mask reads as its file does.
         const std::string name = names[(3 + turn) % 4];
         const auto fresh = Engine::Texture2D::FromFile(PaintingsDir / name / "mask.png", /*readable=*/true, false);
