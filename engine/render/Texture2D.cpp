@@ -323,6 +323,32 @@ void ReadFileBytes(const std::filesystem::path& file, std::string& bytes) {
     bytes.resize(got);
 }
 
+// Throws GraphicsError for a file the decoders must not be given: over 2 GiB, or chunks that fail the screen.
+void RequireDecodable(std::string& data, const std::filesystem::path& file) {
+    if (data.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        throw GraphicsError("image file " + file.string() + " cannot be decoded: larger than 2 GiB");
+    }
+    if (const std::string chunk = ScreenPng(data); !chunk.empty()) {
+        throw GraphicsError("image file " + file.string() + " cannot be decoded: " + chunk);
+    }
+}
+
+// Any PNG through the general decoder, as RGBA8 rows from the bottom up. Throws GraphicsError.
+MallocBytes DecodeAnyPng(const std::string& data, const std::filesystem::path& file, int& w, int& h) {
+    int channels = 0;
+    MallocBytes pixels(stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(data.data()),
+                                             static_cast<int>(data.size()), &w, &h, &channels, 4));
+    if (pixels == nullptr) {
+        // The decoder leaves no reason for some faults (a chunk length past 2^31, for one), and an empty
+        // one for others.
+        const char* reason = stbi_failure_reason();
+        throw GraphicsError("image file " + file.string() + " cannot be decoded: " +
+                            (reason != nullptr && *reason != '\0' ? reason : "not a PNG it can read"));
+    }
+    FlipRows(pixels.get(), w, h);  // the file's first row is its top; ours is the bottom
+    return pixels;
+}
+
 }  // namespace
 
 namespace detail {
@@ -382,12 +408,7 @@ std::unique_ptr<Texture2D> Texture2D::FromFile(const std::filesystem::path& file
     } catch (const JsonFileError& e) {
         throw GraphicsError("image file " + std::string(e.what()));
     }
-    if (data.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-        throw GraphicsError("image file " + file.string() + " cannot be decoded: larger than 2 GiB");
-    }
-    if (const std::string chunk = ScreenPng(data); !chunk.empty()) {
-        throw GraphicsError("image file " + file.string() + " cannot be decoded: " + chunk);
-    }
+    RequireDecodable(data, file);
     int w = 0;
     int h = 0;
     std::unique_ptr<Texture2D> texture;
@@ -396,17 +417,7 @@ std::unique_ptr<Texture2D> Texture2D::FromFile(const std::filesystem::path& file
         texture = std::make_unique<Texture2D>(w, h, TextureFormat::RGBA8, readable);
         texture->_bytes.Adopt(rows.release(), static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     } else {
-        int channels = 0;
-        MallocBytes pixels(stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(data.data()),
-                                                 static_cast<int>(data.size()), &w, &h, &channels, 4));
-        if (pixels == nullptr) {
-            // The decoder leaves no reason for some faults (a chunk length past 2^31, for one), and an empty
-            // one for others.
-            const char* reason = stbi_failure_reason();
-            throw GraphicsError("image file " + file.string() + " cannot be decoded: " +
-                                (reason != nullptr && *reason != '\0' ? reason : "not a PNG it can read"));
-        }
-        FlipRows(pixels.get(), w, h);  // the file's first row is its top; ours is the bottom
+        MallocBytes pixels = DecodeAnyPng(data, file, w, h);
         texture = std::make_unique<Texture2D>(w, h, TextureFormat::RGBA8, readable);
         texture->_bytes.Adopt(pixels.release(), static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     }
@@ -460,24 +471,11 @@ void Texture2D::ReadFile(const std::filesystem::path& file, ImageScratch& scratc
     scratch._height = 0;
     std::string& data = scratch._file;
     ReadFileBytes(file, data);
-    if (data.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-        throw GraphicsError("image file " + file.string() + " cannot be decoded: larger than 2 GiB");
-    }
-    if (const std::string chunk = ScreenPng(data); !chunk.empty()) {
-        throw GraphicsError("image file " + file.string() + " cannot be decoded: " + chunk);
-    }
+    RequireDecodable(data, file);
     int w = 0;
     int h = 0;
     if (!DecodePlainRgba8Into(data, scratch._compressed, scratch._pixels, w, h)) {
-        int channels = 0;
-        MallocBytes pixels(stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(data.data()),
-                                                 static_cast<int>(data.size()), &w, &h, &channels, 4));
-        if (pixels == nullptr) {
-            const char* reason = stbi_failure_reason();
-            throw GraphicsError("image file " + file.string() + " cannot be decoded: " +
-                                (reason != nullptr && *reason != '\0' ? reason : "not a PNG it can read"));
-        }
-        FlipRows(pixels.get(), w, h);
+        MallocBytes pixels = DecodeAnyPng(data, file, w, h);
         const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
         scratch._pixels.assign(pixels.get(), pixels.get() + count);
     }
